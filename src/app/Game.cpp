@@ -1,0 +1,301 @@
+#include "app/Game.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "app/Script.h"
+#include "platform/app/Window.h"
+#include "platform/core/Random.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/scene/World.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Application.h"
+#include "platform/services/Autopilot.h"
+#include "platform/services/Reachability.h"
+#include "platform/services/RemoteSettings.h"
+
+namespace fs = std::filesystem;
+
+namespace bl::app {
+
+namespace {
+
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+
+std::string exeDir() {
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : p.parent_path().string();
+}
+
+bool hasSceneList(const std::string& dir) {
+    std::error_code ec;
+    return !dir.empty() && fs::is_regular_file(fs::path(dir) / "scenes" / "scenes.json", ec);
+}
+
+// Executes the QA script, a few commands a frame, before the frame runs.
+class ScriptRunner {
+public:
+    ScriptRunner(std::vector<ScriptCommand> cmds, std::string file) : cmds_(std::move(cmds)), file_(std::move(file)) {}
+
+    enum class Status { Running, Done, Quit, Timeout, Failed };
+
+    // `shot` takes a screenshot when the run can (a window), false otherwise.
+    Status step(World& world, const std::function<bool(const std::string&)>& shot) {
+        double now = world.clock().unscaledTime;
+        while (pc_ < cmds_.size()) {
+            const ScriptCommand& c = cmds_[pc_];
+            using K = ScriptCommand::Kind;
+            switch (c.kind) {
+            case K::Wait:
+                if (!waiting_) {
+                    waiting_ = true;
+                    until_ = now + c.seconds;
+                }
+                if (now + 1e-9 < until_) return Status::Running;
+                waiting_ = false;
+                break;
+            case K::UntilScene:
+                if (!waiting_) {
+                    waiting_ = true;
+                    until_ = now + c.seconds;
+                }
+                if (world.scenes().activeSceneName() == c.name && world.scenes().framesInActiveScene() >= 1 &&
+                    !world.scenes().loadPending()) {
+                    waiting_ = false;
+                    break;
+                }
+                if (now > until_ + 1e-9) {
+                    BL_ERROR("script ", file_, " line ", c.line, ": scene '", c.name, "' not reached within ",
+                             c.seconds, " s (active: '", world.scenes().activeSceneName(), "')");
+                    return Status::Timeout;
+                }
+                return Status::Running;
+            case K::Call: {
+                Component* comp = world.findComponentByTypeName(c.name);
+                if (!comp) {
+                    BL_ERROR("script ", file_, " line ", c.line, ": no live ", c.name, " in the loaded scenes");
+                    break;
+                }
+                const MethodInfo* m = comp->type().findMethod(c.method);
+                if (!m || !m->call(*comp, c.arg.value_or(""))) {
+                    BL_ERROR("script ", file_, " line ", c.line, ": ", c.name, ".", c.method, " refused '",
+                             c.arg.value_or(""), "'");
+                    return Status::Failed;
+                }
+                break;
+            }
+            case K::KeyDown: Input::pressKey(c.name); break;
+            case K::KeyUp: Input::releaseKey(c.name); break;
+            case K::SetInt: prefs::setInt(c.name, c.intValue); break;
+            case K::SetFloat: prefs::setFloat(c.name, c.floatValue); break;
+            case K::SetString: prefs::setString(c.name, c.text); break;
+            case K::Autopilot: Autopilot::setEnabled(c.on); break;
+            case K::Screenshot:
+                if (!shot(c.name)) BL_WARN("script line ", c.line, ": screenshot needs a window; none taken");
+                break;
+            case K::DumpPrefs:
+                if (auto* s = prefs::store()) std::cout << s->dumpJson() << std::endl;
+                break;
+            case K::Quit: ++pc_; return Status::Quit;
+            }
+            ++pc_;
+        }
+        return Status::Done;
+    }
+
+private:
+    std::vector<ScriptCommand> cmds_;
+    std::string file_;
+    size_t pc_ = 0;
+    bool waiting_ = false;
+    double until_ = 0;
+};
+
+// Keeps the global services pointed at this run's objects and detaches them at
+// the end, whichever way the run ends.
+struct ServiceScope {
+    std::unique_ptr<PrefsStore> prefs;
+    std::unique_ptr<Analytics> analytics;
+    ~ServiceScope() {
+        prefs::install(nullptr);
+        analytics::install(nullptr);
+        log::closeFile();
+    }
+};
+
+} // namespace
+
+std::string defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/bayline";
+    const char* home = std::getenv("HOME");
+    return std::string(home && home[0] ? home : ".") + "/.local/share/bayline";
+}
+
+std::string findAssetsDir(const std::string& option) {
+    if (!option.empty()) return hasSceneList(option) ? option : std::string();
+    std::string exe = exeDir();
+    const std::string candidates[] = {exe + "/data", exe + "/../share/bayline", BAYLINE_INSTALL_DATA_DIR,
+                                      BAYLINE_SOURCE_DATA_DIR};
+    for (const auto& c : candidates)
+        if (hasSceneList(c)) return fs::weakly_canonical(c).string();
+    return {};
+}
+
+int run(const Options& o) {
+    ServiceScope services;
+    std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (!fs::is_directory(dataDir, ec)) {
+        std::fprintf(stderr, "bayline: cannot use data directory %s\n", dataDir.c_str());
+        return 1;
+    }
+    log::openFile(dataDir + "/log.txt");
+    BL_INFO("bayline starting: data directory ", dataDir, ", seed ", o.seed,
+            o.headless ? ", headless" : ", windowed");
+
+    Random::seed(o.seed);
+    Application::setPlatform(o.platform);
+    Application::clearQuit();
+    Application::setInternetReachable(o.offline ? false : Reachability::machineHasNetwork());
+    Autopilot::setEnabled(o.autopilot);
+    Input::reset();
+
+    services.prefs = PrefsStore::open(dataDir + "/prefs.sqlite");
+    prefs::install(services.prefs.get());
+    services.analytics = std::make_unique<JsonlAnalytics>(dataDir + "/analytics.jsonl");
+    analytics::install(services.analytics.get());
+
+    std::string assets = findAssetsDir(o.assetsDir);
+    if (assets.empty()) {
+        BL_ERROR("no game data found", o.assetsDir.empty() ? "" : " in ", o.assetsDir,
+                 " (looked for scenes/scenes.json)");
+        return o.assetsDir.empty() ? 1 : 2;
+    }
+
+    RemoteSettings::clear();
+    RemoteSettings::mergeFile(assets + "/config/remote-settings.json", false);
+    RemoteSettings::mergeFile(dataDir + "/remote-settings.json", false);
+    if (!o.remoteSettings.empty() && !RemoteSettings::mergeFile(o.remoteSettings, true)) return 2;
+
+    registerAllTypes();
+
+    std::unique_ptr<ScriptRunner> script;
+    if (!o.script.empty()) {
+        ScriptParse sp = loadScript(o.script);
+        if (!sp.error.empty()) {
+            BL_ERROR(sp.error);
+            return 2;
+        }
+        script = std::make_unique<ScriptRunner>(std::move(sp.commands), o.script);
+    }
+
+    World world;
+    SceneManager& scenes = world.scenes();
+    if (!scenes.setAssetsDir(assets)) return 1;
+
+    std::string first = scenes.buildOrder().front();
+    if (!o.startScene.empty()) {
+        if (scenes.buildIndexOf(o.startScene) < 0) {
+            BL_ERROR("--start-scene: no scene '", o.startScene, "' in the build order");
+            return 2;
+        }
+        first = o.startScene;
+        // The objects that survive scene loads exist first, as if the player had
+        // come the normal way.
+        for (const std::string& p : scenes.persistentPrefabs())
+            if (SceneObject* obj = scenes.instantiate(p)) world.dontDestroyOnLoad(*obj);
+    }
+    if (!scenes.loadNow(first)) return 1;
+
+    std::unique_ptr<Window> window;
+    if (!o.headless) {
+        std::string err;
+        window = Window::open("Bayline", 1280, 720, err);
+        if (!window) {
+            BL_ERROR(err, " (run with --headless to play without a window)");
+            return 1;
+        }
+    }
+
+    uint64_t maxFrames = UINT64_MAX;
+    if (o.frames) maxFrames = *o.frames;
+    double maxSeconds = o.seconds ? *o.seconds : -1;
+    int status = 0;
+    bool reached = o.untilScene.empty();
+    double last = Window::now();
+    auto shot = [&](const std::string& file) { return window && window->saveScreenshot(file); };
+
+    for (uint64_t frame = 0;; ++frame) {
+        if (frame >= maxFrames) break;
+        if (maxSeconds >= 0 && world.clock().unscaledTime + 1e-9 >= maxSeconds) break;
+        float dt = kHeadlessFrame;
+        if (window) {
+            if (!window->pollEvents()) break;
+            double now = Window::now();
+            dt = float(std::min(0.25, std::max(0.0, now - last)));
+            last = now;
+        }
+        Input::beginFrame();
+        if (script) {
+            auto st = script->step(world, shot);
+            if (st == ScriptRunner::Status::Quit) break;
+            if (st == ScriptRunner::Status::Timeout) {
+                status = 3;
+                break;
+            }
+            if (st == ScriptRunner::Status::Failed) {
+                status = 2;
+                break;
+            }
+        }
+        world.frame(dt);
+        if (window) {
+            window->clear(0.45f, 0.62f, 0.80f);
+            window->present();
+        }
+        if (!reached && scenes.activeSceneName() == o.untilScene && scenes.framesInActiveScene() >= 1) {
+            reached = true;
+            BL_INFO("scene '", o.untilScene, "' reached after ", world.clock().frameCount, " frames");
+            break;
+        }
+        if (Application::quitRequested()) break;
+    }
+    if (status == 0 && !reached) {
+        BL_ERROR("--until-scene: '", o.untilScene, "' not reached; active scene is '", scenes.activeSceneName(),
+                 "'");
+        status = 3;
+    }
+    if (o.dumpPrefs && services.prefs) std::cout << services.prefs->dumpJson() << std::endl;
+    BL_INFO("bayline stopping after ", world.clock().frameCount, " frames, status ", status);
+    return status;
+}
+
+int runMain(const std::vector<std::string>& args) {
+    ParseResult p = parseOptions(args);
+    if (!p.error.empty()) {
+        std::fprintf(stderr, "bayline: %s\n", p.error.c_str());
+        return 2;
+    }
+    if (p.options.help) {
+        std::fputs(helpText(), stdout);
+        return 0;
+    }
+    return run(p.options);
+}
+
+} // namespace bl::app

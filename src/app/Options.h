@@ -1,0 +1,40 @@
+#pragma once
+// The command line of bayline. Every option is listed by --help; tests and tools
+// outside the code base use them, so their meaning stays stable.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/services/Application.h"
+
+namespace bl::app {
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    std::string dataDir;   // empty: $XDG_DATA_HOME/bayline or ~/.local/share/bayline
+    std::string assetsDir; // empty: found beside the executable or installed
+    std::optional<double> seconds;
+    std::optional<uint64_t> frames;
+    std::string untilScene;
+    std::string startScene;
+    uint64_t seed = 1;
+    Platform platform = Platform::Desktop;
+    bool offline = false;
+    std::string remoteSettings;
+    bool autopilot = false;
+    std::string script;
+    bool dumpPrefs = false;
+    bool fps = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error; // non-empty: bad arguments (exit status 2)
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+const char* helpText();
+
+} // namespace bl::app

@@ -1,0 +1,46 @@
+#pragma once
+// The QA script (--script FILE): timed commands, one a line; '#' starts a comment.
+//   wait S                    let S seconds of frames pass
+//   until-scene NAME [T]      wait until scene NAME is active and has run a frame;
+//                             past T seconds (default 120) the run ends with status 3
+//   call Type.Method [ARG]    call a public method by name on the first live
+//                             component of that type, as a bound button would
+//   key down NAME / key up NAME
+//   set-int KEY V / set-float KEY V / set-string KEY V   (the rest of the line)
+//   autopilot on|off
+//   screenshot FILE
+//   dump-prefs                print every stored key as one JSON object on stdout
+//   quit
+// Scene names may contain spaces; until-scene takes a trailing number as the timeout.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bl::app {
+
+struct ScriptCommand {
+    enum class Kind { Wait, UntilScene, Call, KeyDown, KeyUp, SetInt, SetFloat, SetString, Autopilot, Screenshot,
+                      DumpPrefs, Quit };
+    Kind kind = Kind::Quit;
+    int line = 0;
+    double seconds = 0;     // Wait; UntilScene timeout
+    std::string name;       // scene, key, prefs key, file, Type
+    std::string method;     // Call
+    std::optional<std::string> arg; // Call
+    int intValue = 0;
+    float floatValue = 0;
+    std::string text;       // SetString value
+    bool on = false;        // Autopilot
+};
+
+struct ScriptParse {
+    std::vector<ScriptCommand> commands;
+    std::string error; // "script FILE line N: ..." when non-empty
+};
+
+ScriptParse parseScript(const std::string& text, const std::string& fileName);
+ScriptParse loadScript(const std::string& path);
+
+inline constexpr double kDefaultUntilSceneTimeout = 120.0;
+
+} // namespace bl::app

@@ -1,0 +1,145 @@
+#include "platform/app/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+
+namespace bl {
+
+namespace {
+std::string keyName(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return std::string(1, char('a' + (k - SDLK_a)));
+    if (k >= SDLK_0 && k <= SDLK_9) return std::string(1, char('0' + (k - SDLK_0)));
+    if (k >= SDLK_F1 && k <= SDLK_F12) return "f" + std::to_string(1 + (k - SDLK_F1));
+    switch (k) {
+    case SDLK_UP: return "up";
+    case SDLK_DOWN: return "down";
+    case SDLK_LEFT: return "left";
+    case SDLK_RIGHT: return "right";
+    case SDLK_SPACE: return "space";
+    case SDLK_ESCAPE: return "escape";
+    case SDLK_AC_BACK: return "escape"; // the phone's back key
+    case SDLK_RETURN: return "return";
+    case SDLK_TAB: return "tab";
+    case SDLK_BACKSPACE: return "backspace";
+    case SDLK_LSHIFT: return "lshift";
+    case SDLK_RSHIFT: return "rshift";
+    case SDLK_LCTRL: return "lctrl";
+    case SDLK_RCTRL: return "rctrl";
+    default: return {};
+    }
+}
+} // namespace
+
+Window::~Window() {
+    if (gl_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_));
+    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::unique_ptr<Window> Window::open(const std::string& title, int width, int height, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no video: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    std::unique_ptr<Window> w(new Window());
+    SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (!win) {
+        error = std::string("no window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    w->window_ = win;
+    SDL_GLContext gl = SDL_GL_CreateContext(win);
+    if (!gl) {
+        error = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
+        return nullptr; // the destructor closes the window
+    }
+    w->gl_ = gl;
+    SDL_GL_SetSwapInterval(1);
+    SDL_GL_GetDrawableSize(win, &w->width_, &w->height_);
+    BL_INFO("window ", w->width_, "x", w->height_, ", ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return w;
+}
+
+bool Window::pollEvents() {
+    SDL_Event e;
+    bool open = true;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: open = false; break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) {
+                std::string n = keyName(e.key.keysym.sym);
+                if (n == "f11") toggleFullscreen();
+                if (!n.empty()) Input::pressKey(n);
+            }
+            break;
+        case SDL_KEYUP: {
+            std::string n = keyName(e.key.keysym.sym);
+            if (!n.empty()) Input::releaseKey(n);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+            case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
+            case SDL_WINDOWEVENT_RESTORED: minimized_ = false; break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width_, &height_);
+                break;
+            default: break;
+            }
+            break;
+        default: break;
+        }
+    }
+    return open;
+}
+
+void Window::clear(float r, float g, float b) {
+    glViewport(0, 0, width_, height_);
+    glClearColor(r, g, b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Window::present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+
+bool Window::saveScreenshot(const std::string& path) {
+    std::vector<unsigned char> px(size_t(width_) * size_t(height_) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    // GL rows run bottom-up; PNG rows top-down.
+    stbi_flip_vertically_on_write(1);
+    bool ok = stbi_write_png(path.c_str(), width_, height_, 4, px.data(), width_ * 4) != 0;
+    if (!ok) BL_ERROR("screenshot: cannot write ", path);
+    else BL_INFO("screenshot saved to ", path);
+    return ok;
+}
+
+void Window::toggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+double Window::now() {
+    static const double freq = double(SDL_GetPerformanceFrequency());
+    return double(SDL_GetPerformanceCounter()) / freq;
+}
+
+} // namespace bl

@@ -1,0 +1,66 @@
+#include "platform/prefs/Prefs.h"
+
+#include "platform/log/Log.h"
+#include "platform/prefs/PrefsStore.h"
+
+#include <atomic>
+
+namespace bl::prefs {
+namespace {
+std::atomic<PrefsStore*> g_store{nullptr};
+std::atomic<bool> g_warned{false};
+
+// One line is enough to notice a missing install; a game loop saving every frame would flood the log.
+void dropped(std::string_view key) {
+    if (!g_warned.exchange(true)) BL_WARN("prefs: no store installed; not saving '", key, "' (nor later writes)");
+}
+} // namespace
+
+void install(PrefsStore* s) {
+    g_store.store(s);
+    g_warned.store(false);
+}
+
+PrefsStore* store() { return g_store.load(); }
+
+int32_t getInt(std::string_view key, int32_t def) {
+    PrefsStore* s = store();
+    return s ? s->getInt(key, def) : def;
+}
+
+float getFloat(std::string_view key, float def) {
+    PrefsStore* s = store();
+    return s ? s->getFloat(key, def) : def;
+}
+
+std::string getString(std::string_view key, const std::string& def) {
+    PrefsStore* s = store();
+    return s ? s->getString(key, def) : def;
+}
+
+void setInt(std::string_view key, int32_t v) {
+    if (PrefsStore* s = store()) s->setInt(key, v);
+    else dropped(key);
+}
+
+void setFloat(std::string_view key, float v) {
+    if (PrefsStore* s = store()) s->setFloat(key, v);
+    else dropped(key);
+}
+
+void setString(std::string_view key, std::string_view v) {
+    if (PrefsStore* s = store()) s->setString(key, v);
+    else dropped(key);
+}
+
+bool hasKey(std::string_view key) {
+    PrefsStore* s = store();
+    return s && s->hasKey(key);
+}
+
+void deleteKey(std::string_view key) {
+    if (PrefsStore* s = store()) s->deleteKey(key);
+    else dropped(key);
+}
+
+} // namespace bl::prefs

@@ -1,0 +1,27 @@
+#pragma once
+// The one prefs store the game talks to, installed by the app at start-up. Engine code and unit
+// tests that never install a store still run: reads give the default, writes go nowhere.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bl {
+class PrefsStore;
+}
+
+namespace bl::prefs {
+
+// Not owned; pass nullptr to detach (e.g. before the store is destroyed).
+void install(PrefsStore* store);
+PrefsStore* store();
+
+int32_t getInt(std::string_view key, int32_t def = 0);
+float getFloat(std::string_view key, float def = 0.0f);
+std::string getString(std::string_view key, const std::string& def = {});
+void setInt(std::string_view key, int32_t v);
+void setFloat(std::string_view key, float v);
+void setString(std::string_view key, std::string_view v);
+bool hasKey(std::string_view key);
+void deleteKey(std::string_view key);
+
+} // namespace bl::prefs

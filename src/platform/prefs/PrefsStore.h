@@ -1,0 +1,95 @@
+#pragma once
+// The game's persistent key-value store: the player's settings, the wallet, progress flags.
+// Backed by SQLite (prefs.sqlite in the data directory) with an in-memory mirror, so reads
+// never touch the disk and the game keeps running even when the disk refuses a write.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace bl {
+
+// The numeric values are what the `type` column holds on disk; never renumber them.
+enum class PrefKind { Int = 0, Float = 1, String = 2 };
+
+struct PrefEntry {
+    std::string key;
+    PrefKind kind = PrefKind::Int;
+    int32_t i = 0;   // set when kind == Int
+    float f = 0;     // set when kind == Float
+    std::string s;   // set when kind == String
+};
+
+class PrefsStore {
+public:
+    // Opens or creates the store at `path` (e.g. dataDir + "/prefs.sqlite"); ":memory:" gives a store
+    // that lives only in this process. Never throws and never returns null. A file that is not a
+    // usable prefs database (not SQLite, damaged, or a prefs table of another shape) is renamed to
+    // "<path>.corrupt-YYYYMMDD-HHMMSS" (with its -wal/-shm companions) and a fresh store takes its
+    // place. If no file can be created at all, the store lives in memory for this run
+    // (inMemoryFallback()). Both cases are logged.
+    static std::unique_ptr<PrefsStore> open(const std::string& path);
+    ~PrefsStore();
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    // `def` is returned when the key is missing or holds another kind of value.
+    int32_t getInt(std::string_view key, int32_t def = 0) const;
+    float getFloat(std::string_view key, float def = 0.0f) const;
+    std::string getString(std::string_view key, const std::string& def = {}) const;
+
+    // Each write is its own committed transaction. Returns true once it is durable on disk (or
+    // stored, for a ":memory:" store). On false the value is still readable for the rest of this
+    // run, and what the file held before is intact. setFloat refuses NaN (SQLite would store NULL).
+    bool setInt(std::string_view key, int32_t v);
+    bool setFloat(std::string_view key, float v);
+    bool setString(std::string_view key, std::string_view v);
+
+    bool hasKey(std::string_view key) const;
+    // True once the key is gone from disk, whether or not it existed.
+    bool deleteKey(std::string_view key);
+
+    // Every stored value, sorted by key.
+    std::vector<PrefEntry> entries() const;
+    // One JSON object, sorted keys; ints and floats as numbers, strings as strings.
+    std::string dumpJson() const;
+
+    const std::string& path() const { return path_; }
+    // True when the file could not be used or created and nothing will survive this run.
+    bool inMemoryFallback() const { return fallback_; }
+
+    // Stops the database file from growing, so the next write that needs a new page fails
+    // exactly like it would on a full disk. Only for tests of the failure path.
+    bool freezeFileSizeForTesting();
+
+private:
+    using Value = std::variant<int32_t, float, std::string>; // index == PrefKind
+    using Mirror = std::map<std::string, Value, std::less<>>;
+
+    PrefsStore() = default;
+    bool write(std::string_view key, Value v);
+    bool commitUpsert(std::string_view key, const Value& v);
+    bool commitDelete(std::string_view key);
+    void noteWriteResult(bool ok, std::string_view what, std::string_view key);
+    void close();
+
+    friend struct PrefsOpener;
+
+    mutable std::mutex mutex_;
+    Mirror mirror_;
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
+    bool fallback_ = false;
+    bool writeFailing_ = false;
+};
+
+} // namespace bl

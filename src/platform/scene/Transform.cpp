@@ -1,0 +1,112 @@
+#include "platform/scene/Transform.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/scene/SceneObject.h"
+
+namespace bl {
+
+glm::mat4 Transform::localMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1), localPosition);
+    m *= glm::mat4_cast(localRotation);
+    return glm::scale(m, localScale);
+}
+
+glm::mat4 Transform::worldMatrix() const {
+    return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
+}
+
+Vec3 Transform::position() const {
+    return parent_ ? Vec3(parent_->worldMatrix() * glm::vec4(localPosition, 1)) : localPosition;
+}
+
+void Transform::setPosition(Vec3 world) {
+    localPosition = parent_ ? Vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1)) : world;
+}
+
+Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+
+void Transform::setRotation(Quat world) {
+    localRotation = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+}
+
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+
+Vec3 Transform::transformPoint(Vec3 local) const { return Vec3(worldMatrix() * glm::vec4(local, 1)); }
+
+Vec3 Transform::inverseTransformPoint(Vec3 world) const {
+    return Vec3(glm::inverse(worldMatrix()) * glm::vec4(world, 1));
+}
+
+void Transform::rotate(Vec3 axis, float degrees) {
+    setRotation(glm::angleAxis(glm::radians(degrees), glm::normalize(axis)) * rotation());
+}
+
+void Transform::lookAt(Vec3 target, Vec3 up) {
+    Vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) return;
+    // quatLookAt looks down -Z; the game's forward is +Z.
+    setRotation(glm::quatLookAtLH(glm::normalize(dir), up));
+}
+
+void Transform::setParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_ || parent == this) return;
+    if (parent && parent->isChildOf(*this)) return; // would make a cycle
+    Vec3 wp = position();
+    Quat wr = rotation();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        setPosition(wp);
+        setRotation(wr);
+    }
+    owner_.onParentChanged();
+}
+
+Transform* Transform::child(int index) const {
+    if (index < 0 || index >= int(children_.size())) return nullptr;
+    return children_[size_t(index)];
+}
+
+int Transform::siblingIndex() const {
+    if (!parent_) return 0;
+    auto& sib = parent_->children_;
+    return int(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+Transform* Transform::find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_)
+            if (c->owner_.name == part) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<Transform*>(cur);
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+bool Transform::isChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+} // namespace bl

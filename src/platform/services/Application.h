@@ -1,0 +1,34 @@
+#pragma once
+// What the device reports and the few things the game asks of the application:
+// platform, internet reachability, quitting, keeping the screen awake.
+#include <string>
+
+namespace bl {
+
+enum class Platform { Desktop, Android, IPhone };
+
+namespace Application {
+Platform platform();
+void setPlatform(Platform p);
+bool isMobile(); // Android or iPhone
+// "desktop", "android", "iphone"; false on anything else.
+bool parsePlatform(const std::string& text, Platform& out);
+const char* platformName(Platform p);
+
+// Whether the device reports internet reachability. The runner sets it from
+// --offline or from what the machine's network reports.
+bool internetReachable();
+void setInternetReachable(bool reachable);
+
+// Asks the runner to end the run after this frame.
+void quit();
+bool quitRequested();
+void clearQuit();
+
+// Screen sleep timeout: the game only ever asks for "never sleep".
+enum class SleepTimeout { SystemSetting, NeverSleep };
+void setSleepTimeout(SleepTimeout t);
+SleepTimeout sleepTimeout();
+} // namespace Application
+
+} // namespace bl

@@ -1,0 +1,25 @@
+#pragma once
+// Remote settings: typed values with defaults. Values come from the game's own
+// data/config/remote-settings.json, then a remote-settings.json in the data
+// directory, then the --remote-settings file, each overriding the one before.
+// A file that is missing is skipped; one that is malformed is logged and skipped;
+// a value of the wrong kind reads as the caller's default.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace bl::RemoteSettings {
+
+void clear();
+// Merges a JSON object of key to value into the current values. False (logged) when
+// the file is missing or not a JSON object.
+bool mergeFile(const std::string& path, bool missingIsError);
+bool mergeText(std::string_view text, const std::string& source);
+
+int getInt(std::string_view key, int def);
+bool getBool(std::string_view key, bool def);
+std::string getString(std::string_view key, const std::string& def);
+bool has(std::string_view key);
+const nlohmann::json& values();
+
+} // namespace bl::RemoteSettings
