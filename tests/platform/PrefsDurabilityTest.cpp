@@ -277,7 +277,7 @@ TEST(AnalyticsKillTest, KilledWriterLeavesOnlyWholeLinesAndLosesNoAcknowledgedEv
 
         std::ifstream in(path, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-        ASSERT_TRUE(bytes.empty() || bytes.back() == '\n') << "torn last line";
+        ASSERT_TRUE(bytes.empty() || bytes.back() == '\n') << "torn last line, size " << bytes.size() << " tail: " << bytes.substr(bytes.size() > 300 ? bytes.size() - 300 : 0);
         int64_t seq = 0;
         size_t start = 0;
         for (size_t nl; (nl = bytes.find('\n', start)) != std::string::npos; start = nl + 1) {

@@ -353,10 +353,10 @@ TEST(PrefsStoreTest, SqliteCommandLineSeesCommittedRowsWhileTheGameRuns) {
 
     // A second process only sees what has been committed: nothing may sit in an open transaction.
     EXPECT_EQ(cli(path, "SELECT type, value FROM prefs WHERE key='Level'"), "0|7");
-    char want[64];
-    std::snprintf(want, sizeof want, "1|real|%.17g", double(0.4f));
-    EXPECT_EQ(cli(path, "SELECT type, typeof(value), printf('%.17g', value) FROM prefs WHERE key='MusicVolume'"),
-              want);
+    // 0.4f is exactly 13421773 / 2^25; scaling by a power of two is exact, so no decimal rounding hides
+    // a value that went through a narrower or wider type on the way.
+    EXPECT_EQ(cli(path, "SELECT type, typeof(value), value * 33554432 FROM prefs WHERE key='MusicVolume'"),
+              "1|real|13421773.0");
     EXPECT_EQ(cli(path, "SELECT type, typeof(value), value FROM prefs WHERE key='PlayerName'"), "2|text|O'Brien");
     EXPECT_EQ(cli(path, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(cli(path, "PRAGMA table_info(prefs)"), "0|key|TEXT|0||1\n1|type|INTEGER|1||0\n2|value||0||0");

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -107,9 +108,11 @@ struct PrefsOpener {
             rc = sqlite3_step(q.s);
             if (rc != SQLITE_ROW) return fail(st, rc, "quick_check");
             const unsigned char* res = sqlite3_column_text(q.s, 0);
-            if (!iequals(res, "ok"))
-                return {Failure::BadContent,
-                        std::string("quick_check: ") + (res ? reinterpret_cast<const char*>(res) : "?")};
+            if (!iequals(res, "ok")) {
+                std::string why = res ? reinterpret_cast<const char*>(res) : "?";
+                std::replace(why.begin(), why.end(), '\n', ' '); // the log line stays one line
+                return {Failure::BadContent, "quick_check: " + why};
+            }
         }
         if (Attempt a = checkShape(st); a.failure != Failure::None) return a;
 

@@ -32,8 +32,9 @@ void LoadContext::resolve() {
     for (size_t i = 0; i < fixups_.size(); ++i) {
         try {
             fixups_[i].fn();
-        } catch (const LoadError& e) {
-            throw LoadError(fixups_[i].where + ": " + e.what());
+        } catch (const LoadError&) {
+            where = fixups_[i].where;
+            throw;
         }
     }
     fixups_.clear();

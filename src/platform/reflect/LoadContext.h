@@ -31,7 +31,7 @@ public:
 
     // Deferred until all objects exist; `where` names the field for messages.
     void later(std::string where, std::function<void()> fn) { fixups_.push_back({std::move(where), std::move(fn)}); }
-    // Runs the deferred steps; throws LoadError naming the field.
+    // Runs the deferred steps; on a LoadError, `where` names the field that failed.
     void resolve();
 
     // Name of the field being read, for messages ("Canvas/Panel: HoodScript.mytime").

@@ -107,7 +107,7 @@ SceneObject& build(World& world, const nlohmann::json& spec, int sceneId, Transf
             inner.roots.push_back(o);
             inner.resolve();
         } catch (const LoadError& e) {
-            throw LoadError("in template " + inner.file + ": " + e.what());
+            throw LoadError("in template " + inner.file + ": " + inner.where + ": " + e.what());
         }
     } else {
         o = &world.createStaged("Object", sceneId);

@@ -163,7 +163,7 @@ bool SceneManager::stage(const std::string& name, Staged& out) {
         ctx.resolve();
     } catch (const LoadError& e) {
         world_.discardStagedOfScene(id);
-        fail(file + ": " + e.what() + " (scene '" + name + "' not loaded)");
+        fail(file + ": " + ctx.where + ": " + e.what() + " (scene '" + name + "' not loaded)");
         return false;
     }
     out.name = name;
@@ -283,7 +283,7 @@ SceneObject* SceneManager::instantiate(const std::string& prefab, std::optional<
         ctx.resolve();
     } catch (const LoadError& e) {
         world_.discardStagedOfScene(tempId);
-        fail(ctx.file + ": " + e.what());
+        fail(ctx.file + ": " + ctx.where + ": " + e.what());
         return nullptr;
     }
     if (parent) {

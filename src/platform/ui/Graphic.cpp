@@ -1,0 +1,18 @@
+#include "platform/ui/Graphic.h"
+
+namespace bl {
+
+void Image::reflect(Reflection<Image>& r) {
+    reflectGraphic(r);
+    r.field("fillAmount", &Image::fillAmount)
+        .field("fillMethod", &Image::fillMethod)
+        .field("fillClockwise", &Image::fillClockwise)
+        .field("fillOrigin", &Image::fillOrigin);
+}
+
+void Text::reflect(Reflection<Text>& r) {
+    reflectGraphic(r);
+    r.field("text", &Text::text).field("fontSize", &Text::fontSize).field("alignment", &Text::alignment);
+}
+
+} // namespace bl

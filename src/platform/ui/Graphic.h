@@ -1,0 +1,52 @@
+#pragma once
+// Drawable user-interface elements. These hold what the renderer needs; drawing
+// them is the renderer's business.
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/reflect/Reflection.h"
+#include "platform/scene/Component.h"
+
+namespace bl {
+
+class Graphic : public Component {
+public:
+    // Tint, channels 0..1; alpha multiplies with any CanvasGroup above.
+    Color color;
+
+protected:
+    // Each drawable type registers the shared fields under its own name.
+    template <typename T> static void reflectGraphic(Reflection<T>& r) {
+        r.field("color", static_cast<Color T::*>(&T::color));
+    }
+};
+
+class Image : public Graphic {
+public:
+    enum class FillMethod { Horizontal, Vertical, Radial360 };
+
+    // Fraction drawn, 0..1 (timers and progress bars).
+    float fillAmount = 1.0f;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    // Radial fills only.
+    bool fillClockwise = true;
+    // Where the fill starts. Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top.
+    // Radial360: 0 bottom, 1 right, 2 top, 3 left.
+    int fillOrigin = 0;
+
+    static void reflect(Reflection<Image>& r);
+};
+
+class Text : public Graphic {
+public:
+    enum class TextAlign { Left, Center, Right };
+
+    std::string text;
+    // Canvas units.
+    float fontSize = 24.0f;
+    TextAlign alignment = TextAlign::Left;
+
+    static void reflect(Reflection<Text>& r);
+};
+
+} // namespace bl

@@ -1,0 +1,18 @@
+#include "platform/ui/UiTypes.h"
+
+#include "platform/reflect/Registry.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+
+namespace bl {
+
+void registerUiTypes() {
+    Registry& r = Registry::get();
+    r.add<RectTransform>("RectTransform");
+    r.add<Image>("Image");
+    r.add<Text>("Text");
+    r.add<CanvasGroup>("CanvasGroup");
+}
+
+} // namespace bl

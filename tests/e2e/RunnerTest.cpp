@@ -1,0 +1,142 @@
+// The game binary run the way testers and tools outside the code base run it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "support/Process.h"
+
+namespace fs = std::filesystem;
+using bl::test::makeTempDir;
+using bl::test::readFile;
+using bl::test::runGame;
+using bl::test::runProcess;
+using bl::test::writeFile;
+
+namespace {
+
+int framesReached(const std::string& log) {
+    std::smatch m;
+    static const std::regex re("reached after ([0-9]+) frames");
+    return std::regex_search(log, m, re) ? std::stoi(m[1]) : -1;
+}
+
+std::string sqliteValue(const std::string& db, const std::string& key) {
+    auto r = runProcess("/usr/bin/sqlite3", {db, "SELECT type || ':' || value FROM prefs WHERE key='" + key + "'"});
+    std::string s = r.out;
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+} // namespace
+
+TEST(Runner, SplashLeadsToVehicleSelectionAfterThreeSeconds) {
+    std::string dir = makeTempDir("splash");
+    auto r = runGame({"--headless", "--data-dir", dir, "--until-scene", "Vehicle Selection", "--dump-prefs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    int frames = framesReached(r.err);
+    EXPECT_GE(frames, 179);
+    EXPECT_LE(frames, 183);
+    // --dump-prefs prints exactly one JSON object.
+    auto dumped = nlohmann::json::parse(r.out, nullptr, false);
+    EXPECT_TRUE(dumped.is_object()) << r.out;
+
+    bool sawStart = false;
+    std::istringstream lines(readFile(dir + "/analytics.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << line;
+        if (j.value("type", "") == "progression" && j.value("status", "") == "start" &&
+            j.value("progression01", "") == "Game_Start")
+            sawStart = true;
+    }
+    EXPECT_TRUE(sawStart);
+    EXPECT_NE(readFile(dir + "/log.txt").find("scene 'Vehicle Selection' loaded"), std::string::npos);
+}
+
+TEST(Runner, ScriptedWriteSurvivesRestartAndIsReadableBySqlite) {
+    std::string dir = makeTempDir("persist");
+    writeFile(dir + "/write.script", "set-int Level 7\nset-float Sensitivity 0.4\nset-string GameOver TimeUp\nquit\n");
+    auto w = runGame({"--headless", "--data-dir", dir, "--script", dir + "/write.script"});
+    ASSERT_EQ(w.status, 0) << w.err;
+
+    auto r = runGame({"--headless", "--data-dir", dir, "--frames", "1", "--dump-prefs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << r.out;
+    EXPECT_EQ(j["Level"], 7);
+    EXPECT_FLOAT_EQ(j["Sensitivity"].get<float>(), 0.4f);
+    EXPECT_EQ(j["GameOver"], "TimeUp");
+
+    EXPECT_EQ(sqliteValue(dir + "/prefs.sqlite", "Level"), "0:7");
+    EXPECT_EQ(sqliteValue(dir + "/prefs.sqlite", "GameOver"), "2:TimeUp");
+}
+
+TEST(Runner, ExitStatuses) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string script; // written to a file and passed with --script when not empty
+        int status;
+        const char* errorMentions;
+    };
+    const Case cases[] = {
+        {"help", {"--help"}, "", 0, ""},
+        {"unknown option", {"--fly"}, "", 2, "--fly"},
+        {"missing value", {"--frames"}, "", 2, "--frames"},
+        {"bad number", {"--frames", "ten"}, "", 2, "ten"},
+        {"bad platform", {"--platform", "toaster"}, "", 2, "toaster"},
+        {"unknown start scene", {"--start-scene", "Moon"}, "", 2, "Moon"},
+        {"bad script command", {}, "wait 1\nfly away\n", 2, "line 2"},
+        {"bad script number", {}, "wait soon\n", 2, "line 1"},
+        {"unknown method", {}, "call Splash.Explode\n", 2, "line 1"},
+        {"until-scene timeout", {}, "until-scene Game Over 1\n", 3, "Game Over"},
+        {"until-scene never reached", {"--frames", "30", "--until-scene", "Game Over"}, "", 3, "Game Over"},
+        {"scripted quit", {}, "wait 0.5\nquit\n", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = makeTempDir("status");
+        std::vector<std::string> args = {"--headless", "--data-dir", dir};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (!c.script.empty()) {
+            writeFile(dir + "/s.script", c.script);
+            args.push_back("--script");
+            args.push_back(dir + "/s.script");
+        }
+        if (c.args.empty() || c.args[0] != "--help") {
+            if (std::find(args.begin(), args.end(), "--frames") == args.end()) {
+                args.push_back("--frames");
+                args.push_back("600");
+            }
+        }
+        auto r = runGame(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.errorMentions), std::string::npos) << r.err;
+    }
+}
+
+TEST(Runner, StartSceneBeginsThere) {
+    std::string dir = makeTempDir("start");
+    auto r = runGame({"--headless", "--data-dir", dir, "--start-scene", "Level Selection", "--until-scene",
+                      "Level Selection"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(framesReached(r.err), 1);
+    EXPECT_EQ(r.err.find("scene 'Splash' loaded"), std::string::npos);
+}
+
+TEST(Runner, MalformedSceneIsNamedAndTheRunningSceneStays) {
+    // A copy of the game's data with a broken main menu scene.
+    std::string assets = makeTempDir("assets");
+    fs::copy(BAYLINE_SOURCE_DATA_DIR, assets, fs::copy_options::recursive);
+    writeFile(assets + "/scenes/Vehicle Selection.json",
+              R"({"objects": [{"name": "Menu", "components": [{"type": "Splash", "speed": 3}]}]})");
+    std::string dir = makeTempDir("broken");
+    auto r = runGame({"--headless", "--data-dir", dir, "--assets", assets, "--frames", "240", "--until-scene",
+                      "Vehicle Selection"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("scenes/Vehicle Selection.json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Splash.speed"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("active scene is 'Splash'"), std::string::npos) << r.err;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Runs the real game executable as a child process, for end-to-end tests.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bl::test {
+
+struct ProcessResult {
+    int status = -1; // exit status, or -signal
+    std::string out; // stdout
+    std::string err; // stderr
+};
+
+ProcessResult runProcess(const std::string& exe, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env = {});
+
+// bayline with the given arguments, headless audio and video.
+ProcessResult runGame(const std::vector<std::string>& args);
+
+// A fresh empty directory under the test temp dir.
+std::string makeTempDir(const std::string& prefix);
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& text);
+
+} // namespace bl::test
