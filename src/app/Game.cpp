@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <thread>
+#include <utility>
 
 #include "app/Script.h"
 #include "platform/app/Window.h"
@@ -33,6 +35,7 @@ namespace bl::app {
 namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
+constexpr double kMinFrameSeconds = 1.0 / 144.0;
 
 std::string exeDir() {
     std::error_code ec;
@@ -52,8 +55,10 @@ public:
 
     enum class Status { Running, Done, Quit, Timeout, Failed };
 
-    // `shot` takes a screenshot when the run can (a window), false otherwise.
-    Status step(World& world, const std::function<bool(const std::string&)>& shot) {
+    // Screenshots asked for this frame, taken once the frame is drawn.
+    std::vector<std::string> takeShots() { return std::exchange(shots_, {}); }
+
+    Status step(World& world) {
         double now = world.clock().unscaledTime;
         while (pc_ < cmds_.size()) {
             const ScriptCommand& c = cmds_[pc_];
@@ -103,9 +108,7 @@ public:
             case K::SetFloat: prefs::setFloat(c.name, c.floatValue); break;
             case K::SetString: prefs::setString(c.name, c.text); break;
             case K::Autopilot: Autopilot::setEnabled(c.on); break;
-            case K::Screenshot:
-                if (!shot(c.name)) BL_WARN("script line ", c.line, ": screenshot needs a window; none taken");
-                break;
+            case K::Screenshot: shots_.push_back(c.name); break;
             case K::DumpPrefs:
                 if (auto* s = prefs::store()) std::cout << s->dumpJson() << std::endl;
                 break;
@@ -119,6 +122,7 @@ public:
 private:
     std::vector<ScriptCommand> cmds_;
     std::string file_;
+    std::vector<std::string> shots_;
     size_t pc_ = 0;
     bool waiting_ = false;
     double until_ = 0;
@@ -238,7 +242,6 @@ int run(const Options& o) {
     int status = 0;
     bool reached = o.untilScene.empty();
     double last = Window::now();
-    auto shot = [&](const std::string& file) { return window && window->saveScreenshot(file); };
 
     for (uint64_t frame = 0;; ++frame) {
         if (frame >= maxFrames) break;
@@ -251,9 +254,11 @@ int run(const Options& o) {
             last = now;
         }
         Input::beginFrame();
+        bool quitAfterFrame = false;
         if (script) {
-            auto st = script->step(world, shot);
-            if (st == ScriptRunner::Status::Quit) break;
+            auto st = script->step(world);
+            // The frame still runs, so commands just before the quit (a screenshot) take effect.
+            if (st == ScriptRunner::Status::Quit) quitAfterFrame = true;
             if (st == ScriptRunner::Status::Timeout) {
                 status = 3;
                 break;
@@ -264,16 +269,25 @@ int run(const Options& o) {
             }
         }
         world.frame(dt);
+        if (window) window->clear(0.45f, 0.62f, 0.80f);
+        if (script)
+            for (const std::string& file : script->takeShots()) {
+                if (window) window->saveScreenshot(file);
+                else BL_WARN("screenshot ", file, ": a headless run draws nothing; none taken");
+            }
         if (window) {
-            window->clear(0.45f, 0.62f, 0.80f);
             window->present();
+            // Without vsync (offscreen, some drivers) the loop would spin thousands
+            // of frames a second; hold it near the display's pace instead.
+            double spent = Window::now() - last;
+            if (spent < kMinFrameSeconds) std::this_thread::sleep_for(std::chrono::duration<double>(kMinFrameSeconds - spent));
         }
         if (!reached && scenes.activeSceneName() == o.untilScene && scenes.framesInActiveScene() >= 1) {
             reached = true;
             BL_INFO("scene '", o.untilScene, "' reached after ", world.clock().frameCount, " frames");
             break;
         }
-        if (Application::quitRequested()) break;
+        if (Application::quitRequested() || quitAfterFrame) break;
     }
     if (status == 0 && !reached) {
         BL_ERROR("--until-scene: '", o.untilScene, "' not reached; active scene is '", scenes.activeSceneName(),

@@ -140,3 +140,19 @@ TEST(Runner, MalformedSceneIsNamedAndTheRunningSceneStays) {
     EXPECT_NE(r.err.find("Splash.speed"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("active scene is 'Splash'"), std::string::npos) << r.err;
 }
+
+TEST(Runner, WindowedRunSavesAScreenshotOfTheFrame) {
+    std::string dir = makeTempDir("window");
+    writeFile(dir + "/s.script", "wait 0.2\nscreenshot " + dir + "/shot.png\nquit\n");
+    auto r = runGame({"--data-dir", dir, "--script", dir + "/s.script"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string png = readFile(dir + "/shot.png");
+    ASSERT_GT(png.size(), 24u) << r.err;
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto be32 = [&](size_t at) {
+        return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+               (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 1280u); // IHDR width
+    EXPECT_EQ(be32(20), 720u);  // IHDR height
+}

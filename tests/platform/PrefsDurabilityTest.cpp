@@ -259,7 +259,11 @@ TEST(PrefsDurabilityTest, KilledWriterLosesNoAcknowledgedWriteAcrossRoundsOnTheS
     EXPECT_EQ(st->getInt("counter"), *expect.counter());
 }
 
-TEST(AnalyticsKillTest, KilledWriterLeavesOnlyWholeLinesAndLosesNoAcknowledgedEvent) {
+// One write(2) per line is not atomic against SIGKILL: Linux copies a write page by page and gives up
+// between pages once a fatal signal is pending, so a line that straddles a 4096-byte boundary of the
+// file can be cut there. What must hold instead: complete lines are all valid and in sequence, the only
+// fragment is the start of the one event whose write had not returned, and the next open cuts it.
+TEST(AnalyticsKillTest, KilledWriterLeavesWholeLinesAndAtMostTheUnacknowledgedOnePartly) {
     const uint32_t seed = killSeed() + 2;
     SCOPED_TRACE("BAYLINE_KILL_SEED=" + std::to_string(seed - 2));
     std::mt19937 rng(seed);
@@ -277,7 +281,6 @@ TEST(AnalyticsKillTest, KilledWriterLeavesOnlyWholeLinesAndLosesNoAcknowledgedEv
 
         std::ifstream in(path, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-        ASSERT_TRUE(bytes.empty() || bytes.back() == '\n') << "torn last line, size " << bytes.size() << " tail: " << bytes.substr(bytes.size() > 300 ? bytes.size() - 300 : 0);
         int64_t seq = 0;
         size_t start = 0;
         for (size_t nl; (nl = bytes.find('\n', start)) != std::string::npos; start = nl + 1) {
@@ -291,9 +294,21 @@ TEST(AnalyticsKillTest, KilledWriterLeavesOnlyWholeLinesAndLosesNoAcknowledgedEv
         }
         EXPECT_GE(seq, acked) << "acknowledged events lost";
         EXPECT_LE(seq, acked + 1) << "events that were never written";
+        if (const std::string fragment = bytes.substr(start); !fragment.empty()) {
+            nlohmann::ordered_json next = toJson(AnalyticsEvent::makeDesign("kill_test", float(seq + 1)));
+            next["seq"] = seq + 1;
+            EXPECT_EQ(next.dump().compare(0, fragment.size(), fragment), 0)
+                << "the fragment is not the start of the next event: " << fragment;
+            EXPECT_EQ(acked, seq) << "an acknowledged event was cut";
+        }
         acked = seq; // the writer numbers on from what is in the file
         if (HasFailure()) return;
     }
+    { JsonlAnalytics reopened(path); }
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_TRUE(bytes.empty() || bytes.back() == '\n') << "opening did not cut the fragment";
+    EXPECT_EQ(int64_t(readJsonl(path).size()), acked);
 }
 
 } // namespace
