@@ -19,6 +19,9 @@ void applyCommon(SceneObject& o, const nlohmann::json& spec, LoadContext& ctx, c
             FieldCodec<std::string>::read(v, o.name, ctx);
         } else if (k == "tag") {
             FieldCodec<std::string>::read(v, o.tag, ctx);
+        } else if (k == "layer") {
+            FieldCodec<int>::read(v, o.layer, ctx);
+            if (o.layer < 0 || o.layer > 31) throw LoadError("layer must be 0..31");
         } else if (k == "active") {
             bool a = true;
             FieldCodec<bool>::read(v, a, ctx);

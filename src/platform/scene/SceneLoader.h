@@ -2,7 +2,7 @@
 // Builds staged scene objects from scene data (see SceneManager.h for the files).
 //
 // An object:
-//   { "name": "Bus", "id": "bus", "tag": "Player", "active": true,
+//   { "name": "Bus", "id": "bus", "tag": "Player", "layer": 0, "active": true,
 //     "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],
 //     "components": [ { "type": "GameManager", "enabled": true, "levelpref": 1, ... } ],
 //     "children": [ ... ] }

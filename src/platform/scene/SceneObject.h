@@ -27,6 +27,9 @@ public:
 
     std::string name;
     std::string tag = "Untagged";
+    // Collision and ray layer, 0..31. 0 is the default layer; 2 is left out of rays
+    // cast against the default layers (the bus's own body sits there).
+    int layer = 0;
     Transform transform{*this};
 
     bool activeSelf() const { return activeSelf_; }
