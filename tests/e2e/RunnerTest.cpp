@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "support/Process.h"
 
@@ -17,9 +16,10 @@ using bl::test::writeFile;
 namespace {
 
 int framesReached(const std::string& log) {
-    std::smatch m;
-    static const std::regex re("reached after ([0-9]+) frames");
-    return std::regex_search(log, m, re) ? std::stoi(m[1]) : -1;
+    const std::string marker = "reached after ";
+    size_t at = log.find(marker);
+    if (at == std::string::npos) return -1;
+    return std::atoi(log.c_str() + at + marker.size());
 }
 
 std::string sqliteValue(const std::string& db, const std::string& key) {

@@ -270,6 +270,8 @@ TEST(AnalyticsKillTest, KilledWriterLeavesWholeLinesAndAtMostTheUnacknowledgedOn
     TempDir dir;
     const std::string path = dir.file("analytics.jsonl");
     int64_t acked = 0;
+    int64_t seq = 0;     // lines checked so far
+    size_t checked = 0;  // bytes of those lines; earlier rounds' lines are not read again
     const int rounds = std::max(1, killRounds() / 2);
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -281,8 +283,8 @@ TEST(AnalyticsKillTest, KilledWriterLeavesWholeLinesAndAtMostTheUnacknowledgedOn
 
         std::ifstream in(path, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-        int64_t seq = 0;
-        size_t start = 0;
+        ASSERT_GE(bytes.size(), checked) << "whole lines went missing";
+        size_t start = checked;
         for (size_t nl; (nl = bytes.find('\n', start)) != std::string::npos; start = nl + 1) {
             const auto j = nlohmann::json::parse(bytes.substr(start, nl - start), nullptr, false);
             ASSERT_TRUE(j.is_object()) << "bad line: " << bytes.substr(start, nl - start);
@@ -292,6 +294,7 @@ TEST(AnalyticsKillTest, KilledWriterLeavesWholeLinesAndAtMostTheUnacknowledgedOn
             EXPECT_EQ(j.value("eventId", ""), "kill_test");
             EXPECT_EQ(j.value("value", -1.0), double(seq));
         }
+        checked = start;
         EXPECT_GE(seq, acked) << "acknowledged events lost";
         EXPECT_LE(seq, acked + 1) << "events that were never written";
         if (const std::string fragment = bytes.substr(start); !fragment.empty()) {

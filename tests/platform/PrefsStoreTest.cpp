@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -18,7 +19,6 @@
 #include <iterator>
 #include <limits>
 #include <random>
-#include <regex>
 #include <string>
 #include <variant>
 #include <vector>
@@ -465,8 +465,16 @@ const std::vector<DamagedFile>& damagedFiles() {
     return cases;
 }
 
+// "prefs.sqlite.corrupt-YYYYMMDD-HHMMSS" (std::regex would do, but trips GCC 12 warnings under -O2).
+bool isAsideName(const std::string& name) {
+    const std::string prefix = "prefs.sqlite.corrupt-";
+    if (name.size() != prefix.size() + 15 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i)
+        if (i - prefix.size() == 8 ? name[i] != '-' : !std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
 TEST(PrefsStoreTest, DamagedFileIsKeptAsideAndTheGameStartsEmpty) {
-    const std::regex asideName(R"(prefs\.sqlite\.corrupt-\d{8}-\d{6})");
     for (const DamagedFile& c : damagedFiles()) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -482,7 +490,7 @@ TEST(PrefsStoreTest, DamagedFileIsKeptAsideAndTheGameStartsEmpty) {
 
         const auto aside = asideFiles(dir);
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_TRUE(std::regex_match(fs::path(aside[0]).filename().string(), asideName)) << aside[0];
+        EXPECT_TRUE(isAsideName(fs::path(aside[0]).filename().string())) << aside[0];
         EXPECT_EQ(readFile(aside[0]), original) << "the old file is kept exactly as it was";
         const auto errors = log.lines(log::Level::Error);
         ASSERT_EQ(errors.size(), 1u);

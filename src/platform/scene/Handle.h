@@ -24,10 +24,9 @@ struct Handle {
 SceneObject* resolveObject(Handle h);
 Component* resolveComponent(Handle h);
 
+// T may still be incomplete where a Ref<T> is declared (a class's own instance
+// field), so the kind of T is checked where the handle is resolved.
 template <typename T> class Ref {
-    static_assert(std::is_same_v<T, SceneObject> || std::is_base_of_v<Component, T>,
-                  "Ref<T> refers to scene objects and components only");
-
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -44,6 +43,8 @@ public:
 
     // The object, or nullptr once it is destroyed (or was never set).
     T* get() const {
+        static_assert(std::is_same_v<T, SceneObject> || std::is_base_of_v<Component, T>,
+                      "Ref<T> refers to scene objects and components only");
         if (!h_) return nullptr;
         if constexpr (std::is_same_v<T, SceneObject>) return resolveObject(h_);
         else return static_cast<T*>(resolveComponent(h_));

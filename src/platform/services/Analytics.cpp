@@ -169,8 +169,10 @@ int64_t JsonlAnalytics::nextSeq() const {
     return nextSeq_;
 }
 
-// Our own lines are never torn (one write(2) each), but the file may have been copied, synced or
-// edited by something else; a fragment at the end would glue itself to the next event.
+// A kill can still cut our last line: Linux copies a write(2) page by page and stops between pages
+// once SIGKILL is pending, so a line straddling a 4 KiB boundary of the file may end up half written.
+// The file may also have been copied or edited by something else. Either way a fragment at the end
+// would glue itself to the next event; it was never acknowledged, so it goes.
 void JsonlAnalytics::cutPartialLastLine() {
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || st.st_size == 0) return;
@@ -243,7 +245,8 @@ void JsonlAnalytics::append(const AnalyticsEvent& e) {
     std::string line = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     line += '\n';
 
-    // One write(2) of the whole line on an O_APPEND fd: a kill lands before or after it, never inside.
+    // One write(2) of the whole line on an O_APPEND fd, so nothing interleaves with it and a kill can
+    // only cut the line at its end (see cutPartialLastLine).
     ssize_t n;
     do n = ::write(fd_, line.data(), line.size());
     while (n < 0 && errno == EINTR);

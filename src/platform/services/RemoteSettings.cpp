@@ -4,15 +4,31 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "platform/log/Log.h"
 
 namespace bl::RemoteSettings {
 namespace {
 nlohmann::json g_values = nlohmann::json::object();
+struct Source {
+    std::string path;
+    bool missingIsError;
+};
+std::vector<Source> g_sources;
+bool readFile(const std::string& path, bool missingIsError);
+} // namespace
+
+void clear() {
+    g_values = nlohmann::json::object();
+    g_sources.clear();
 }
 
-void clear() { g_values = nlohmann::json::object(); }
+void refresh() {
+    auto sources = g_sources;
+    g_values = nlohmann::json::object();
+    for (const auto& s : sources) readFile(s.path, false);
+}
 
 bool mergeText(std::string_view text, const std::string& source) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
@@ -25,6 +41,12 @@ bool mergeText(std::string_view text, const std::string& source) {
 }
 
 bool mergeFile(const std::string& path, bool missingIsError) {
+    g_sources.push_back({path, missingIsError});
+    return readFile(path, missingIsError);
+}
+
+namespace {
+bool readFile(const std::string& path, bool missingIsError) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (missingIsError) BL_WARN("remote settings ", path, ": cannot be read; ignored");
@@ -34,6 +56,7 @@ bool mergeFile(const std::string& path, bool missingIsError) {
     ss << in.rdbuf();
     return mergeText(ss.str(), path);
 }
+} // namespace
 
 int getInt(std::string_view key, int def) {
     auto it = g_values.find(std::string(key));

@@ -10,11 +10,15 @@
 
 namespace bl::RemoteSettings {
 
+// Forgets every value and every source.
 void clear();
 // Merges a JSON object of key to value into the current values. False (logged) when
 // the file is missing or not a JSON object.
 bool mergeFile(const std::string& path, bool missingIsError);
 bool mergeText(std::string_view text, const std::string& source);
+// Reads every file merged so far again, in the same order, so values changed on
+// disk since take effect (the game asks for fresh values when a level starts).
+void refresh();
 
 int getInt(std::string_view key, int def);
 bool getBool(std::string_view key, bool def);

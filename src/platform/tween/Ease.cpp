@@ -11,20 +11,20 @@ namespace bl {
 namespace {
 
 constexpr std::array kAll = {
-    Ease::Linear,    Ease::InSine,    Ease::OutSine,    Ease::InOutSine,    Ease::InQuad,     Ease::OutQuad,
-    Ease::InOutQuad, Ease::InCubic,   Ease::OutCubic,   Ease::InOutCubic,   Ease::InQuart,    Ease::OutQuart,
-    Ease::InOutQuart, Ease::InQuint,  Ease::OutQuint,   Ease::InOutQuint,   Ease::InExpo,     Ease::OutExpo,
-    Ease::InOutExpo, Ease::InCirc,    Ease::OutCirc,    Ease::InOutCirc,    Ease::InBack,     Ease::OutBack,
-    Ease::InOutBack, Ease::InElastic, Ease::OutElastic, Ease::InOutElastic, Ease::InBounce,   Ease::OutBounce,
-    Ease::InOutBounce, Ease::Spring,  Ease::Punch,
+    Ease::Linear,      Ease::InSine,    Ease::OutSine,    Ease::InOutSine,    Ease::InQuad,   Ease::OutQuad,
+    Ease::InOutQuad,   Ease::InCubic,   Ease::OutCubic,   Ease::InOutCubic,   Ease::InQuart,  Ease::OutQuart,
+    Ease::InOutQuart,  Ease::InQuint,   Ease::OutQuint,   Ease::InOutQuint,   Ease::InExpo,   Ease::OutExpo,
+    Ease::InOutExpo,   Ease::InCirc,    Ease::OutCirc,    Ease::InOutCirc,    Ease::InBack,   Ease::OutBack,
+    Ease::InOutBack,   Ease::InElastic, Ease::OutElastic, Ease::InOutElastic, Ease::InBounce, Ease::OutBounce,
+    Ease::InOutBounce, Ease::Spring,    Ease::Punch,
 };
 
 constexpr std::array<const char*, kAll.size()> kNames = {
-    "Linear",    "InSine",    "OutSine",    "InOutSine",    "InQuad",    "OutQuad",    "InOutQuad",
-    "InCubic",   "OutCubic",  "InOutCubic", "InQuart",      "OutQuart",  "InOutQuart", "InQuint",
-    "OutQuint",  "InOutQuint", "InExpo",    "OutExpo",      "InOutExpo", "InCirc",     "OutCirc",
-    "InOutCirc", "InBack",    "OutBack",    "InOutBack",    "InElastic", "OutElastic", "InOutElastic",
-    "InBounce",  "OutBounce", "InOutBounce", "Spring",      "Punch",
+    "Linear",    "InSine",     "OutSine",     "InOutSine", "InQuad",    "OutQuad",    "InOutQuad",
+    "InCubic",   "OutCubic",   "InOutCubic",  "InQuart",   "OutQuart",  "InOutQuart", "InQuint",
+    "OutQuint",  "InOutQuint", "InExpo",      "OutExpo",   "InOutExpo", "InCirc",     "OutCirc",
+    "InOutCirc", "InBack",     "OutBack",     "InOutBack", "InElastic", "OutElastic", "InOutElastic",
+    "InBounce",  "OutBounce",  "InOutBounce", "Spring",    "Punch",
 };
 
 constexpr bool inDeclarationOrder() {
@@ -49,39 +49,72 @@ float inOutBounce(float t) {
 
 float curve(Ease e, float t) {
     switch (e) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return glm::sineEaseIn(t);
-    case Ease::OutSine: return glm::sineEaseOut(t);
-    case Ease::InOutSine: return glm::sineEaseInOut(t);
-    case Ease::InQuad: return glm::quadraticEaseIn(t);
-    case Ease::OutQuad: return glm::quadraticEaseOut(t);
-    case Ease::InOutQuad: return glm::quadraticEaseInOut(t);
-    case Ease::InCubic: return glm::cubicEaseIn(t);
-    case Ease::OutCubic: return glm::cubicEaseOut(t);
-    case Ease::InOutCubic: return glm::cubicEaseInOut(t);
-    case Ease::InQuart: return glm::quarticEaseIn(t);
-    case Ease::OutQuart: return glm::quarticEaseOut(t);
-    case Ease::InOutQuart: return glm::quarticEaseInOut(t);
-    case Ease::InQuint: return glm::quinticEaseIn(t);
-    case Ease::OutQuint: return glm::quinticEaseOut(t);
-    case Ease::InOutQuint: return glm::quinticEaseInOut(t);
-    case Ease::InExpo: return glm::exponentialEaseIn(t);
-    case Ease::OutExpo: return glm::exponentialEaseOut(t);
-    case Ease::InOutExpo: return glm::exponentialEaseInOut(t);
-    case Ease::InCirc: return glm::circularEaseIn(t);
-    case Ease::OutCirc: return glm::circularEaseOut(t);
-    case Ease::InOutCirc: return glm::circularEaseInOut(t);
-    case Ease::InBack: return glm::backEaseIn(t);
-    case Ease::OutBack: return glm::backEaseOut(t);
-    case Ease::InOutBack: return glm::backEaseInOut(t);
-    case Ease::InElastic: return glm::elasticEaseIn(t);
-    case Ease::OutElastic: return glm::elasticEaseOut(t);
-    case Ease::InOutElastic: return glm::elasticEaseInOut(t);
-    case Ease::InBounce: return glm::bounceEaseIn(t);
-    case Ease::OutBounce: return glm::bounceEaseOut(t);
-    case Ease::InOutBounce: return inOutBounce(t);
-    case Ease::Spring: return spring(t);
-    case Ease::Punch: return punchWave(t, kPunchVibrato, kPunchElasticity);
+    case Ease::Linear:
+        return t;
+    case Ease::InSine:
+        return glm::sineEaseIn(t);
+    case Ease::OutSine:
+        return glm::sineEaseOut(t);
+    case Ease::InOutSine:
+        return glm::sineEaseInOut(t);
+    case Ease::InQuad:
+        return glm::quadraticEaseIn(t);
+    case Ease::OutQuad:
+        return glm::quadraticEaseOut(t);
+    case Ease::InOutQuad:
+        return glm::quadraticEaseInOut(t);
+    case Ease::InCubic:
+        return glm::cubicEaseIn(t);
+    case Ease::OutCubic:
+        return glm::cubicEaseOut(t);
+    case Ease::InOutCubic:
+        return glm::cubicEaseInOut(t);
+    case Ease::InQuart:
+        return glm::quarticEaseIn(t);
+    case Ease::OutQuart:
+        return glm::quarticEaseOut(t);
+    case Ease::InOutQuart:
+        return glm::quarticEaseInOut(t);
+    case Ease::InQuint:
+        return glm::quinticEaseIn(t);
+    case Ease::OutQuint:
+        return glm::quinticEaseOut(t);
+    case Ease::InOutQuint:
+        return glm::quinticEaseInOut(t);
+    case Ease::InExpo:
+        return glm::exponentialEaseIn(t);
+    case Ease::OutExpo:
+        return glm::exponentialEaseOut(t);
+    case Ease::InOutExpo:
+        return glm::exponentialEaseInOut(t);
+    case Ease::InCirc:
+        return glm::circularEaseIn(t);
+    case Ease::OutCirc:
+        return glm::circularEaseOut(t);
+    case Ease::InOutCirc:
+        return glm::circularEaseInOut(t);
+    case Ease::InBack:
+        return glm::backEaseIn(t);
+    case Ease::OutBack:
+        return glm::backEaseOut(t);
+    case Ease::InOutBack:
+        return glm::backEaseInOut(t);
+    case Ease::InElastic:
+        return glm::elasticEaseIn(t);
+    case Ease::OutElastic:
+        return glm::elasticEaseOut(t);
+    case Ease::InOutElastic:
+        return glm::elasticEaseInOut(t);
+    case Ease::InBounce:
+        return glm::bounceEaseIn(t);
+    case Ease::OutBounce:
+        return glm::bounceEaseOut(t);
+    case Ease::InOutBounce:
+        return inOutBounce(t);
+    case Ease::Spring:
+        return spring(t);
+    case Ease::Punch:
+        return punchWave(t, kPunchVibrato, kPunchElasticity);
     }
     return t;
 }
@@ -96,7 +129,9 @@ float applyEase(Ease e, float t) {
     return curve(e, t);
 }
 
-std::span<const Ease> allEases() { return kAll; }
+std::span<const Ease> allEases() {
+    return kAll;
+}
 
 const char* easeName(Ease e) {
     auto i = size_t(e);

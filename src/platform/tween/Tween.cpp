@@ -20,17 +20,26 @@ namespace {
 // Process-wide, so a handle kept from an old world never finds a tween of a new one.
 uint64_t g_nextSerial = 1;
 
-TweenSystem* currentSystem() { return World::exists() ? TweenSystem::find(World::current()) : nullptr; }
+TweenSystem* currentSystem() {
+    return World::exists() ? TweenSystem::find(World::current()) : nullptr;
+}
 
 TweenRecord* lookup(uint64_t serial) {
     TweenSystem* s = serial ? currentSystem() : nullptr;
     return s ? s->record(serial) : nullptr;
 }
 
-float seconds(float s) { return std::isfinite(s) && s > 0 ? s : 0.0f; }
+// Left alone when already unit length, so the end rotation is bit for bit the one given.
+Quat unit(Quat q) {
+    return std::fabs(glm::length(q) - 1.0f) > 1e-5f ? glm::normalize(q) : q;
+}
 
-TweenHandle start(std::unique_ptr<detail::TweenDriver> driver, float duration, Handle object, Handle component,
-                  Ease ease) {
+float seconds(float s) {
+    return std::isfinite(s) && s > 0 ? s : 0.0f;
+}
+
+TweenHandle start(std::unique_ptr<detail::TweenDriver> driver, float duration, Handle object,
+                  Handle component, Ease ease) {
     auto r = std::make_unique<TweenRecord>();
     r->serial = g_nextSerial++;
     r->driver = std::move(driver);
@@ -56,8 +65,8 @@ TweenHandle onTransform(Transform& t, Get get, Set set, V to, float duration) {
         set(o->transform, v);
         return true;
     };
-    return start(detail::makeValueDriver<V>(std::move(g), std::move(s), to), duration, t.object().handle(), {},
-                 kDefaultEase);
+    return start(detail::makeValueDriver<V>(std::move(g), std::move(s), to), duration, t.object().handle(),
+                 {}, kDefaultEase);
 }
 
 template <typename T, typename V, typename Get, typename Set>
@@ -156,12 +165,22 @@ static TweenHandle giveFrom(const TweenHandle& h, const detail::TweenValue& v) {
     return h;
 }
 
-TweenHandle TweenHandle::from(float v) const { return giveFrom(*this, v); }
-TweenHandle TweenHandle::from(Vec3 v) const { return giveFrom(*this, v); }
-TweenHandle TweenHandle::from(Color v) const { return giveFrom(*this, v); }
-TweenHandle TweenHandle::from(Quat v) const { return giveFrom(*this, v); }
+TweenHandle TweenHandle::from(float v) const {
+    return giveFrom(*this, v);
+}
+TweenHandle TweenHandle::from(Vec3 v) const {
+    return giveFrom(*this, v);
+}
+TweenHandle TweenHandle::from(Color v) const {
+    return giveFrom(*this, v);
+}
+TweenHandle TweenHandle::from(Quat v) const {
+    return giveFrom(*this, v);
+}
 
-bool TweenHandle::isActive() const { return lookup(serial_) != nullptr; }
+bool TweenHandle::isActive() const {
+    return lookup(serial_) != nullptr;
+}
 
 bool TweenHandle::cancel(bool complete) const {
     if (!lookup(serial_)) return false;
@@ -193,26 +212,26 @@ TweenHandle moveAnchoredY(RectTransform& rt, float to, float duration) {
 
 TweenHandle moveLocal(Transform& t, Vec3 to, float duration) {
     return onTransform(
-        t, [](Transform& x) { return x.localPosition; }, [](Transform& x, Vec3 v) { x.localPosition = v; }, to,
-        duration);
+        t, [](Transform& x) { return x.localPosition; }, [](Transform& x, Vec3 v) { x.localPosition = v; },
+        to, duration);
 }
 
 TweenHandle moveLocalX(Transform& t, float to, float duration) {
     return onTransform(
-        t, [](Transform& x) { return x.localPosition.x; }, [](Transform& x, float v) { x.localPosition.x = v; },
-        to, duration);
+        t, [](Transform& x) { return x.localPosition.x; },
+        [](Transform& x, float v) { x.localPosition.x = v; }, to, duration);
 }
 
 TweenHandle moveLocalY(Transform& t, float to, float duration) {
     return onTransform(
-        t, [](Transform& x) { return x.localPosition.y; }, [](Transform& x, float v) { x.localPosition.y = v; },
-        to, duration);
+        t, [](Transform& x) { return x.localPosition.y; },
+        [](Transform& x, float v) { x.localPosition.y = v; }, to, duration);
 }
 
 TweenHandle moveLocalZ(Transform& t, float to, float duration) {
     return onTransform(
-        t, [](Transform& x) { return x.localPosition.z; }, [](Transform& x, float v) { x.localPosition.z = v; },
-        to, duration);
+        t, [](Transform& x) { return x.localPosition.z; },
+        [](Transform& x, float v) { x.localPosition.z = v; }, to, duration);
 }
 
 TweenHandle move(Transform& t, Vec3 to, float duration) {
@@ -227,7 +246,9 @@ TweenHandle scale(Transform& t, Vec3 to, float duration) {
         duration);
 }
 
-TweenHandle scale(Transform& t, float uniform, float duration) { return scale(t, Vec3(uniform), duration); }
+TweenHandle scale(Transform& t, float uniform, float duration) {
+    return scale(t, Vec3(uniform), duration);
+}
 
 TweenHandle rotateLocal(Transform& t, Vec3 eulerDegrees, float duration) {
     return rotateLocal(t, bl::eulerDegrees(eulerDegrees), duration);
@@ -236,7 +257,7 @@ TweenHandle rotateLocal(Transform& t, Vec3 eulerDegrees, float duration) {
 TweenHandle rotateLocal(Transform& t, Quat to, float duration) {
     return onTransform(
         t, [](Transform& x) { return x.localRotation; }, [](Transform& x, Quat q) { x.localRotation = q; },
-        glm::normalize(to), duration);
+        unit(to), duration);
 }
 
 TweenHandle color(Graphic& g, Color to, float duration) {
@@ -246,8 +267,8 @@ TweenHandle color(Graphic& g, Color to, float duration) {
 
 TweenHandle alpha(Graphic& g, float to, float duration) {
     return onComponent(
-        g, [](Graphic& x) { return x.color.a; }, [](Graphic& x, float a) { x.color.a = std::clamp(a, 0.0f, 1.0f); },
-        to, duration);
+        g, [](Graphic& x) { return x.color.a; },
+        [](Graphic& x, float a) { x.color.a = std::clamp(a, 0.0f, 1.0f); }, to, duration);
 }
 
 TweenHandle alpha(CanvasGroup& group, float to, float duration) {
@@ -268,7 +289,8 @@ TweenHandle value(float from, float to, float duration, std::function<void(float
 
 TweenHandle punchPosition(Transform& t, Vec3 punch, float duration, int vibrato, float elasticity) {
     return transformShape(
-        t, detail::makePunchDriver(t.object(), detail::TransformChannel::Position, punch, vibrato, elasticity),
+        t,
+        detail::makePunchDriver(t.object(), detail::TransformChannel::Position, punch, vibrato, elasticity),
         duration);
 }
 
@@ -280,8 +302,8 @@ TweenHandle punchScale(Transform& t, Vec3 punch, float duration, int vibrato, fl
 
 TweenHandle punchRotation(Transform& t, Vec3 punchDegrees, float duration, int vibrato, float elasticity) {
     return transformShape(t,
-                          detail::makePunchDriver(t.object(), detail::TransformChannel::Rotation, punchDegrees,
-                                                  vibrato, elasticity),
+                          detail::makePunchDriver(t.object(), detail::TransformChannel::Rotation,
+                                                  punchDegrees, vibrato, elasticity),
                           duration);
 }
 
@@ -301,10 +323,11 @@ TweenHandle shakeRotation(Transform& t, float duration, Vec3 strengthDegrees, in
                           duration);
 }
 
-TweenHandle shakeScale(Transform& t, float duration, Vec3 strength, int vibrato, float randomness, bool fadeOut) {
+TweenHandle shakeScale(Transform& t, float duration, Vec3 strength, int vibrato, float randomness,
+                       bool fadeOut) {
     return transformShape(t,
-                          detail::makeShakeDriver(t.object(), detail::TransformChannel::Scale, strength, vibrato,
-                                                  randomness, fadeOut),
+                          detail::makeShakeDriver(t.object(), detail::TransformChannel::Scale, strength,
+                                                  vibrato, randomness, fadeOut),
                           duration);
 }
 
@@ -327,7 +350,9 @@ int cancelTarget(SceneObject& object, bool complete) {
     return cancelIn([h](const TweenRecord& r) { return r.object == h; }, complete);
 }
 
-int cancelTarget(Transform& t, bool complete) { return cancelTarget(t.object(), complete); }
+int cancelTarget(Transform& t, bool complete) {
+    return cancelTarget(t.object(), complete);
+}
 
 int cancelTarget(Component& component, bool complete) {
     Handle h = component.handle();

@@ -13,11 +13,19 @@ namespace {
 
 // ---------------------------------------------------------------- values
 
-float lerpValue(float a, float b, float p) { return a + (b - a) * p; }
-Vec3 lerpValue(Vec3 a, Vec3 b, float p) { return a + (b - a) * p; }
-Color lerpValue(Color a, Color b, float p) { return Color::fromVec(a.vec() + (b.vec() - a.vec()) * p); }
+float lerpValue(float a, float b, float p) {
+    return a + (b - a) * p;
+}
+Vec3 lerpValue(Vec3 a, Vec3 b, float p) {
+    return a + (b - a) * p;
+}
+Color lerpValue(Color a, Color b, float p) {
+    return Color::fromVec(a.vec() + (b.vec() - a.vec()) * p);
+}
 // glm's slerp flips the sign of one end when needed, so this is the shortest arc.
-Quat lerpValue(Quat a, Quat b, float p) { return glm::normalize(glm::slerp(a, b, p)); }
+Quat lerpValue(Quat a, Quat b, float p) {
+    return glm::normalize(glm::slerp(a, b, p));
+}
 
 void shiftValue(float& a, float& b) {
     float d = b - a;
@@ -68,8 +76,10 @@ public:
         hasFrom_ = true;
     }
     bool begin() override {
-        if (hasFrom_) start_ = from_;
-        else if (!get_ || !get_(start_)) return false;
+        if (hasFrom_)
+            start_ = from_;
+        else if (!get_ || !get_(start_))
+            return false;
         end_ = to_;
         return true;
     }
@@ -102,27 +112,45 @@ struct ChannelStart {
 ChannelStart capture(const Transform& t, TransformChannel ch) {
     ChannelStart s;
     switch (ch) {
-    case TransformChannel::Position: s.v = t.localPosition; break;
-    case TransformChannel::Scale: s.v = t.localScale; break;
-    case TransformChannel::Rotation: s.q = t.localRotation; break;
+    case TransformChannel::Position:
+        s.v = t.localPosition;
+        break;
+    case TransformChannel::Scale:
+        s.v = t.localScale;
+        break;
+    case TransformChannel::Rotation:
+        s.q = t.localRotation;
+        break;
     }
     return s;
 }
 
 void restore(Transform& t, TransformChannel ch, const ChannelStart& s) {
     switch (ch) {
-    case TransformChannel::Position: t.localPosition = s.v; break;
-    case TransformChannel::Scale: t.localScale = s.v; break;
-    case TransformChannel::Rotation: t.localRotation = s.q; break;
+    case TransformChannel::Position:
+        t.localPosition = s.v;
+        break;
+    case TransformChannel::Scale:
+        t.localScale = s.v;
+        break;
+    case TransformChannel::Rotation:
+        t.localRotation = s.q;
+        break;
     }
 }
 
 // Offsets are local units, scale units, or Euler degrees on top of the start rotation.
 void offset(Transform& t, TransformChannel ch, const ChannelStart& s, Vec3 off) {
     switch (ch) {
-    case TransformChannel::Position: t.localPosition = s.v + off; break;
-    case TransformChannel::Scale: t.localScale = s.v + off; break;
-    case TransformChannel::Rotation: t.localRotation = s.q * eulerDegrees(off); break;
+    case TransformChannel::Position:
+        t.localPosition = s.v + off;
+        break;
+    case TransformChannel::Scale:
+        t.localScale = s.v + off;
+        break;
+    case TransformChannel::Rotation:
+        t.localRotation = s.q * eulerDegrees(off);
+        break;
     }
 }
 
@@ -277,8 +305,10 @@ private:
 
     Vec3 read(const Transform& t) const { return options_.local ? t.localPosition : t.position(); }
     void write(Transform& t, Vec3 p) const {
-        if (options_.local) t.localPosition = p;
-        else t.setPosition(p);
+        if (options_.local)
+            t.localPosition = p;
+        else
+            t.setPosition(p);
     }
 
     // A polyline fine enough that even speed along it is even speed along the curve.
@@ -311,7 +341,8 @@ private:
         size_t j = size_t(std::upper_bound(distance_.begin(), distance_.end(), d) - distance_.begin());
         j = std::clamp<size_t>(j, 1, samples_.size() - 1) - 1;
         // Skip repeated samples so the tangent is never zero.
-        while (j + 2 < samples_.size() && distance_[j + 1] - distance_[j] <= 0) ++j;
+        while (j + 2 < samples_.size() && distance_[j + 1] - distance_[j] <= 0)
+            ++j;
         float len = distance_[j + 1] - distance_[j];
         tangent = samples_[j + 1] - samples_[j];
         float f = len > 0 ? std::clamp((d - distance_[j]) / len, 0.0f, 1.0f) : 0.0f;

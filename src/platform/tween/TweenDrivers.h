@@ -16,8 +16,7 @@ template <typename V> using Setter = std::function<bool(const V&)>;
 
 // A value of type float, Vec3, Color or Quat from start to end. Without a getter
 // it needs an explicit start value.
-template <typename V>
-std::unique_ptr<TweenDriver> makeValueDriver(Getter<V> get, Setter<V> set, V to);
+template <typename V> std::unique_ptr<TweenDriver> makeValueDriver(Getter<V> get, Setter<V> set, V to);
 extern template std::unique_ptr<TweenDriver> makeValueDriver<float>(Getter<float>, Setter<float>, float);
 extern template std::unique_ptr<TweenDriver> makeValueDriver<Vec3>(Getter<Vec3>, Setter<Vec3>, Vec3);
 extern template std::unique_ptr<TweenDriver> makeValueDriver<Color>(Getter<Color>, Setter<Color>, Color);

@@ -81,7 +81,8 @@ TweenRecord* TweenSystem::record(uint64_t serial) {
 int TweenSystem::count() const {
     int n = 0;
     for (auto* list : {&running_, &added_})
-        for (auto& r : *list) n += !r->ended;
+        for (auto& r : *list)
+            n += !r->ended;
     return n;
 }
 
@@ -103,8 +104,10 @@ int TweenSystem::cancelWhere(const std::function<bool(const TweenRecord&)>& pick
     for (TweenRecord* r : picked) {
         if (r->ended) continue; // an earlier callback ended it
         ++n;
-        if (complete) finishNow(*r);
-        else r->ended = true;
+        if (complete)
+            finishNow(*r);
+        else
+            r->ended = true;
     }
     --busy_;
     sweep();
@@ -112,7 +115,8 @@ int TweenSystem::cancelWhere(const std::function<bool(const TweenRecord&)>& pick
 }
 
 void TweenSystem::frameStep() {
-    for (auto& r : added_) running_.push_back(std::move(r));
+    for (auto& r : added_)
+        running_.push_back(std::move(r));
     added_.clear();
     const Clock& clock = world_.clock();
     ++busy_;
@@ -127,8 +131,12 @@ void TweenSystem::frameStep() {
     sweep();
 }
 
-void TweenSystem::objectDestroyed(SceneObject& obj) { endFor(obj.handle(), false); }
-void TweenSystem::componentDestroyed(Component& c) { endFor(c.handle(), true); }
+void TweenSystem::objectDestroyed(SceneObject& obj) {
+    endFor(obj.handle(), false);
+}
+void TweenSystem::componentDestroyed(Component& c) {
+    endFor(c.handle(), true);
+}
 
 void TweenSystem::endFor(Handle h, bool component) {
     for (auto* list : {&running_, &added_})
@@ -191,9 +199,14 @@ void TweenSystem::tick(TweenRecord& r, double dt) {
 
 void TweenSystem::nextLoop(TweenRecord& r) {
     switch (r.loopType) {
-    case LoopType::Restart: break;
-    case LoopType::PingPong: r.backwards = !r.backwards; break;
-    case LoopType::Incremental: r.driver->shift(); break;
+    case LoopType::Restart:
+        break;
+    case LoopType::PingPong:
+        r.backwards = !r.backwards;
+        break;
+    case LoopType::Incremental:
+        r.driver->shift();
+        break;
     }
 }
 
@@ -211,7 +224,8 @@ void TweenSystem::finishNow(TweenRecord& r) {
         r.started = true;
     }
     if (r.loops >= 0)
-        for (int i = r.loopsDone; i < r.loops - 1; ++i) nextLoop(r);
+        for (int i = r.loopsDone; i < r.loops - 1; ++i)
+            nextLoop(r);
     if (!r.driver->applyExact(!r.backwards)) return;
     complete(r);
 }
