@@ -234,6 +234,15 @@ const KindCase kKinds[] = {
          return between(
              tween::alpha(*group, 0.25f, d), [r] { return pack(r->alpha); }, pack(1.0f), pack(0.25f));
      }},
+    {"CrossFadeAlpha", false,
+     [](World& w, float d) {
+         auto* img = w.createObject("Splash").addComponent<Image>();
+         img->rendererAlpha = 0;
+         Ref<Image> r(img);
+         return between(tween::crossFadeAlpha(*img, 1, d),
+                        [r] { return glm::vec4(r->color.vec().a, r->rendererAlpha, 0, 0); }, {1, 0, 0, 0},
+                        {1, 1, 0, 0});
+     }},
     {"FillAmount", false,
      [](World& w, float d) {
          auto* img = w.createObject("Timer").addComponent<Image>();
@@ -791,6 +800,40 @@ TEST_F(TweenTest, TargetCanCancelItsTweensAsItIsDestroyed) {
     run(1);
     EXPECT_EQ(cancelled, 2);
     EXPECT_EQ(tween::count(), 0);
+}
+
+TEST_F(TweenTest, NewCrossFadeStopsTheRunningOne) {
+    auto* img = make("Splash").addComponent<Image>();
+    img->rendererAlpha = 0;
+    int fadeInDone = 0, fadeOutDone = 0;
+    tween::crossFadeAlpha(*img, 1, 1).onComplete([&] { ++fadeInDone; });
+    auto* other = make("Other").addComponent<Image>();
+    tween::crossFadeAlpha(*other, 0, 1);
+    run(30);
+    float reached = img->rendererAlpha;
+    EXPECT_NEAR(reached, 0.5f, 1e-3f);
+    tween::crossFadeAlpha(*img, 0, 0.5f).onComplete([&] { ++fadeOutDone; });
+    run(15);
+    EXPECT_NEAR(img->rendererAlpha, 0.25f, 1e-3f) << "the fade in is still pulling";
+    run(60);
+    EXPECT_EQ(img->rendererAlpha, 0.0f);
+    EXPECT_EQ(fadeInDone, 0);
+    EXPECT_EQ(fadeOutDone, 1);
+    EXPECT_EQ(other->rendererAlpha, 0.0f) << "another graphic's fade was stopped";
+    EXPECT_EQ(img->color.a, 1.0f);
+}
+
+TEST_F(TweenTest, CancelPathsLeavesTheObjectsOtherTweens) {
+    Transform& t = make().transform;
+    tween::path(t, {{1, 0, 0}, {2, 0, 0}}, 1);
+    tween::path(t, {{0, 5, 0}}, 1).delay(1);
+    tween::scale(t, 2, 1);
+    run(30);
+    EXPECT_EQ(tween::cancelPaths(t.object()), 2);
+    Vec3 at = t.localPosition;
+    run(60);
+    EXPECT_EQ(t.localPosition, at);
+    EXPECT_EQ(t.localScale, Vec3(2));
 }
 
 // ---------------------------------------------------------------- loops

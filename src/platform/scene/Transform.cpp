@@ -1,6 +1,7 @@
 #include "platform/scene/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/scene/SceneObject.h"
@@ -46,8 +47,11 @@ void Transform::rotate(Vec3 axis, float degrees) {
 void Transform::lookAt(Vec3 target, Vec3 up) {
     Vec3 dir = target - position();
     if (glm::length(dir) < 1e-6f) return;
-    // quatLookAt looks down -Z; the game's forward is +Z.
-    setRotation(glm::quatLookAtLH(glm::normalize(dir), up));
+    dir = glm::normalize(dir);
+    // Looking straight along `up` leaves the roll undefined; pick another up.
+    if (glm::length(glm::cross(dir, up)) < 1e-5f) up = std::fabs(dir.z) < 0.9f ? Vec3(0, 0, 1) : Vec3(1, 0, 0);
+    // The left-handed form looks down +Z, the game's forward.
+    setRotation(glm::quatLookAtLH(dir, glm::normalize(up)));
 }
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {

@@ -39,7 +39,7 @@ float seconds(float s) {
 }
 
 TweenHandle start(std::unique_ptr<detail::TweenDriver> driver, float duration, Handle object,
-                  Handle component, Ease ease) {
+                  Handle component, Ease ease, detail::TweenFamily family = detail::TweenFamily::Other) {
     auto r = std::make_unique<TweenRecord>();
     r->serial = g_nextSerial++;
     r->driver = std::move(driver);
@@ -47,6 +47,7 @@ TweenHandle start(std::unique_ptr<detail::TweenDriver> driver, float duration, H
     r->component = component;
     r->duration = seconds(duration);
     r->ease = ease;
+    r->family = family;
     return TweenSystem::install(World::current()).add(std::move(r));
 }
 
@@ -90,6 +91,10 @@ TweenHandle onComponent(T& c, Get get, Set set, V to, float duration) {
 
 TweenHandle transformShape(Transform& t, std::unique_ptr<detail::TweenDriver> d, float duration) {
     return start(std::move(d), duration, t.object().handle(), {}, Ease::Linear);
+}
+
+TweenHandle pathShape(Transform& t, std::unique_ptr<detail::TweenDriver> d, float duration) {
+    return start(std::move(d), duration, t.object().handle(), {}, Ease::Linear, detail::TweenFamily::Path);
 }
 
 int cancelIn(const std::function<bool(const TweenRecord&)>& pick, bool complete) {
@@ -277,6 +282,28 @@ TweenHandle alpha(CanvasGroup& group, float to, float duration) {
         [](CanvasGroup& x, float a) { x.alpha = std::clamp(a, 0.0f, 1.0f); }, to, duration);
 }
 
+TweenHandle crossFadeAlpha(Graphic& g, float to, float duration) {
+    Handle h = g.handle();
+    cancelIn(
+        [h](const TweenRecord& r) { return r.component == h && r.family == detail::TweenFamily::CrossFade; },
+        false);
+    Ref<Graphic> ref(g);
+    detail::Getter<float> get = [ref](float& out) {
+        Graphic* p = ref.get();
+        if (!p) return false;
+        out = p->rendererAlpha;
+        return true;
+    };
+    detail::Setter<float> set = [ref](const float& a) {
+        Graphic* p = ref.get();
+        if (!p) return false;
+        p->rendererAlpha = std::clamp(a, 0.0f, 1.0f);
+        return true;
+    };
+    return start(detail::makeValueDriver<float>(std::move(get), std::move(set), to), duration,
+                 g.object().handle(), h, Ease::Linear, detail::TweenFamily::CrossFade);
+}
+
 TweenHandle fillAmount(Image& image, float to, float duration) {
     return onComponent(
         image, [](Image& x) { return x.fillAmount; },
@@ -332,7 +359,7 @@ TweenHandle shakeScale(Transform& t, float duration, Vec3 strength, int vibrato,
 }
 
 TweenHandle path(Transform& t, std::vector<Vec3> waypoints, float duration, PathOptions options) {
-    return transformShape(t, detail::makePathDriver(t.object(), std::move(waypoints), options), duration);
+    return pathShape(t, detail::makePathDriver(t.object(), std::move(waypoints), options), duration);
 }
 
 TweenHandle delayedCall(float seconds, std::function<void()> fn) {
@@ -357,6 +384,13 @@ int cancelTarget(Transform& t, bool complete) {
 int cancelTarget(Component& component, bool complete) {
     Handle h = component.handle();
     return cancelIn([h](const TweenRecord& r) { return r.component == h; }, complete);
+}
+
+int cancelPaths(SceneObject& object, bool complete) {
+    Handle h = object.handle();
+    return cancelIn(
+        [h](const TweenRecord& r) { return r.object == h && r.family == detail::TweenFamily::Path; },
+        complete);
 }
 
 int cancelAll(bool complete) {

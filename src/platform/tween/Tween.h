@@ -118,6 +118,9 @@ TweenHandle color(Graphic& g, Color to, float duration);
 // Alpha 0..1 (kept in range even by overshooting curves).
 TweenHandle alpha(Graphic& g, float to, float duration);
 TweenHandle alpha(CanvasGroup& group, float to, float duration);
+// Graphic::rendererAlpha 0..1, linear unless eased otherwise; a new cross-fade of
+// the same graphic stops the one running, so fading in and out never fight.
+TweenHandle crossFadeAlpha(Graphic& g, float to, float duration);
 // Image::fillAmount 0..1 (kept in range).
 TweenHandle fillAmount(Image& image, float to, float duration);
 // Any float, handed to `set` each tick (and exactly `to` at the end).
@@ -162,6 +165,8 @@ int cancel(int id, bool complete = false);
 int cancelTarget(SceneObject& object, bool complete = false);
 int cancelTarget(Transform& t, bool complete = false);
 int cancelTarget(Component& component, bool complete = false);
+// Only the path tweens moving the object.
+int cancelPaths(SceneObject& object, bool complete = false);
 int cancelAll(bool complete = false);
 
 // A tween with this id is running or waiting out its delay.

@@ -17,6 +17,9 @@ namespace detail {
 
 using TweenValue = std::variant<float, Vec3, Color, Quat>;
 
+// Kinds that some calls pick out of all the tweens of a target.
+enum class TweenFamily : uint8_t { Other, Path, CrossFade };
+
 // What a tween animates and how. Every call that touches the target returns false
 // once the target is gone, and the tween then ends quietly.
 class TweenDriver {
@@ -48,6 +51,7 @@ struct TweenRecord {
     std::function<void()> onComplete;
     int id = 0;
     bool hasId = false;
+    TweenFamily family = TweenFamily::Other;
 
     double elapsed = 0; // into the current loop
     int loopsDone = 0;

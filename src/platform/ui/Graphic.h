@@ -13,6 +13,9 @@ class Graphic : public Component {
 public:
     // Tint, channels 0..1; alpha multiplies with any CanvasGroup above.
     Color color;
+    // 0..1, multiplied in by the renderer on top of color.a. Cross-fades animate
+    // this, so the colour from scene data is left as authored. Not scene data.
+    float rendererAlpha = 1.0f;
 
 protected:
     // Each drawable type registers the shared fields under its own name.
