@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git python3
   libsdl2-dev libepoxy-dev libegl-dev libgl-dev libgl1-mesa-dri xvfb xauth
   libstb-dev libbullet-dev libsqlite3-dev sqlite3 nlohmann-json3-dev
   libcurl4-openssl-dev libcpp-httplib-dev fonts-dejavu-core libglm-dev libimgui-dev

@@ -9,6 +9,12 @@ namespace bl::prefs {
 namespace {
 std::atomic<PrefsStore*> g_store{nullptr};
 std::atomic<bool> g_warned{false};
+WriteObserver g_observer = nullptr;
+void* g_observerUser = nullptr;
+
+void observe(std::string_view key) {
+    if (g_observer) g_observer(key, g_observerUser);
+}
 
 // One line is enough to notice a missing install; a game loop saving every frame would flood the log.
 void dropped(std::string_view key) {
@@ -38,17 +44,25 @@ std::string getString(std::string_view key, const std::string& def) {
     return s ? s->getString(key, def) : def;
 }
 
+void setWriteObserver(WriteObserver fn, void* user) {
+    g_observer = fn;
+    g_observerUser = user;
+}
+
 void setInt(std::string_view key, int32_t v) {
+    observe(key);
     if (PrefsStore* s = store()) s->setInt(key, v);
     else dropped(key);
 }
 
 void setFloat(std::string_view key, float v) {
+    observe(key);
     if (PrefsStore* s = store()) s->setFloat(key, v);
     else dropped(key);
 }
 
 void setString(std::string_view key, std::string_view v) {
+    observe(key);
     if (PrefsStore* s = store()) s->setString(key, v);
     else dropped(key);
 }

@@ -24,4 +24,9 @@ void setString(std::string_view key, std::string_view v);
 bool hasKey(std::string_view key);
 void deleteKey(std::string_view key);
 
+// Sees every write through this facade, in order (tests check the order in which
+// a screen writes related keys). nullptr removes it.
+using WriteObserver = void (*)(std::string_view key, void* user);
+void setWriteObserver(WriteObserver fn, void* user);
+
 } // namespace bl::prefs

@@ -58,6 +58,7 @@ struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I
             int64_t s = j.get<int64_t>();
             if constexpr (std::is_unsigned_v<I>) {
                 if (s < 0) detail::bad(j, "a non-negative integer");
+                if (uint64_t(s) > uint64_t(std::numeric_limits<I>::max())) detail::bad(j, "an integer in range");
             } else if (s < int64_t(std::numeric_limits<I>::min()) || s > int64_t(std::numeric_limits<I>::max())) {
                 detail::bad(j, "an integer in range");
             }
@@ -147,7 +148,10 @@ template <> struct FieldCodec<Color> {
         }
         if (!j.is_array() || (j.size() != 3 && j.size() != 4)) detail::bad(j, "[r, g, b] or [r, g, b, a]");
         float c[4] = {0, 0, 0, 1};
-        for (size_t i = 0; i < j.size(); ++i) c[i] = detail::readFloat(j[i]);
+        for (size_t i = 0; i < j.size(); ++i) {
+            c[i] = detail::readFloat(j[i]);
+            if (c[i] < 0 || c[i] > 1) detail::bad(j, "colour channels from 0 to 1");
+        }
         v = {c[0], c[1], c[2], c[3]};
     }
 };

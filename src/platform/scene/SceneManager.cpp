@@ -203,6 +203,7 @@ void SceneManager::loadScene(const std::string& name) {
         if (staged_->op) staged_->op->isDone = staged_->op->failed = true;
         staged_.reset();
     }
+    if (pending_ && pending_->op) pending_->op->isDone = pending_->op->failed = true; // overtaken
     pending_ = Request{name, false, nullptr};
 }
 
@@ -216,8 +217,12 @@ void SceneManager::loadScene(int buildIndex) {
 
 std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(const std::string& name) {
     auto op = std::make_shared<AsyncOperation>();
-    if (pending_ && !pending_->async) return op; // a synchronous load is already coming
-    if (staged_) return op;                       // one asynchronous load at a time
+    // One load at a time, and a synchronous one already coming wins: refused, and
+    // reported as such so that nobody waits for it.
+    if (pending_ || staged_) {
+        op->isDone = op->failed = true;
+        return op;
+    }
     pending_ = Request{name, true, op};
     return op;
 }

@@ -35,7 +35,15 @@ World::~World() {
     for (auto& s : objects_)
         if (s.obj && !s.obj->transform.parent()) freeTree(*s.obj, false);
     scenes_.reset();
-    g_current = previous_;
+    // Worlds may end in any order (a world replaced in place ends after its successor
+    // was made): take this one out of the chain wherever it is.
+    if (g_current == this) g_current = previous_;
+    else
+        for (World* w = g_current; w; w = w->previous_)
+            if (w->previous_ == this) {
+                w->previous_ = previous_;
+                break;
+            }
 }
 
 World& World::current() {
@@ -142,6 +150,7 @@ void World::deactivateTree(SceneObject& obj) {
         Component& c = *obj.components_[i];
         disableComponent(c);
         stopRoutines(c);
+        cancelInvoke(c, {});
     }
     std::vector<Transform*> kids = obj.transform.children();
     for (Transform* t : kids) deactivateTree(t->object());
@@ -238,8 +247,17 @@ Component* World::attach(SceneObject& obj, const TypeInfo& type, std::unique_ptr
 
 void World::destroy(SceneObject& obj) {
     if (obj.pendingDestroy_) return;
-    obj.pendingDestroy_ = true;
-    pendingDestroy_.push_back(obj.handle_);
+    // Descendants go with it and are skipped from now on, like the root.
+    std::vector<SceneObject*> stack{&obj};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->pendingDestroy_) {
+            o->pendingDestroy_ = true;
+            pendingDestroy_.push_back(o->handle_);
+        }
+        for (Transform* c : o->transform.children()) stack.push_back(&c->object());
+    }
 }
 
 void World::destroy(Component& c) {
@@ -313,6 +331,13 @@ void World::freeTree(SceneObject& root, bool runHooks) {
 }
 
 void World::endOfFrame() {
+    destroyPending();
+    scenes_->endOfFrame();
+    destroyPending(); // what the new scene's creation steps destroyed goes this frame too
+    compactLists();
+}
+
+void World::destroyPending() {
     // onDestroy may destroy more; keep going until nothing is left.
     while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
         auto comps = std::move(pendingComponentDestroy_);
@@ -333,8 +358,6 @@ void World::endOfFrame() {
             if (o) freeTree(*o, true);
         }
     }
-    scenes_->endOfFrame();
-    compactLists();
 }
 
 void World::compactLists() {
@@ -531,6 +554,7 @@ void World::runRoutines() {
             destroyRoutine(e);
             continue;
         }
+        if (c->destroyed_ || c->object_->pendingDestroy_) continue; // ends with it at the end of the frame
         if (driveRoutine(e, false) || e.stopped) destroyRoutine(e);
     }
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& e) { return e->stopped; }),
@@ -591,6 +615,7 @@ void World::runInvokes() {
             invokes_[i].cancelled = true;
             continue;
         }
+        if (c->destroyed_ || c->object_->pendingDestroy_) continue; // cancelled when it is freed
         std::string method = invokes_[i].method;
         if (invokes_[i].interval >= 0) invokes_[i].due += std::max(invokes_[i].interval, 1e-4f);
         else invokes_[i].cancelled = true;

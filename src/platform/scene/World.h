@@ -157,6 +157,7 @@ private:
     void runRoutines();
     void runInvokes();
     void endOfFrame();
+    void destroyPending();
     void activateTree(SceneObject& obj);
     void deactivateTree(SceneObject& obj);
     void awakeComponent(Component& c);

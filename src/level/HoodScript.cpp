@@ -1,0 +1,265 @@
+#include "level/HoodScript.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "level/GameManager.h"
+#include "level/RayCastControllerScript.h"
+#include "level/bubbleEffect.h"
+#include "monetization/GameAnalytics.h"
+#include "platform/core/Random.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+#include "platform/services/Application.h"
+#include "platform/services/RemoteSettings.h"
+#include "platform/tween/Tween.h"
+#include "state/Keys.h"
+#include "state/Scenes.h"
+
+namespace bl {
+
+namespace {
+constexpr Color kRed{1, 0, 0, 1};
+constexpr Color kWhite{1, 1, 1, 1};
+const Vec3 kOnScreen{0, 0, 0};
+const Vec3 kOffScreen{-2000, 0, 0};
+} // namespace
+
+TimeSpan TimeSpan::fromSeconds(double s) {
+    if (!std::isfinite(s)) return {};
+    double ms = std::round(s * 1000.0);
+    const double limit = 9.2e15; // keeps the conversion defined
+    if (ms > limit) ms = limit;
+    if (ms < -limit) ms = -limit;
+    return {int64_t(ms)};
+}
+
+std::string TimeSpan::toString() const {
+    int64_t ms = milliseconds;
+    bool negative = ms < 0;
+    uint64_t a = negative ? uint64_t(-(ms + 1)) + 1 : uint64_t(ms);
+    uint64_t fraction = a % 1000;
+    uint64_t totalSeconds = a / 1000;
+    uint64_t s = totalSeconds % 60, m = (totalSeconds / 60) % 60, h = (totalSeconds / 3600) % 24;
+    uint64_t days = totalSeconds / 86400;
+    char buf[64];
+    int n = 0;
+    if (days > 0)
+        n = std::snprintf(buf, sizeof buf, "%s%llu.%02llu:%02llu:%02llu", negative ? "-" : "",
+                          (unsigned long long)days, (unsigned long long)h, (unsigned long long)m,
+                          (unsigned long long)s);
+    else
+        n = std::snprintf(buf, sizeof buf, "%s%02llu:%02llu:%02llu", negative ? "-" : "", (unsigned long long)h,
+                          (unsigned long long)m, (unsigned long long)s);
+    std::string out(buf, size_t(n));
+    if (fraction != 0) {
+        std::snprintf(buf, sizeof buf, ".%07llu", (unsigned long long)(fraction * 10000));
+        out += buf;
+    }
+    return out;
+}
+
+std::string HoodScript::clockText(const TimeSpan& t) {
+    std::string s = t.toString();
+    if (t.milliseconds > 60000) return " " + s.substr(4, 4);
+    return " " + s.substr(6, 2) + " Sec";
+}
+
+int HoodScript::truncateSeconds(float s) {
+    if (!std::isfinite(s)) return 0;
+    double t = std::trunc(double(s));
+    if (t > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (t < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return int(t);
+}
+
+void HoodScript::awake() {
+    instance = this;
+    prefs::setInt(keys::Earning, 0);
+    Audio::setVolume(prefs::getInt(keys::Sound) == 0 ? 1.0f : 0.0f);
+    Application::setSleepTimeout(Application::SleepTimeout::NeverSleep);
+}
+
+void HoodScript::start() {
+    // Fresh remote values for this level; the ad layer reads them from here.
+    RemoteSettings::refresh();
+    Audio::setVolume(1);
+    gameManagerObj = world().findObjectOfType<GameManager>();
+    raycastObj = world().findObjectOfType<RayCastControllerScript>();
+    Time::setTimeScale(1);
+    int index = prefs::getInt(keys::Level) - 1;
+    mytime = index >= 0 && index < int(missionTimes.size()) ? float(missionTimes[size_t(index)]) : 0.0f;
+}
+
+void HoodScript::update() { gameCalculation(); }
+
+void HoodScript::enablePulse(Text& text) {
+    if (auto* pulse = text.object().getComponent<bubbleEffect>()) pulse->setEnabled(true);
+}
+
+void HoodScript::gameCalculation() {
+    if (isPause) return;
+    if (passengerEarning) passengerEarning->text = std::to_string(prefs::getInt(keys::Earning));
+
+    if (picDone) {
+        passengerTime -= Time::deltaTime();
+        if (passengerDropTime)
+            passengerDropTime->text = std::to_string(truncateSeconds(passengerTime)) + " sec to Drop";
+        if (passengerTime < 11) {
+            if (timeWarning) timeWarning->object().setActive(true);
+            if (passengerDropTime) {
+                enablePulse(*passengerDropTime);
+                passengerDropTime->color = kRed;
+            }
+            if (passengerTime <= 0) {
+                MakeDecionOnPassengerMissed();
+                if (timeWarning) timeWarning->object().setActive(false);
+                picDone = false;
+                if (passengerlost)
+                    tween::moveAnchored(*passengerlost, kOnScreen, 1).ease(Ease::Spring).ignoreTimeScale();
+                invoke("Goaway1", 2);
+            }
+        }
+    }
+
+    mytime -= Time::deltaTime();
+    remianingTime = TimeSpan::fromSeconds(mytime);
+    if (timeText) timeText->text = clockText(remianingTime);
+
+    if (mytime <= 11) {
+        if (timeText) {
+            enablePulse(*timeText);
+            timeText->color = kRed;
+        }
+        if (timeWarning) timeWarning->object().setActive(true);
+    }
+
+    if (mytime <= 0 && !endPosition && !gameOver) {
+        int r = Random::range(150, 250);
+        prefs::setInt(keys::Earning, 0);
+        prefs::setInt(keys::Time, r);
+        prefs::setInt(keys::TimeForStar, truncateSeconds(mytime));
+        prefs::setString(keys::GameOver, keys::OutcomeTimeUp);
+        loadScene(scenes::GameOver);
+        isPause = true;
+        return;
+    }
+    if (endPosition && !gameOver) {
+        int level = gameManagerObj ? gameManagerObj->levelpref : prefs::getInt(keys::Level);
+        int index = level - 1;
+        int earned = index >= 0 && index < int(hte.size()) ? hte[size_t(index)] : 0;
+        GameAnalytics::LogLevelCompleteSuccessful(level, float(earned));
+        int r = Random::range(250, 500);
+        prefs::setInt(keys::Earning, earned);
+        prefs::setInt(keys::Time, r);
+        prefs::setInt(keys::TimeForStar, truncateSeconds(mytime));
+        prefs::setString(keys::GameOver, keys::OutcomeLevelComplete);
+        loadSceneAsync(scenes::GameOver);
+        isPause = true;
+        endPosition = false;
+        return;
+    }
+    if (gameOver && !endPosition) {
+        int r = Random::range(150, 250);
+        int level = gameManagerObj ? gameManagerObj->levelpref : prefs::getInt(keys::Level);
+        GameAnalytics::LogLevelCompleteFailed(level, float(r));
+        prefs::setInt(keys::Earning, 0);
+        prefs::setInt(keys::Time, r);
+        prefs::setInt(keys::TimeForStar, truncateSeconds(mytime));
+        prefs::setString(keys::GameOver, keys::OutcomeCrash);
+        loadScene(scenes::GameOver);
+        isPause = true;
+        gameOver = false;
+    }
+}
+
+void HoodScript::MakeDecionOnPassengerMissed() {
+    if (gameManagerObj) gameManagerObj->RandomParkingFunction();
+    if (passengerDropTime) {
+        if (auto* pulse = passengerDropTime->object().getComponent<bubbleEffect>()) pulse->setEnabled(false);
+        passengerDropTime->color = kWhite;
+        passengerDropTime->text = "00:00 sec";
+    }
+    if (bubbleEffect::instance) tween::cancel(bubbleEffect::instance->id);
+}
+
+void HoodScript::slideOut(RectTransform* panel) {
+    if (panel) tween::moveAnchored(*panel, kOffScreen, 1).ease(Ease::Spring).ignoreTimeScale();
+}
+
+void HoodScript::Goaway() {
+    cancelInvoke("Goaway");
+    slideOut(passengermissed.get());
+}
+
+void HoodScript::Goaway1() {
+    cancelInvoke("Goaway1");
+    slideOut(passengerlost.get());
+}
+
+void HoodScript::GameOverFun() {
+    cancelInvoke("GameOverFun");
+    gameOver = true;
+}
+
+void HoodScript::ResetPassengerTimeText() {
+    if (!passengerDropTime) return;
+    passengerDropTime->color = kWhite;
+    passengerDropTime->transform().localScale = Vec3(1, 1, 1);
+    tween::cancelPaths(passengerDropTime->object());
+}
+
+void HoodScript::DisableCurrentChild() {
+    if (!gameManagerObj) return;
+    auto& kids = gameManagerObj->childPassengers;
+    int i = gameManagerObj->tempNum;
+    if (i >= 0 && i < int(kids.size()) && kids[size_t(i)]) kids[size_t(i)]->setActive(true);
+}
+
+void HoodScript::HornFun() {
+    if (source) source->playOneShot(hornEffect, 1);
+}
+
+void HoodScript::DollarFun() {
+    if (source) source->playOneShot(dollarEffect, 1);
+}
+
+void HoodScript::reflect(Reflection<HoodScript>& r) {
+    r.field("timeWarning", &HoodScript::timeWarning);
+    r.field("source", &HoodScript::source);
+    r.field("buttonclick", &HoodScript::buttonclick);
+    r.field("dollarEffect", &HoodScript::dollarEffect);
+    r.field("hornEffect", &HoodScript::hornEffect);
+    r.field("timeText", &HoodScript::timeText);
+    r.field("passengerDropTime", &HoodScript::passengerDropTime);
+    r.field("passengerEarning", &HoodScript::passengerEarning);
+    r.field("passengermissed", &HoodScript::passengermissed);
+    r.field("passengerlost", &HoodScript::passengerlost);
+    r.field("parkingImage", &HoodScript::parkingImage);
+    r.field("passengerpicPanel1", &HoodScript::passengerpicPanel1);
+    r.field("passengerpicPanel2", &HoodScript::passengerpicPanel2);
+    r.field("passengerdropPanel1", &HoodScript::passengerdropPanel1);
+    r.field("passengerdropPanel2", &HoodScript::passengerdropPanel2);
+    r.field("controls", &HoodScript::controls);
+    r.field("dollarSign", &HoodScript::dollarSign);
+    r.field("goodJob", &HoodScript::goodJob);
+    r.field("gameComplete", &HoodScript::gameComplete);
+    r.field("map", &HoodScript::map);
+    r.field("mainCamera", &HoodScript::mainCamera);
+    r.field("missionTimes", &HoodScript::missionTimes);
+    r.field("hte", &HoodScript::hte);
+    r.field("randomNum", &HoodScript::randomNum);
+    r.method("MakeDecionOnPassengerMissed", &HoodScript::MakeDecionOnPassengerMissed);
+    r.method("Goaway", &HoodScript::Goaway);
+    r.method("Goaway1", &HoodScript::Goaway1);
+    r.method("GameOverFun", &HoodScript::GameOverFun);
+    r.method("ResetPassengerTimeText", &HoodScript::ResetPassengerTimeText);
+    r.method("DisableCurrentChild", &HoodScript::DisableCurrentChild);
+    r.method("HornFun", &HoodScript::HornFun);
+    r.method("DollarFun", &HoodScript::DollarFun);
+}
+
+} // namespace bl

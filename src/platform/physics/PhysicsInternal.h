@@ -1,0 +1,204 @@
+#pragma once
+// The Bullet side of PhysicsWorld, for the engine's own physics and vehicle code.
+// This header pulls in Bullet: game code and public headers never include it.
+//
+// Every enabled BoxCollider has a ColliderRec and every enabled RigidBody a BodyRec.
+// A solid collider under a body is a child shape of the body's compound shape; any
+// other collider (static, or a trigger riding on a body) is an object of its own.
+// Bullet objects carry their record in the user pointer and what they are in the
+// user index (RecKind); user index 2 holds the id of the body they belong to (0 for
+// static ones), which keeps static-static and same-body pairs out of the broadphase.
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+
+namespace bl {
+
+inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 toVec3(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+namespace detail {
+
+enum RecKind : int { KindNone = 0, KindCollider = 1, KindBody = 2 };
+
+struct BodyRec;
+
+struct ColliderRec {
+    BoxCollider* comp = nullptr;
+    Handle handle{};
+    bool needsBind = true;
+    bool bound = false;
+    BodyRec* owner = nullptr; // the body it belongs to, if any
+    bool asChild = false;     // a child shape of owner's compound
+    bool trigger = false;
+    int layer = 0;
+    uint64_t chainKey = 0; // the ancestors it was bound under
+    // As a child shape: its pose relative to the body's centre of mass.
+    Vec3 childPos{0, 0, 0};
+    Quat childRot{1, 0, 0, 0};
+    Vec3 halfExtents{0.5f, 0.5f, 0.5f};
+    // As an object of its own.
+    std::unique_ptr<btBoxShape> shape;
+    std::unique_ptr<btRigidBody> object;
+    glm::mat4 placedFrom{0.0f}; // world matrix it was last placed from
+    Vec3 placedCenter{0, 0, 0}, placedSize{0, 0, 0};
+};
+
+struct BodyRec {
+    RigidBody* comp = nullptr;
+    Handle handle{};
+    int id = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCollisionShape> shape; // compound, or a stand-in when it has no solid box
+    std::vector<std::unique_ptr<btBoxShape>> childShapes;
+    std::vector<ColliderRec*> children;  // index = child index in the compound
+    std::vector<ColliderRec*> followers; // trigger boxes riding on it
+    bool shapeDirty = true;
+    bool inWorld = false;
+    bool neverSleep = false;
+    // What the Bullet body was built with.
+    bool kinematic = false;
+    float mass = 1;
+    Vec3 com{0, 0, 0};    // scaled offset of the centre of mass from the object origin
+    Vec3 comLocal{0, 0, 0};
+    Vec3 scale{1, 1, 1};
+    bool gravity = true;
+    float drag = -1, angularDrag = -1;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    int group = 0;
+    // The object's world pose as last synchronised with the simulation.
+    Vec3 lastPos{0, 0, 0};
+    Quat lastRot{1, 0, 0, 0};
+    // Queued moves.
+    bool movePos = false, moveRot = false;
+    Vec3 targetPos{0, 0, 0};
+    Quat targetRot{1, 0, 0, 0};
+    btTransform before; // pose at the start of the step
+    // Actions (vehicles) that drive this body; they leave the world with it.
+    std::vector<btActionInterface*> actions;
+};
+
+// Keeps pairs that can never report anything out of the broadphase.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct ContactKey {
+    uint64_t pair = 0;
+    bool trigger = false;
+};
+
+struct NewContact {
+    Handle a, b;         // the colliders' objects
+    Handle bodyA, bodyB; // the bodies' objects when they are other objects, else null
+    bool trigger = false;
+};
+
+} // namespace detail
+
+// Private members of the components, for the physics code.
+struct PhysicsWorldAccess {
+    static detail::BodyRec*& rec(RigidBody& rb) { return rb.rec_; }
+    static detail::ColliderRec*& rec(BoxCollider& c) { return c.rec_; }
+    static Vec3& velocity(RigidBody& rb) { return rb.velocity_; }
+    static Vec3& angularVelocity(RigidBody& rb) { return rb.angularVelocity_; }
+};
+
+struct PhysicsWorld::Impl {
+    explicit Impl(World& w);
+    ~Impl();
+
+    World& world;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    detail::PairFilter filter;
+
+    std::vector<std::unique_ptr<detail::ColliderRec>> colliders;
+    std::vector<std::unique_ptr<detail::BodyRec>> bodies;
+    bool rebindAll = false;  // a body came or went: every box looks for its body again
+    bool anyPending = false; // some boxes need binding
+    int nextBodyId = 1;
+    bool stepping = false;
+    uint64_t steps = 0;
+    std::unordered_map<uint64_t, bool> touching; // pair → trigger, as of the last step
+
+    // Components coming and going.
+    void colliderEnabled(BoxCollider& c);
+    void colliderDisabled(BoxCollider& c);
+    void bodyEnabled(RigidBody& rb);
+    void bodyDisabled(RigidBody& rb);
+
+    // Brings the simulation up to date with the scene. applyMoves also carries out
+    // queued kinematic moves (only right before a step).
+    void sync(bool applyMoves);
+    // Only the bindings and bodies that are missing (cheap; for component calls).
+    void syncStructure();
+    void step(float h);
+
+    // The Bullet body of a rigid body, built if it is not yet; nullptr when the body
+    // is not in the simulation.
+    btRigidBody* bodyOf(RigidBody& rb);
+    detail::BodyRec* recOf(RigidBody& rb);
+
+    // Actions driving a body: removed from the world (and forgotten) when the body
+    // leaves the simulation.
+    void addAction(detail::BodyRec& b, btActionInterface* action);
+    void removeAction(btActionInterface* action);
+    bool hasAction(const btActionInterface* action) const;
+
+    // The collider a Bullet object (and child index, for compounds) stands for.
+    detail::ColliderRec* colliderOf(const btCollisionObject* o, int childIndex) const;
+
+    bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+                 bool hitTriggers);
+
+    // The closest box a ray meets, tested exactly (Bullet's own ray test against
+    // boxes drifts by centimetres on boxes a few hundred metres long). Rays starting
+    // inside a box do not see it. No syncing: callers bring the world up to date.
+    struct RayQuery {
+        uint32_t mask = kAllLayers; // objects' layers (a body's: any of its boxes')
+        bool triggers = true;
+        bool staticOnly = false;
+        int excludeBody = 0; // the id of a body whose boxes are not seen
+    };
+    struct RayResult {
+        detail::ColliderRec* collider = nullptr;
+        const btCollisionObject* object = nullptr;
+        btScalar fraction = 0, distance = 0;
+        btVector3 point{0, 0, 0}, normal{0, 1, 0};
+    };
+    bool rayClosest(const btVector3& from, const btVector3& to, const RayQuery& q, RayResult& out) const;
+
+    // Mass, drag, gravity and constraints from the component (all of them when force).
+    void applyProps(detail::BodyRec& b, bool force);
+    void applyConstraints(detail::BodyRec& b);
+
+private:
+    void bind(detail::ColliderRec& c);
+    void unbind(detail::ColliderRec& c);
+    void placeStandalone(detail::ColliderRec& c, bool force);
+    void buildStandalone(detail::ColliderRec& c);
+    void rebuildBody(detail::BodyRec& b);
+    void pollBody(detail::BodyRec& b, bool applyMoves);
+    void removeBodyFromWorld(detail::BodyRec& b);
+    void addBodyToWorld(detail::BodyRec& b);
+    void writeBack(detail::BodyRec& b);
+    // Wakes the sleeping bodies near an object that moves, changes or goes (a crate
+    // resting on a box that disappears must fall).
+    void wakeAround(const btCollisionObject& o);
+    detail::BodyRec* findOwner(BoxCollider& c) const;
+    void gatherContacts(std::vector<detail::NewContact>& began);
+};
+
+} // namespace bl

@@ -1,0 +1,75 @@
+#include "platform/spline/SplineFollower.h"
+
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/time/Time.h"
+
+namespace bl {
+
+void SplineFollower::setPath(SplinePath* path) {
+    spline = Ref<SplinePath>(path);
+    distance = 0;
+    direction_ = 1;
+    finished_ = false;
+}
+
+void SplineFollower::fixedUpdate() {
+    SplinePath* path = spline.get();
+    if (!path || finished_) return;
+    float total = path->length();
+    if (!std::isfinite(distance)) distance = 0;
+    distance += float(direction_) * speed * Clock::kFixedStep;
+    if (path->closed && total > 0) {
+        distance = std::fmod(distance, total);
+        if (distance < 0) distance += total;
+    } else if (endBehavior == EndBehavior::PingPong && total > 0) {
+        // Bounce off the ends (more than once only when a tick is longer than the path).
+        for (int i = 0; i < 8 && (distance > total || distance < 0); ++i) {
+            if (distance > total) distance = 2 * total - distance;
+            else distance = -distance;
+            direction_ = -direction_;
+        }
+        distance = std::clamp(distance, 0.0f, total);
+    } else if (distance >= total || distance <= 0) {
+        bool atEnd = (speed * float(direction_) > 0) ? distance >= total : distance <= 0;
+        distance = std::clamp(distance, 0.0f, total);
+        if (atEnd || total <= 0) finished_ = true;
+    }
+    place(*path);
+}
+
+void SplineFollower::place(const SplinePath& path) {
+    Vec3 pos = path.evaluate(distance);
+    float sign = float(direction_) * (speed < 0 ? -1.0f : 1.0f);
+    Vec3 dir = path.tangent(distance) * sign;
+    Quat rot = transform().rotation();
+    Vec3 up(0, 1, 0);
+    Vec3 flat(dir.x, 0, dir.z);
+    if (rotateYOnly || glm::length(glm::cross(dir, up)) < 1e-4f) {
+        if (glm::length(flat) > 1e-5f) rot = glm::angleAxis(std::atan2(flat.x, flat.z), up);
+    } else {
+        rot = glm::quatLookAtLH(glm::normalize(dir), up);
+    }
+    RigidBody* rb = useRigidBody ? object().getComponent<RigidBody>() : nullptr;
+    if (rb && rb->isActiveAndEnabled()) {
+        rb->movePosition(pos);
+        rb->moveRotation(rot);
+    } else {
+        transform().setPosition(pos);
+        transform().setRotation(rot);
+    }
+}
+
+void SplineFollower::reflect(Reflection<SplineFollower>& r) {
+    r.field("spline", &SplineFollower::spline);
+    r.field("speed", &SplineFollower::speed);
+    r.field("endBehavior", &SplineFollower::endBehavior);
+    r.field("rotateYOnly", &SplineFollower::rotateYOnly);
+    r.field("useRigidBody", &SplineFollower::useRigidBody);
+    r.field("distance", &SplineFollower::distance);
+}
+
+} // namespace bl

@@ -1,0 +1,59 @@
+#pragma once
+// What the player asks the bus to do, from whichever controls the settings chose.
+//
+// The global input mode picks the source of the steering; the pedals are the same
+// on-screen buttons in every mode:
+//   TouchButtons   the on-screen left/right buttons steer (full lock while held);
+//                  accelerate/brake buttons are the pedals.
+//   SteeringWheel  the on-screen wheel steers: setWheelAngle(degrees), ±450° is full
+//                  lock (right positive); the left/right buttons are ignored.
+//   Tilt           tilting the phone steers: setTilt(-1..1, right positive); the
+//                  left/right buttons are ignored.
+// In every mode the keyboard drives as well: up/w accelerate, down/s brake, left/a
+// and right/d steer (a held steering key wins over the mode's source), space brakes.
+//
+// The pedals: accelerate drives forward (braking first while the bus still rolls
+// backwards); brake slows the bus and, once it is nearly stopped (under 0.5 m/s),
+// reverses. Both pedals at once brake. Space always brakes.
+//
+// The state here is process-wide: the on-screen controls and the settings set it,
+// and every bus reads it on its physics tick (BusController).
+namespace bl {
+
+enum class InputMode { TouchButtons = 0, SteeringWheel = 1, Tilt = 2 };
+
+// One tick's drive command. throttle -1..1 (negative reverses), brake 0..1,
+// steer -1..1 (right positive).
+struct DriveCommand {
+    float throttle = 0;
+    float brake = 0;
+    float steer = 0;
+};
+
+namespace VehicleInput {
+
+enum class Button { Accelerate = 0, Brake = 1, Left = 2, Right = 3 };
+
+// The on-screen wheel's angle at full lock.
+inline constexpr float kWheelFullLockDegrees = 450.0f;
+// Below this speed (m/s) the brake pedal reverses and accelerate stops braking.
+inline constexpr float kReverseBelowSpeed = 0.5f;
+
+void setGlobalMode(InputMode mode);
+InputMode globalMode();
+
+void setButton(Button b, bool pressed);
+bool button(Button b);
+void setWheelAngle(float degrees);
+float wheelAngle();
+void setTilt(float tilt);
+float tilt();
+
+// Everything back to rest: buttons up, wheel and tilt centred, mode TouchButtons.
+void reset();
+
+// The player's command for a bus moving at forwardSpeed (m/s, signed).
+DriveCommand read(float forwardSpeed);
+
+} // namespace VehicleInput
+} // namespace bl

@@ -1,0 +1,560 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/World.h"
+
+namespace bl {
+namespace {
+
+constexpr float kStep = Clock::kFixedStep;
+constexpr float kG = 9.81f;
+
+// Writes down every contact its object hears, with what the world looked like then.
+class ContactLog : public Component {
+public:
+    struct Entry {
+        std::string other;
+        uint64_t step = 0;
+        bool duringStep = false;
+        Vec3 position{0};
+    };
+    std::vector<Entry> triggers, collisions;
+
+    void onTriggerEnter(SceneObject& other) override { triggers.push_back(entry(other)); }
+    void onCollisionEnter(SceneObject& other) override { collisions.push_back(entry(other)); }
+
+    int triggersWith(const std::string& name) const { return count(triggers, name); }
+    int collisionsWith(const std::string& name) const { return count(collisions, name); }
+
+private:
+    Entry entry(SceneObject& other) {
+        PhysicsWorld& p = PhysicsWorld::get();
+        return {other.name, p.stepCount(), p.stepping(), transform().position()};
+    }
+    static int count(const std::vector<Entry>& v, const std::string& name) {
+        int n = 0;
+        for (auto& e : v) n += e.other == name ? 1 : 0;
+        return n;
+    }
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void TearDown() override { world.reset(); }
+
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) world->frame(kStep);
+    }
+
+    SceneObject& box(const std::string& name, Vec3 pos, Vec3 size, bool trigger = false, Transform* parent = nullptr) {
+        SceneObject& o = world->createObject(name, parent);
+        if (parent) o.transform.localPosition = pos;
+        else o.transform.setPosition(pos);
+        auto* c = o.addComponent<BoxCollider>();
+        c->size = size;
+        c->isTrigger = trigger;
+        return o;
+    }
+
+    SceneObject& crate(const std::string& name, Vec3 pos, Vec3 size = Vec3(1), float mass = 1) {
+        SceneObject& o = box(name, pos, size);
+        o.addComponent<RigidBody>()->mass = mass;
+        return o;
+    }
+
+    // Ground whose top is at y = 0.
+    SceneObject& ground() { return box("Ground", {0, -0.5f, 0}, {40, 1, 40}); }
+
+    static ContactLog& log(SceneObject& o) {
+        auto* l = o.getComponent<ContactLog>();
+        return l ? *l : *o.addComponent<ContactLog>();
+    }
+
+    std::unique_ptr<World> world = std::make_unique<World>();
+};
+
+// ---------------------------------------------------------------- falling and resting
+
+TEST_F(PhysicsTest, BodyFallsUnderGravityAndComesToRestOnAStaticBoxWithOneContact) {
+    SceneObject& g = ground();
+    SceneObject& c = crate("Crate", {0, 5, 0});
+    ContactLog& groundLog = log(g);
+    ContactLog& crateLog = log(c);
+    auto* rb = c.getComponent<RigidBody>();
+
+    // Free fall, step by step as the integrator does it: v += g h, then y += v h.
+    const int kFree = 20;
+    tick(kFree);
+    float expectedY = 5 - kG * kStep * kStep * kFree * (kFree + 1) / 2;
+    EXPECT_NEAR(c.transform.position().y, expectedY, 1e-3f);
+    EXPECT_NEAR(rb->velocity().y, -kG * kStep * kFree, 1e-3f);
+    EXPECT_TRUE(crateLog.collisions.empty());
+
+    tick(400);
+    EXPECT_NEAR(c.transform.position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(c.transform.position().x, 0, 1e-3f);
+    EXPECT_LT(glm::length(rb->velocity()), 0.05f);
+
+    // One contact began, heard by both sides, not one per step of resting.
+    ASSERT_EQ(crateLog.collisions.size(), 1u);
+    ASSERT_EQ(groundLog.collisions.size(), 1u);
+    EXPECT_EQ(crateLog.collisions[0].other, "Ground");
+    EXPECT_EQ(groundLog.collisions[0].other, "Crate");
+    EXPECT_FALSE(crateLog.collisions[0].duringStep);
+    // It arrived when the crate had reached the ground.
+    EXPECT_LT(crateLog.collisions[0].position.y, 0.5f + 0.2f);
+    EXPECT_TRUE(crateLog.triggers.empty());
+}
+
+TEST_F(PhysicsTest, ABodyTakenOffAndPutBackTouchesAgain) {
+    ground();
+    SceneObject& c = crate("Crate", {0, 0.5f, 0});
+    ContactLog& l = log(c);
+    tick(30);
+    ASSERT_EQ(l.collisionsWith("Ground"), 1);
+    // Lifted clear of the ground by code, then dropped: a new contact.
+    c.transform.setPosition({0, 3, 0});
+    tick(1);
+    EXPECT_GT(c.transform.position().y, 2.5f);
+    tick(120);
+    EXPECT_EQ(l.collisionsWith("Ground"), 2);
+}
+
+// ---------------------------------------------------------------- triggers
+
+struct TriggerCase {
+    const char* name;
+    bool triggerOnTheBody; // else the bay is the trigger
+};
+
+class TriggerEnter : public PhysicsTest, public ::testing::WithParamInterface<TriggerCase> {};
+
+TEST_P(TriggerEnter, IsReportedOnceToBothObjectsAfterTheStep) {
+    ground();
+    SceneObject* bay = nullptr;
+    SceneObject* sensor = nullptr;
+    SceneObject& c = crate("Crate", {0, 5, 0});
+    if (GetParam().triggerOnTheBody) {
+        // A solid box in the way, and a trigger riding on the falling crate just below it.
+        bay = &box("Bay", {0, 2, 0}, {4, 0.2f, 4});
+        bay->transform.setPosition({3, 2, 0});
+        sensor = &box("Sensor", {3, -0.6f, 0}, {0.5f, 0.2f, 0.5f}, true, &c.transform);
+    } else {
+        bay = &box("Bay", {0, 2, 0}, {4, 1, 4}, true);
+        bay->tag = "StartPoint";
+    }
+    SceneObject& touched = sensor ? *sensor : c;
+    ContactLog& bayLog = log(*bay);
+    ContactLog& touchLog = log(touched);
+    ContactLog& crateLog = log(c);
+
+    std::vector<float> heights;
+    PhysicsWorld& physics = PhysicsWorld::get();
+    for (int i = 0; i < 300; ++i) {
+        tick();
+        heights.push_back((sensor ? sensor->transform.position().y - 0.1f : c.transform.position().y - 0.5f));
+    }
+    ASSERT_EQ(bayLog.triggers.size(), 1u);
+    ASSERT_EQ(touchLog.triggersWith("Bay"), 1);
+    EXPECT_EQ(bayLog.triggers[0].other, touched.name);
+    if (sensor) {
+        // The body the trigger rides on hears it too, naming what the trigger touched.
+        EXPECT_EQ(crateLog.triggersWith("Bay"), 1);
+        EXPECT_EQ(crateLog.triggersWith("Ground"), 1) << "the sensor reaches into the ground at rest";
+        EXPECT_EQ(touchLog.triggersWith("Ground"), 1);
+    }
+    const ContactLog::Entry* mine = nullptr;
+    for (auto& e : touchLog.triggers)
+        if (e.other == "Bay") mine = &e;
+    ASSERT_NE(mine, nullptr);
+    for (const ContactLog::Entry* e : {static_cast<const ContactLog::Entry*>(&bayLog.triggers[0]), mine}) {
+        EXPECT_FALSE(e->duringStep);
+        ASSERT_GE(e->step, 2u);
+        ASSERT_LE(e->step, heights.size());
+        // At most one step after the falling box first reached into the bay.
+        const float bayTop = sensor ? 2.1f : 2.5f;
+        EXPECT_LT(heights[e->step - 1], bayTop + 0.01f);
+        EXPECT_GT(heights[e->step - 2], bayTop - 0.25f);
+    }
+    EXPECT_EQ(crateLog.collisionsWith("Bay"), 0) << "a trigger never collides";
+    EXPECT_EQ(physics.stepCount(), 300u);
+    // The crate passed through the trigger bay and lies on the ground.
+    if (!sensor) {
+        EXPECT_NEAR(c.transform.position().y, 0.5f, 0.02f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, TriggerEnter,
+                         ::testing::Values(TriggerCase{"TriggerBay", false}, TriggerCase{"TriggerOnBody", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, SwitchingAColliderToTriggerAtRunTime) {
+    ground();
+    SceneObject& shelf = box("Shelf", {0, 2, 0}, {4, 0.5f, 4});
+    SceneObject& c = crate("Crate", {0, 3, 0});
+    ContactLog& l = log(c);
+    auto* shelfBox = shelf.getComponent<BoxCollider>();
+
+    tick(150); // long enough for the crate to fall asleep on the shelf
+    EXPECT_NEAR(c.transform.position().y, 2.75f, 0.03f);
+    EXPECT_EQ(l.collisionsWith("Shelf"), 1);
+    EXPECT_EQ(l.triggersWith("Shelf"), 0);
+
+    shelfBox->setTrigger(true);
+    tick(150);
+    EXPECT_NEAR(c.transform.position().y, 0.5f, 0.03f) << "fell through the shelf onto the ground";
+    EXPECT_EQ(l.triggersWith("Shelf"), 1) << "it was inside the shelf when it became a trigger";
+    EXPECT_EQ(l.collisionsWith("Shelf"), 1);
+    EXPECT_EQ(l.collisionsWith("Ground"), 1);
+
+    // Back to solid, with the crate lifted above it again: it lands on it once more.
+    shelfBox->setTrigger(false);
+    c.transform.setPosition({0, 3.5f, 0});
+    tick(150);
+    EXPECT_NEAR(c.transform.position().y, 2.75f, 0.03f);
+    EXPECT_EQ(l.collisionsWith("Shelf"), 2);
+    EXPECT_EQ(l.triggersWith("Shelf"), 1);
+}
+
+// ---------------------------------------------------------------- rays
+
+struct RayCase {
+    const char* name;
+    uint32_t mask;
+    bool hitTriggers;
+    float maxDistance;
+    const char* expected; // nullptr: nothing hit
+};
+
+class RayCast : public PhysicsTest, public ::testing::WithParamInterface<RayCase> {
+protected:
+    // A column of boxes under a ray cast straight down from y = 10:
+    //   y 5..6  a trigger bay (layer 0)
+    //   y 3..4  the bus body (layer 2)
+    //   y 1..2  a crate (layer 5)
+    //   y  ..0  the road (layer 0)
+    void SetUp() override {
+        box("Road", {0, -0.5f, 0}, {10, 1, 10}).tag = "Road";
+        SceneObject& crateObj = box("Crate", {0, 1.5f, 0}, {1, 1, 1});
+        crateObj.layer = 5;
+        crateObj.tag = "Cargo";
+        box("Body", {0, 3.5f, 0}, {1, 1, 1}).layer = 2;
+        box("Bay", {0, 5.5f, 0}, {1, 1, 1}, true).tag = "EndPoint";
+    }
+};
+
+TEST_P(RayCast, HitsTheClosestColliderItMaySee) {
+    // No step has run: the boxes were made this frame.
+    const RayCase& rc = GetParam();
+    RaycastHit hit;
+    hit.distance = -1;
+    bool got = Physics::raycast({0.2f, 10, 0.1f}, {0, -2, 0}, hit, rc.maxDistance, rc.mask, rc.hitTriggers);
+    if (!rc.expected) {
+        EXPECT_FALSE(got);
+        EXPECT_EQ(hit.object, nullptr);
+        return;
+    }
+    ASSERT_TRUE(got);
+    ASSERT_NE(hit.object, nullptr);
+    EXPECT_EQ(hit.object->name, rc.expected);
+    ASSERT_NE(hit.collider, nullptr);
+    EXPECT_EQ(&hit.collider->object(), hit.object);
+    float top = hit.object->transform.position().y + 0.5f;
+    EXPECT_NEAR(hit.distance, 10 - top, 1e-3f);
+    EXPECT_NEAR(hit.point.y, top, 1e-3f);
+    EXPECT_NEAR(hit.point.x, 0.2f, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, RayCast,
+    ::testing::Values(RayCase{"DefaultSeesTheBay", kDefaultRaycastLayers, true, INFINITY, "Bay"},
+                      RayCase{"WithoutTriggersSkipsTheBayAndTheBus", kDefaultRaycastLayers, false, INFINITY, "Crate"},
+                      RayCase{"AllLayersSeeTheBus", kAllLayers, false, INFINITY, "Body"},
+                      RayCase{"OnlyLayerZero", layerBit(0), false, INFINITY, "Road"},
+                      RayCase{"OnlyTheBusLayer", layerBit(2), true, INFINITY, "Body"},
+                      RayCase{"TooShortToReachTheCrate", kDefaultRaycastLayers, false, 7.9f, nullptr},
+                      RayCase{"JustLongEnough", kDefaultRaycastLayers, false, 8.1f, "Crate"},
+                      RayCase{"NoLayers", 0u, true, INFINITY, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, RayReportsTheTagOfWhatItHits) {
+    box("Bay", {0, 0, 0}, {3, 0.1f, 6}, true).tag = "StartPoint";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 2, 0}, {0, -1, 0}, hit, 5));
+    EXPECT_TRUE(hit.object->compareTag("StartPoint"));
+    EXPECT_FALSE(Physics::raycast({0, 2, 0}, {0, 1, 0}, hit, 5)) << "nothing above";
+    EXPECT_FALSE(Physics::raycast({0, 2, 0}, {0, 0, 0}, hit, 5)) << "no direction";
+}
+
+TEST_F(PhysicsTest, RaysFollowCollidersMovedByCodeAndScaled) {
+    SceneObject& b = box("Crate", {0, 0, 0}, {1, 1, 1});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 0.5f, 1e-4f);
+
+    b.transform.setPosition({4, 2, 0});
+    EXPECT_FALSE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit)) << "moved away, same frame";
+    ASSERT_TRUE(Physics::raycast({4, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 2.5f, 1e-4f);
+
+    b.transform.localScale = {1, 3, 1};
+    tick();
+    ASSERT_TRUE(Physics::raycast({4, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 3.5f, 1e-4f) << "size is scaled by the object's scale";
+
+    // A child box moves with its parent.
+    SceneObject& parent = world->createObject("Parent");
+    SceneObject& child = box("Child", {0, 1, 0}, {1, 1, 1}, false, &parent.transform);
+    child.getComponent<BoxCollider>()->center = {0, 0.5f, 0};
+    parent.transform.setPosition({-5, 0, 0});
+    ASSERT_TRUE(Physics::raycast({-5, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.object, &child);
+    EXPECT_NEAR(hit.point.y, 2.0f, 1e-4f);
+}
+
+struct TakeOut {
+    const char* name;
+    std::function<void(SceneObject& box, SceneObject& holder, bool out)> apply;
+};
+
+class ColliderOutOfTheWorld : public PhysicsTest, public ::testing::WithParamInterface<TakeOut> {};
+
+TEST_P(ColliderOutOfTheWorld, IsNotHitUntilItComesBack) {
+    SceneObject& holder = world->createObject("Holder");
+    SceneObject& b = box("Crate", {0, 1, 0}, {1, 1, 1}, false, &holder.transform);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit));
+
+    GetParam().apply(b, holder, true);
+    EXPECT_FALSE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit));
+    tick(3);
+    EXPECT_FALSE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit));
+
+    GetParam().apply(b, holder, false);
+    ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.object, &b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, ColliderOutOfTheWorld,
+    ::testing::Values(TakeOut{"Disabled", [](SceneObject& b, SceneObject&, bool out) {
+                                  b.getComponent<BoxCollider>()->setEnabled(!out);
+                              }},
+                      TakeOut{"ObjectInactive", [](SceneObject& b, SceneObject&, bool out) { b.setActive(!out); }},
+                      TakeOut{"ParentInactive", [](SceneObject&, SceneObject& h, bool out) { h.setActive(!out); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, DestroyedColliderIsGoneAtTheEndOfTheFrame) {
+    SceneObject& b = box("Crate", {0, 1, 0}, {1, 1, 1});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit));
+    world->destroy(*b.getComponent<BoxCollider>());
+    tick();
+    EXPECT_FALSE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit));
+}
+
+// ---------------------------------------------------------------- bodies made of several boxes
+
+TEST_F(PhysicsTest, BoxesOnChildrenOfABodyAreOneBodyAndContactsNameThePart) {
+    ground();
+    SceneObject& root = world->createObject("Cart");
+    root.transform.setPosition({0, 3, 0});
+    root.addComponent<RigidBody>()->mass = 10;
+    box("Left", {-1, 0, 0}, {1, 1, 1}, false, &root.transform);
+    box("Right", {1, -0.5f, 0}, {1, 1, 1}, false, &root.transform);
+    ContactLog& rootLog = log(root);
+    ContactLog& groundLog = log(*world->find("Ground"));
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({-1, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.object->name, "Left");
+    ASSERT_TRUE(Physics::raycast({1, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.object->name, "Right");
+    EXPECT_EQ(PhysicsWorld::get().bodyCount(), 1);
+
+    tick(45); // the lower part reaches the ground after about 32 steps
+    // The parts move together (one body), and the lower part reached the ground first.
+    Vec3 l = world->find("Left")->transform.position();
+    Vec3 r = world->find("Right")->transform.position();
+    EXPECT_NEAR(glm::distance(l, r), std::sqrt(4.0f + 0.25f), 1e-3f);
+    ASSERT_FALSE(groundLog.collisions.empty());
+    EXPECT_EQ(groundLog.collisions[0].other, "Right");
+    ASSERT_FALSE(rootLog.collisions.empty());
+    EXPECT_EQ(rootLog.collisions[0].other, "Ground") << "the body's object hears its parts' contacts";
+    // Once it has rocked to rest on both parts, no contact begins again while it rests.
+    tick(60);
+    const size_t settled = groundLog.collisions.size();
+    EXPECT_GE(groundLog.collisionsWith("Left"), 1);
+    tick(400);
+    EXPECT_EQ(groundLog.collisions.size(), settled);
+}
+
+// ---------------------------------------------------------------- constraints
+
+struct FreezeCase {
+    const char* name;
+    RigidbodyConstraints constraints;
+};
+
+class Freeze : public PhysicsTest, public ::testing::WithParamInterface<FreezeCase> {};
+
+TEST_P(Freeze, FrozenAxesStopDeadAndStayExactlyPut) {
+    using C = RigidbodyConstraints;
+    SceneObject& c = crate("Crate", {0, 20, 0});
+    auto* rb = c.getComponent<RigidBody>();
+    rb->setVelocity({3, 4, -2});
+    rb->setAngularVelocity({1, 2, 3});
+    tick(5);
+    const Vec3 p0 = c.transform.position();
+    const Quat r0 = c.transform.rotation();
+
+    C k = GetParam().constraints;
+    rb->setConstraints(k);
+    const Vec3 v = rb->velocity(), w = rb->angularVelocity();
+    const bool fp[3] = {hasAll(k, C::FreezePositionX), hasAll(k, C::FreezePositionY), hasAll(k, C::FreezePositionZ)};
+    const bool fr[3] = {hasAll(k, C::FreezeRotationX), hasAll(k, C::FreezeRotationY), hasAll(k, C::FreezeRotationZ)};
+    for (int i = 0; i < 3; ++i) {
+        if (fp[i]) {
+            EXPECT_EQ(v[i], 0.0f) << "axis " << i;
+        }
+        if (fr[i]) {
+            EXPECT_EQ(w[i], 0.0f) << "axis " << i;
+        }
+    }
+
+    tick(50);
+    const Vec3 p1 = c.transform.position();
+    for (int i = 0; i < 3; ++i) {
+        if (fp[i]) {
+            EXPECT_EQ(p1[i], p0[i]) << "axis " << i;
+        } else {
+            EXPECT_NE(p1[i], p0[i]) << "axis " << i;
+        }
+    }
+    if (hasAll(k, C::FreezeRotation)) {
+        EXPECT_EQ(c.transform.rotation(), r0);
+    } else {
+        EXPECT_NE(c.transform.rotation(), r0);
+    }
+    // Thawed, it moves again.
+    rb->setConstraints(C::None);
+    rb->setVelocity({1, 1, 1});
+    tick(2);
+    EXPECT_NE(c.transform.position(), p1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, Freeze,
+                         ::testing::Values(FreezeCase{"All", RigidbodyConstraints::FreezeAll},
+                                           FreezeCase{"Position", RigidbodyConstraints::FreezePosition},
+                                           FreezeCase{"Rotation", RigidbodyConstraints::FreezeRotation},
+                                           FreezeCase{"HeightOnly", RigidbodyConstraints::FreezePositionY},
+                                           FreezeCase{"XAndZ", RigidbodyConstraints::FreezePositionX |
+                                                                   RigidbodyConstraints::FreezePositionZ}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- kinematic bodies and forces
+
+TEST_F(PhysicsTest, KinematicBodyGoesWhereItIsMovedAtTheNextStep) {
+    ground();
+    SceneObject& k = crate("Door", {0, 0.5f, 0});
+    auto* rb = k.getComponent<RigidBody>();
+    rb->setKinematic(true);
+    tick();
+    rb->movePosition({2, 0.5f, 0});
+    rb->moveRotation(glm::angleAxis(glm::radians(30.0f), Vec3(0, 1, 0)));
+    EXPECT_EQ(k.transform.position(), Vec3(0, 0.5f, 0)) << "not before the step";
+    tick();
+    EXPECT_EQ(k.transform.position(), Vec3(2, 0.5f, 0));
+    EXPECT_NEAR(glm::degrees(glm::angle(k.transform.rotation())), 30.0f, 1e-3f);
+    tick(20);
+    EXPECT_EQ(k.transform.position(), Vec3(2, 0.5f, 0)) << "no gravity on a kinematic body";
+
+    // Pushing a crate out of the way as it moves.
+    SceneObject& c = crate("Crate", {3.2f, 0.5f, 0});
+    tick(10);
+    for (int i = 1; i <= 30; ++i) {
+        rb->movePosition({2 + 0.05f * float(i), 0.5f, 0});
+        tick();
+    }
+    EXPECT_GT(c.transform.position().x, 3.2f + 1.0f);
+}
+
+struct ForceCase {
+    const char* name;
+    ForceMode mode;
+    float amount;
+    float expectedSpeed; // per unit of amount, on a body of 2 kg
+};
+
+class Force : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
+
+TEST_P(Force, ChangesTheVelocityByItsMode) {
+    SceneObject& c = crate("Crate", {0, 10, 0}, Vec3(1), 2);
+    auto* rb = c.getComponent<RigidBody>();
+    rb->useGravity = false;
+    tick();
+    rb->addForce({GetParam().amount, 0, 0}, GetParam().mode);
+    tick();
+    EXPECT_NEAR(rb->velocity().x, GetParam().expectedSpeed * GetParam().amount, 1e-4f);
+    EXPECT_NEAR(rb->velocity().y, 0, 1e-6f) << "no gravity";
+    // Spent: a force lasts one step, an impulse is not applied again.
+    const float v = rb->velocity().x;
+    tick(3);
+    EXPECT_NEAR(rb->velocity().x, v, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, Force,
+                         ::testing::Values(ForceCase{"Force", ForceMode::Force, 10, kStep / 2},
+                                           ForceCase{"Acceleration", ForceMode::Acceleration, 10, kStep},
+                                           ForceCase{"Impulse", ForceMode::Impulse, 10, 0.5f},
+                                           ForceCase{"VelocityChange", ForceMode::VelocityChange, 10, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, DisabledBodyLeavesItsBoxesStaticAndKeepsItsVelocity) {
+    SceneObject& c = crate("Crate", {0, 10, 0});
+    auto* rb = c.getComponent<RigidBody>();
+    tick(10);
+    Vec3 v = rb->velocity();
+    rb->setEnabled(false);
+    Vec3 p = c.transform.position();
+    tick(10);
+    EXPECT_EQ(c.transform.position(), p);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 20, 0}, {0, -1, 0}, hit)) << "the box stays, static";
+    rb->setEnabled(true);
+    EXPECT_EQ(rb->velocity(), v);
+    tick(1);
+    EXPECT_LT(c.transform.position().y, p.y);
+}
+
+// ---------------------------------------------------------------- lifetime
+
+TEST(PhysicsWorldLife, DiesWithItsWorld) {
+    int before = PhysicsWorld::liveCount();
+    for (int round = 0; round < 5; ++round) {
+        auto w = std::make_unique<World>();
+        EXPECT_EQ(PhysicsWorld::find(*w), nullptr);
+        SceneObject& o = w->createObject("Crate");
+        o.addComponent<BoxCollider>();
+        o.addComponent<RigidBody>();
+        ASSERT_NE(PhysicsWorld::find(*w), nullptr);
+        EXPECT_EQ(&PhysicsWorld::get(), PhysicsWorld::find(*w));
+        for (int i = 0; i < 10; ++i) w->frame(kStep);
+        EXPECT_EQ(PhysicsWorld::liveCount(), before + 1);
+        w.reset();
+        EXPECT_EQ(PhysicsWorld::liveCount(), before);
+    }
+}
+
+} // namespace
+} // namespace bl

@@ -1,0 +1,239 @@
+// Transforms: world pose through parents, reparenting that keeps the world pose,
+// children by index and lookup by path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "WorldFixture.h"
+
+namespace bl::testing {
+namespace {
+
+using Log = HookLog;
+
+::testing::AssertionResult near(Vec3 got, Vec3 want, float eps = 1e-4f) {
+    if (glm::length(got - want) <= eps) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ", " << got.z << "), want ("
+                                         << want.x << ", " << want.y << ", " << want.z << ")";
+}
+
+// Same rotation (q and -q are the same).
+::testing::AssertionResult sameRotation(Quat got, Quat want) {
+    if (std::fabs(std::fabs(glm::dot(got, want)) - 1.0f) < 1e-4f) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "rotations differ: (" << got.w << ", " << got.x << ", " << got.y << ", "
+                                         << got.z << ") vs (" << want.w << ", " << want.x << ", " << want.y << ", "
+                                         << want.z << ")";
+}
+
+class TransformTest : public WorldFixture {
+protected:
+    Transform& make(const char* name, Transform* parent = nullptr) { return world.createObject(name, parent).transform; }
+};
+
+struct PoseCase {
+    const char* name;
+    Vec3 parentPos, parentEuler, parentScale, childLocal, childWorld;
+};
+
+void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
+
+class TransformWorldPosition : public TransformTest, public ::testing::WithParamInterface<PoseCase> {};
+
+TEST_P(TransformWorldPosition, FollowsTheParentsPositionRotationAndScale) {
+    const PoseCase& c = GetParam();
+    Transform& p = make("P");
+    p.localPosition = c.parentPos;
+    p.setLocalEulerAngles(c.parentEuler);
+    p.localScale = c.parentScale;
+    Transform& k = make("K", &p);
+    k.localPosition = c.childLocal;
+    EXPECT_TRUE(near(k.position(), c.childWorld));
+    EXPECT_TRUE(near(p.transformPoint(c.childLocal), c.childWorld));
+    EXPECT_TRUE(near(p.inverseTransformPoint(c.childWorld), c.childLocal));
+
+    k.setPosition({5, 6, 7}); // world space in, local derived
+    EXPECT_TRUE(near(k.position(), {5, 6, 7}));
+}
+
+// A yaw of +90 turns +x to -z and +z to +x; a pitch of +90 turns +z to -y.
+INSTANTIATE_TEST_SUITE_P(
+    Transform, TransformWorldPosition,
+    ::testing::Values(PoseCase{"Translated", {10, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 2, 3}, {11, 2, 3}},
+                      PoseCase{"Yawed", {10, 0, 0}, {0, 90, 0}, {1, 1, 1}, {1, 0, 0}, {10, 0, -1}},
+                      PoseCase{"YawedForward", {0, 0, 0}, {0, 90, 0}, {1, 1, 1}, {0, 0, 2}, {2, 0, 0}},
+                      PoseCase{"Pitched", {0, 5, 0}, {90, 0, 0}, {1, 1, 1}, {0, 0, 1}, {0, 4, 0}},
+                      PoseCase{"Scaled", {0, 0, 0}, {0, 0, 0}, {2, 3, 4}, {1, 1, 1}, {2, 3, 4}},
+                      PoseCase{"YawedAndScaled", {1, 0, 0}, {0, 90, 0}, {2, 2, 2}, {1, 0, 0}, {1, 0, -2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransformTest, RotationComposesThroughEveryAncestor) {
+    Transform& g = make("G");
+    g.localPosition = {0, 0, 10};
+    g.setLocalEulerAngles({0, 90, 0});
+    Transform& p = make("P", &g);
+    p.localPosition = {0, 0, 1};
+    p.setLocalEulerAngles({0, 90, 0});
+    Transform& k = make("K", &p);
+    k.localPosition = {0, 0, 1};
+    k.setLocalEulerAngles({0, -45, 0});
+
+    EXPECT_TRUE(near(p.position(), {1, 0, 10}));
+    EXPECT_TRUE(near(k.position(), {1, 0, 9}));
+    const float h = std::sqrt(0.5f);
+    EXPECT_TRUE(near(k.forward(), {h, 0, -h})) << "yaw 90 + 90 - 45 = 135";
+    EXPECT_TRUE(near(k.up(), {0, 1, 0}));
+    EXPECT_NEAR(k.eulerAngles().y, 135.0f, 1e-3f);
+
+    Quat want = eulerDegrees({0, 30, 0});
+    k.setRotation(want);
+    EXPECT_TRUE(sameRotation(k.rotation(), want));
+    EXPECT_TRUE(sameRotation(k.localRotation, eulerDegrees({0, -150, 0})));
+}
+
+class TransformKeepsWorldPose : public TransformTest, public ::testing::WithParamInterface<PoseCase> {};
+
+TEST_P(TransformKeepsWorldPose, WhenReparentedAndUnparented) {
+    const PoseCase& c = GetParam();
+    Transform& p = make("P");
+    p.localPosition = c.parentPos;
+    p.setLocalEulerAngles(c.parentEuler);
+    p.localScale = c.parentScale;
+    Transform& k = make("K");
+    k.localPosition = c.childLocal;
+    k.setLocalEulerAngles({10, 20, 30});
+    const Vec3 pos = k.position(), fwd = k.forward(), up = k.up();
+
+    k.setParent(&p);
+    EXPECT_EQ(k.parent(), &p);
+    EXPECT_TRUE(near(k.position(), pos));
+    EXPECT_TRUE(near(k.forward(), fwd));
+    EXPECT_TRUE(near(k.up(), up));
+
+    k.setParent(nullptr);
+    EXPECT_EQ(k.parent(), nullptr);
+    EXPECT_EQ(p.childCount(), 0);
+    EXPECT_TRUE(near(k.position(), pos));
+    EXPECT_TRUE(near(k.forward(), fwd));
+
+    // Without keeping the world pose the local pose stays as it was.
+    const Vec3 local = k.localPosition;
+    k.setParent(&p, false);
+    EXPECT_TRUE(near(k.localPosition, local));
+    EXPECT_TRUE(near(k.position(), p.transformPoint(local)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transform, TransformKeepsWorldPose,
+    ::testing::Values(PoseCase{"Translated", {10, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 2, 3}, {}},
+                      PoseCase{"Rotated", {-3, 2, 5}, {30, 60, 10}, {1, 1, 1}, {1, 2, 3}, {}},
+                      PoseCase{"UniformlyScaled", {0, 1, 0}, {0, 45, 0}, {2, 2, 2}, {4, 0, -1}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransformTest, ChildrenAreAddressedByIndexInOrder) {
+    Transform& p = make("P");
+    Transform& a = make("A", &p);
+    Transform& b = make("B", &p);
+    Transform& c = make("C", &p);
+    ASSERT_EQ(p.childCount(), 3);
+    EXPECT_EQ(p.child(0), &a);
+    EXPECT_EQ(p.child(1), &b);
+    EXPECT_EQ(p.child(2), &c);
+    EXPECT_EQ(p.child(3), nullptr);
+    EXPECT_EQ(p.child(-1), nullptr);
+    EXPECT_EQ(c.siblingIndex(), 2);
+
+    b.setParent(nullptr);
+    EXPECT_EQ(p.childCount(), 2);
+    EXPECT_EQ(p.child(1), &c);
+    EXPECT_EQ(c.siblingIndex(), 1);
+    b.setParent(&p);
+    EXPECT_EQ(p.child(2), &b) << "a new child goes last";
+
+    world.destroyImmediate(a.object());
+    EXPECT_EQ(p.childCount(), 2);
+    EXPECT_EQ(p.child(0), &c);
+    EXPECT_TRUE(c.isChildOf(p));
+    EXPECT_EQ(c.root(), &p);
+}
+
+TEST_F(TransformTest, FindsDescendantsByPath) {
+    Transform& root = make("Root");
+    Transform& a = make("A", &root);
+    Transform& b = make("B", &a);
+    Transform& c = make("C", &b);
+    Transform& sameName = make("B", &root);
+    struct Case {
+        const char* path;
+        Transform* want;
+    } cases[] = {
+        {"A", &a}, {"A/B", &b}, {"A/B/C", &c}, {"B", &sameName}, {"", &root},
+        {"C", nullptr}, {"A/C", nullptr}, {"A/B/C/D", nullptr}, {"X/B", nullptr}, {"/A", nullptr},
+    };
+    for (const Case& k : cases) EXPECT_EQ(root.find(k.path), k.want) << "'" << k.path << "'";
+    EXPECT_EQ(a.find("B/C"), &c) << "relative to the transform asked";
+}
+
+TEST_F(TransformTest, ReparentingThatWouldMakeACycleIsRefused) {
+    Transform& a = make("A");
+    Transform& b = make("B", &a);
+    Transform& c = make("C", &b);
+    a.setParent(&c);
+    EXPECT_EQ(a.parent(), nullptr);
+    a.setParent(&a);
+    EXPECT_EQ(a.parent(), nullptr);
+    EXPECT_EQ(c.root(), &a);
+}
+
+TEST_F(TransformTest, LookAtTurnsForwardToTheTarget) {
+    Transform& p = make("P");
+    p.setLocalEulerAngles({0, 70, 20});
+    p.localPosition = {4, 0, 0};
+    Transform& k = make("K", &p);
+    k.localPosition = {0, 1, 0};
+    // Straight up and straight down included: the up hint is then useless.
+    for (Vec3 offset : {Vec3(0, 0, 10), Vec3(-5, 3, 2), Vec3(10, 1, -3), Vec3(0, 5, 0), Vec3(0, -5, 0)}) {
+        Vec3 want = glm::normalize(offset);
+        k.lookAt(k.position() + offset);
+        EXPECT_TRUE(near(k.forward(), want)) << "towards " << offset.x << ", " << offset.y << ", " << offset.z;
+        EXPECT_NEAR(glm::length(k.rotation()), 1.0f, 1e-4f);
+        EXPECT_NEAR(glm::dot(k.forward(), k.up()), 0.0f, 1e-4f);
+    }
+    Transform& top = make("Top");
+    for (Vec3 target : {Vec3(0, 5, 0), Vec3(0, -5, 0), Vec3(0, 0, -5)}) {
+        top.lookAt(target);
+        EXPECT_TRUE(near(top.forward(), glm::normalize(target))) << "from the origin to " << target.y << ", " << target.z;
+        EXPECT_NEAR(glm::length(top.rotation()), 1.0f, 1e-4f);
+    }
+}
+
+TEST_F(TransformTest, LocalEulerAnglesRoundTrip) {
+    for (Vec3 e : {Vec3(10, 20, 30), Vec3(0, 270, 0), Vec3(350, 45, 5), Vec3(80, 100, 0), Vec3(0, 0, 359)}) {
+        Transform& t = make("T");
+        t.setLocalEulerAngles(e);
+        EXPECT_TRUE(near(t.localEulerAngles(), e, 1e-2f));
+        EXPECT_TRUE(sameRotation(eulerDegrees(t.localEulerAngles()), t.localRotation));
+    }
+}
+
+// Reparenting changes whether an object is active in the hierarchy and which
+// scene it belongs to.
+TEST_F(TransformTest, ReparentingFollowsTheNewParentsActivityAndScene) {
+    SceneObject& off = spawn("Off");
+    off.setActive(false);
+    SceneObject& on = spawn("On");
+    world.dontDestroyOnLoad(on);
+    SceneObject& k = spawn("K");
+    take();
+
+    k.transform.setParent(&off.transform);
+    EXPECT_FALSE(k.activeInHierarchy());
+    EXPECT_EQ(take(), (Log{"K:onDisable"}));
+    k.transform.setParent(&on.transform);
+    EXPECT_TRUE(k.activeInHierarchy());
+    EXPECT_EQ(take(), (Log{"K:onEnable"}));
+    EXPECT_EQ(k.sceneId(), kSurvivingScene);
+}
+
+} // namespace
+} // namespace bl::testing

@@ -1,0 +1,389 @@
+#!/usr/bin/env python3
+"""Generates the driving level's data: the town of "Game Play", the ten buses and
+the passenger template. The output is committed; a test runs this script again
+and checks that the committed files are its current output.
+
+    tools/gen_gameplay.py            write the files under data/
+    tools/gen_gameplay.py --check    exit 1 if a committed file differs
+"""
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+
+# ---------------------------------------------------------------- the town
+# A grid of streets: GRID x GRID intersections, BLOCK metres apart, roads along x
+# and z. The road graph is the grid itself; bays sit in the middle of a street,
+# in the right-hand lane, facing along the street.
+GRID = 5
+BLOCK = 100.0
+ROAD_WIDTH = 14.0
+LANE_OFFSET = 3.5          # right-hand lane centre from the road centre line
+ORIGIN = -BLOCK * (GRID - 1) / 2
+
+LEVELS = 15
+# Level clock (s), cash a completed level hands to the results, earning target.
+MISSION_TIMES = [240, 240, 240, 250, 250, 250, 260, 260, 260, 270, 270, 270, 480, 660, 720]
+HTE = [500, 550, 600, 650, 700, 750, 800, 850, 900, 950, 1000, 1050, 1200, 1350, 1500]
+TARGETS = [100] * 12 + [200, 300, 300]
+
+
+def node_pos(i, j):
+    return [ORIGIN + i * BLOCK, 0.0, ORIGIN + j * BLOCK]
+
+
+def node_id(i, j):
+    return j * GRID + i
+
+
+def r3(v):
+    return [round(float(x), 4) for x in v]
+
+
+def yaw_of(dx, dz):
+    """Heading in degrees of a direction on the ground (0 = +z, 90 = +x)."""
+    return round(math.degrees(math.atan2(dx, dz)) % 360.0, 4)
+
+
+def street_bay(i, j, axis, sign):
+    """A bay on the street leaving node (i, j) along axis ('x' or 'z') in direction
+    sign, halfway to the next node, in the right-hand lane."""
+    p = node_pos(i, j)
+    if axis == "x":
+        d = (sign, 0.0)
+    else:
+        d = (0.0, sign)
+    mid = [p[0] + d[0] * BLOCK / 2, 0.0, p[2] + d[1] * BLOCK / 2]
+    # Right-hand side of travel direction (dx, dz) is (dz, -dx).
+    right = (d[1], -d[0])
+    pos = [mid[0] + right[0] * LANE_OFFSET, 0.0, mid[2] + right[1] * LANE_OFFSET]
+    return pos, yaw_of(*d), right
+
+
+def parking_bays():
+    """Twenty bays spread over the town; each entry is (pickup, dropoff)."""
+    streets = []
+    for j in range(GRID):
+        for i in range(GRID - 1):
+            streets.append((i, j, "x", 1.0))
+            streets.append((i + 1, j, "x", -1.0))
+    for i in range(GRID):
+        for j in range(GRID - 1):
+            streets.append((i, j, "z", 1.0))
+            streets.append((i, j + 1, "z", -1.0))
+    # A fixed, well-spread choice of streets (every seventh), deterministic.
+    picked = [streets[(k * 7) % len(streets)] for k in range(40)]
+    seen, unique = set(), []
+    for s in picked:
+        key = (s[0], s[1], s[2], s[3])
+        if key not in seen:
+            seen.add(key)
+            unique.append(s)
+    pickups = unique[:20]
+    dropoffs = unique[20:40] if len(unique) >= 40 else list(reversed(unique[:20]))
+    return [(street_bay(*pickups[k]), street_bay(*dropoffs[(k + 3) % len(dropoffs)])) for k in range(20)]
+
+
+def passenger(idx, local):
+    return {"prefab": "Passenger", "name": "Passenger %d" % idx, "position": r3(local)}
+
+
+def bay_marker(name, tag, pos, yaw, parent_pos, parent_yaw, active):
+    # Marker position is relative to the parking point (which sits at the pick-up bay).
+    rel = rotate_y([pos[0] - parent_pos[0], 0.0, pos[2] - parent_pos[2]], -parent_yaw)
+    return {
+        "name": name,
+        "active": active,
+        "position": r3(rel),
+        "rotation": [0, round((yaw - parent_yaw) % 360.0, 4), 0],
+        "children": [{
+            "name": "Bay",
+            "tag": tag,
+            "position": [0, 0.05, 0],
+            "components": [
+                {"type": "BoxCollider", "size": [4.0, 0.1, 9.0], "isTrigger": True},
+            ],
+        }],
+    }
+
+
+def rotate_y(v, deg):
+    a = math.radians(deg)
+    c, s = math.cos(a), math.sin(a)
+    return [v[0] * c + v[2] * s, v[1], -v[0] * s + v[2] * c]
+
+
+def parking_point(k, pickup, dropoff):
+    (ppos, pyaw, _), (dpos, dyaw, _) = pickup, dropoff
+    return {
+        "name": "Parking Point %d" % (k + 1),
+        "active": False,
+        "position": r3(ppos),
+        "rotation": [0, pyaw, 0],
+        "children": [
+            bay_marker("Pick-up", "StartPoint", ppos, pyaw, ppos, pyaw, False),
+            bay_marker("Drop-off", "EndPoint", dpos, dyaw, ppos, pyaw, False),
+            {
+                "name": "Passengers",
+                # On the pavement to the right of the bay, where each bus's
+                # boarding paths begin.
+                "children": [passenger(i, [PASSENGER_X, 0.0, z]) for i, z in enumerate(PASSENGER_Z)],
+            },
+        ],
+    }
+
+
+PASSENGER_X = 7.5          # metres to the right of the bay centre line
+PASSENGER_Z = [-2.0, 0.0, 2.0]
+
+
+def spawn_points(bays):
+    """Level n starts 35 m behind its own pick-up bay on levels 1..12, in its lane;
+    levels 13..15 start at intersections."""
+    out = []
+    for lvl in range(LEVELS):
+        if lvl < 12:
+            (pos, yaw, _), _ = bays[lvl]
+            a = math.radians(yaw)
+            back = [pos[0] - math.sin(a) * 35.0, 0.5, pos[2] - math.cos(a) * 35.0]
+            out.append({"name": "Spawn %d" % (lvl + 1), "position": r3(back), "rotation": [0, yaw, 0]})
+        else:
+            i, j = [(1, 1), (3, 3), (2, 2)][lvl - 12]
+            p = node_pos(i, j)
+            out.append({"name": "Spawn %d" % (lvl + 1), "position": r3([p[0] + LANE_OFFSET, 0.5, p[2]]),
+                        "rotation": [0, 0, 0]})
+    return out
+
+
+def road_graph():
+    nodes = [r3(node_pos(i, j)) for j in range(GRID) for i in range(GRID)]
+    edges = []
+    for j in range(GRID):
+        for i in range(GRID):
+            if i + 1 < GRID:
+                edges.append([node_id(i, j), node_id(i + 1, j)])
+            if j + 1 < GRID:
+                edges.append([node_id(i, j), node_id(i, j + 1)])
+    return nodes, edges
+
+
+def town_geometry():
+    extent = BLOCK * (GRID - 1) + 200
+    objs = [{
+        "name": "Ground",
+        "tag": "Ground",
+        "position": [0, -0.5, 0],
+        "components": [{"type": "BoxCollider", "size": [extent, 1.0, extent]}],
+    }]
+    return objs
+
+
+def ui_rect(name, pos=(0, 0, 0), size=(200, 60), anchor=(0.5, 0.5), active=True, extra=None, children=None):
+    comps = [{"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
+              "anchoredPosition": list(pos), "sizeDelta": list(size)}]
+    comps += extra or []
+    o = {"name": name, "active": active, "components": comps}
+    if children:
+        o["children"] = children
+    return o
+
+
+def text(value, size=32, color=(1, 1, 1, 1)):
+    return {"type": "Text", "text": value, "fontSize": size, "color": list(color)}
+
+
+def fade_panel(name, kind):
+    return ui_rect(name, size=(1920, 1080), active=False, extra=[
+        {"type": "Image", "color": [0, 0, 0, 1]},
+        {"type": kind, "splashImage": "HUD/" + name, "timeforfadeIn": 0.5, "timeforfadeOut": 0.5},
+    ])
+
+
+def hud():
+    off = (-2000, 0, 0)
+    return {
+        "name": "HUD",
+        "components": [{"type": "RectTransform", "sizeDelta": [1280, 720]}],
+        "children": [
+            ui_rect("Clock", (0, -40, 0), (240, 70), (0.5, 1), extra=[
+                text(" 4:00", 44), {"type": "bubbleEffect", "enabled": False}]),
+            ui_rect("Earning", (-160, -40, 0), (240, 60), (1, 1), extra=[text("0", 36)]),
+            ui_rect("Passenger Timer", (0, -110, 0), (360, 50), (0.5, 1), active=False, extra=[
+                text("00:00 sec", 30), {"type": "bubbleEffect", "enabled": False}]),
+            ui_rect("Passenger Missed", off, (700, 160), extra=[{"type": "Image", "color": [0.1, 0.1, 0.1, 0.85]}],
+                    children=[ui_rect("Label", extra=[text("Passenger missed!", 40)])]),
+            ui_rect("Passenger Lost", off, (700, 160), extra=[{"type": "Image", "color": [0.5, 0.05, 0.05, 0.9]}],
+                    children=[ui_rect("Label", extra=[text("Passenger lost!", 40)])]),
+            ui_rect("Parking Fill", (0, 120, 0), (420, 40), (0.5, 0), active=False, extra=[
+                {"type": "Image", "color": [0.2, 0.9, 0.3, 1], "fillAmount": 0, "fillMethod": 0}]),
+            ui_rect("Controls", extra=[{"type": "CanvasGroup"}]),
+            ui_rect("Dollar", (0, -1000, 0), (120, 120), extra=[text("$", 96, (1, 0.85, 0.1, 1))]),
+            ui_rect("Good Job", off, (600, 160), extra=[{"type": "Image", "color": [0.1, 0.5, 0.1, 0.9]}],
+                    children=[ui_rect("Label", extra=[text("Good job!", 48)])]),
+            ui_rect("Level Complete", off, (760, 200), extra=[{"type": "Image", "color": [0.1, 0.3, 0.7, 0.95]}],
+                    children=[ui_rect("Label", extra=[text("Level complete!", 56)])]),
+            ui_rect("Map", (-120, 120, 0), (200, 200), (1, 0), extra=[{"type": "Image", "color": [0, 0, 0, 0.4]}]),
+            ui_rect("Tutorial", active=False, size=(1280, 720)),
+            fade_panel("Pick-up Fade 1", "Fading"),
+            fade_panel("Pick-up Fade 2", "Fading1"),
+            fade_panel("Drop-off Fade 1", "FadingDrop1"),
+            fade_panel("Drop-off Fade 2", "FadingDrop2"),
+        ],
+    }
+
+
+def game_play():
+    bays = parking_bays()
+    nodes, edges = road_graph()
+    points = [parking_point(k, p, d) for k, (p, d) in enumerate(bays)]
+    objects = town_geometry()
+    objects += [
+        {"name": "Spawn Points", "children": spawn_points(bays)},
+        {"name": "Parking Points", "children": points},
+        {"name": "Main Camera", "position": [0, 5, -10],
+         "components": [{"type": "Camera", "fieldOfView": 60, "farClip": 800},
+                        {"type": "SmoothFollowVista1"}]},
+        {"name": "Sounds", "children": [
+            {"name": "Warning", "active": False,
+             "components": [{"type": "AudioSource", "clip": "warning", "loop": True, "playOnAwake": True}]},
+            {"name": "Effects", "components": [{"type": "AudioSource"}]},
+        ]},
+        hud(),
+        {"name": "Level", "components": [
+            {"type": "GameManager",
+             "parkingPoint": "Parking Points",
+             "spawnPoint": "Spawn Points",
+             "tutorail": "HUD/Tutorial",
+             "mainControl": "HUD/Controls",
+             "vehicles": ["Bus%d" % n for n in range(1, 11)],
+             "missionAchivement": TARGETS},
+            {"type": "HoodScript",
+             "timeWarning": "Sounds/Warning",
+             "source": "Sounds/Effects",
+             "buttonclick": "click", "dollarEffect": "cash", "hornEffect": "horn",
+             "timeText": "HUD/Clock",
+             "passengerDropTime": "HUD/Passenger Timer",
+             "passengerEarning": "HUD/Earning",
+             "passengermissed": "HUD/Passenger Missed",
+             "passengerlost": "HUD/Passenger Lost",
+             "parkingImage": "HUD/Parking Fill",
+             "passengerpicPanel1": "HUD/Pick-up Fade 1",
+             "passengerpicPanel2": "HUD/Pick-up Fade 2",
+             "passengerdropPanel1": "HUD/Drop-off Fade 1",
+             "passengerdropPanel2": "HUD/Drop-off Fade 2",
+             "controls": "HUD/Controls",
+             "dollarSign": "HUD/Dollar",
+             "goodJob": "HUD/Good Job",
+             "gameComplete": "HUD/Level Complete",
+             "map": "HUD/Map",
+             "mainCamera": "Main Camera",
+             "missionTimes": MISSION_TIMES,
+             "hte": HTE},
+            {"type": "AutopilotDriver", "nodes": nodes, "edges": edges},
+        ]},
+    ]
+    return {"_comment": "Generated by tools/gen_gameplay.py; edit the generator, not this file.",
+            "objects": objects}
+
+
+# ---------------------------------------------------------------- the buses
+# Garage order. Faster buses cost more in the garage; these are the real numbers
+# the level drives with.
+BUSES = [
+    # name,            len,  wid,  hgt, mass,  top, motor, steer, grip, colour
+    ("City Hopper",    10.0, 2.5, 3.0,  9000,  70, 5200, 34, 2.2, [0.95, 0.75, 0.10, 1]),
+    ("Metro 12",       12.0, 2.55, 3.1, 11000, 75, 6500, 32, 2.3, [0.10, 0.45, 0.85, 1]),
+    ("Harbour Line",   12.0, 2.55, 3.2, 11500, 80, 7000, 32, 2.3, [0.85, 0.20, 0.20, 1]),
+    ("Green Arrow",    12.5, 2.55, 3.1, 12000, 85, 7600, 31, 2.4, [0.15, 0.65, 0.30, 1]),
+    ("Shuttle S",      9.0,  2.4, 2.9,  8000,  85, 5600, 36, 2.5, [0.95, 0.95, 0.95, 1]),
+    ("Night Owl",      11.0, 2.5, 3.0,  10500, 90, 7200, 34, 2.5, [0.20, 0.15, 0.35, 1]),
+    ("Coastliner",     13.0, 2.55, 3.4, 14000, 95, 9000, 30, 2.5, [0.10, 0.70, 0.75, 1]),
+    ("Express 300",    13.5, 2.55, 3.5, 14500, 100, 9800, 29, 2.6, [0.60, 0.60, 0.65, 1]),
+    ("Royal Coach",    14.0, 2.55, 3.6, 15500, 105, 10800, 28, 2.6, [0.55, 0.10, 0.50, 1]),
+    ("Thunder GT",     14.0, 2.55, 3.5, 15000, 115, 12000, 29, 2.8, [0.05, 0.05, 0.05, 1]),
+]
+
+
+def bus(n, spec):
+    name, length, width, height, mass, top, motor, steer, grip, colour = spec
+    half = length / 2
+    door_z = half - 1.5
+    # Boarding paths in the bus's own space: from where passenger i waits (right of
+    # the bay, as the parking points place them) to the front door.
+    paths = []
+    for i, z in enumerate(PASSENGER_Z):
+        start = [PASSENGER_X, 0.0, z]
+        kerb = [width / 2 + 1.2, 0.0, door_z]
+        door = [width / 2 - 0.2, 0.0, door_z]
+        paths.append({"name": "Path %d" % i,
+                      "components": [{"type": "SplinePath", "points": [r3(start), r3([PASSENGER_X - 1.5, 0, door_z]),
+                                                                       r3(kerb), r3(door)]}]})
+    axles = 3 if length >= 13 else 2
+    return {
+        "name": "Bus%d" % n,
+        "tag": "Player",
+        "layer": 2,
+        "components": [
+            {"type": "RigidBody", "mass": mass},
+            {"type": "BoxCollider", "center": [0, height / 2 + 0.3, 0], "size": r3([width, height, length])},
+            {"type": "BusController", "mass": mass, "topSpeed": top, "motorForce": motor,
+             "maxSteerAngle": steer, "frictionSlip": grip, "axles": axles,
+             "wheelBase": round(length * 0.58, 3), "frontAxleZ": round(half - 2.0, 3),
+             "track": round(width - 0.3, 3)},
+            {"type": "BusCameraConfig", "splinesHolder": "Splines", "sideCamera": "Side Camera", "gate": "Door"},
+        ],
+        "children": [
+            {"name": "Parking Ray", "position": [0, 1.0, 0], "components": [{"type": "RayCastControllerScript"}]},
+            {"name": "Splines", "active": False, "children": paths},
+            {"name": "Side Camera", "active": False, "position": r3([width / 2 + 9, 3.0, door_z - 4]),
+             "rotation": [10, -110, 0], "components": [{"type": "Camera", "fieldOfView": 55}]},
+            {"name": "Door", "position": r3([width / 2, 1.2, door_z]), "components": [{"type": "Animator"}]},
+        ],
+    }
+
+
+def passenger_template():
+    return {
+        "name": "Passenger",
+        "tag": "Passengers",
+        "components": [
+            {"type": "RigidBody", "mass": 70, "isKinematic": True},
+            {"type": "BoxCollider", "center": [0, 0.9, 0], "size": [0.6, 1.8, 0.4]},
+            {"type": "Animator"},
+        ],
+    }
+
+
+def outputs():
+    out = {os.path.join("scenes", "Game Play.json"): game_play(),
+           os.path.join("prefabs", "Passenger.json"): passenger_template()}
+    for n, spec in enumerate(BUSES, start=1):
+        out[os.path.join("prefabs", "Bus%d.json" % n)] = bus(n, spec)
+    return {k: json.dumps(v, indent=1) + "\n" for k, v in out.items()}
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    stale = []
+    for rel, textv in outputs().items():
+        path = os.path.join(ROOT, rel)
+        if check:
+            try:
+                with open(path, encoding="utf-8") as f:
+                    if f.read() != textv:
+                        stale.append(rel)
+            except OSError:
+                stale.append(rel)
+        else:
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(textv)
+    if check and stale:
+        print("out of date (run tools/gen_gameplay.py): " + ", ".join(stale))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
