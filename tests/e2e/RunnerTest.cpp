@@ -48,7 +48,7 @@ TEST(Runner, SplashLeadsToVehicleSelectionAfterThreeSeconds) {
         auto j = nlohmann::json::parse(line, nullptr, false);
         ASSERT_FALSE(j.is_discarded()) << line;
         if (j.value("type", "") == "progression" && j.value("status", "") == "start" &&
-            j.value("progression01", "") == "Game_Start")
+            j.value("progression", nlohmann::json::array()) == nlohmann::json::array({"Game_Start"}))
             sawStart = true;
     }
     EXPECT_TRUE(sawStart);
@@ -144,7 +144,11 @@ TEST(Runner, MalformedSceneIsNamedAndTheRunningSceneStays) {
 TEST(Runner, WindowedRunSavesAScreenshotOfTheFrame) {
     std::string dir = makeTempDir("window");
     writeFile(dir + "/s.script", "wait 0.2\nscreenshot " + dir + "/shot.png\nquit\n");
-    auto r = runGame({"--data-dir", dir, "--script", dir + "/s.script"});
+    // Mesa's GL driver keeps a few allocations until the process ends; in the
+    // sanitizer build leak checking of the windowed child would report the driver,
+    // not the game, so it is off for this one run (address errors still abort).
+    auto r = runGame({"--data-dir", dir, "--script", dir + "/s.script"},
+                     {{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string png = readFile(dir + "/shot.png");
     ASSERT_GT(png.size(), 24u) << r.err;

@@ -55,8 +55,10 @@ ProcessResult runProcess(const std::string& exe, const std::vector<std::string>&
     return r;
 }
 
-ProcessResult runGame(const std::vector<std::string>& args) {
-    return runProcess(BAYLINE_EXE, args, {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", "offscreen"}});
+ProcessResult runGame(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+    std::map<std::string, std::string> all = {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", "offscreen"}};
+    for (auto& [k, v] : env) all[k] = v;
+    return runProcess(BAYLINE_EXE, args, all);
 }
 
 std::string makeTempDir(const std::string& prefix) {

@@ -16,7 +16,7 @@ ProcessResult runProcess(const std::string& exe, const std::vector<std::string>&
                          const std::map<std::string, std::string>& env = {});
 
 // bayline with the given arguments, headless audio and video.
-ProcessResult runGame(const std::vector<std::string>& args);
+ProcessResult runGame(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
 
 // A fresh empty directory under the test temp dir.
 std::string makeTempDir(const std::string& prefix);
