@@ -104,7 +104,16 @@ def bay_marker(name, tag, pos, yaw, parent_pos, parent_yaw, active):
             "position": [0, 0.05, 0],
             "components": [
                 {"type": "BoxCollider", "size": [4.0, 0.1, 9.0], "isTrigger": True},
+                mesh("box", [4.0, 0.02, 9.0], BAY_COLOURS[tag], offset=[0, -0.02, 0], unlit=True, shadows=False),
+                mesh("box", [3.4, 0.022, 8.4], [c * 0.8 for c in BAY_COLOURS[tag][:3]] + [1], offset=[0, -0.015, 0],
+                     unlit=True, shadows=False),
+                # An arrow on the road: the way to drive in.
+                mesh("cone", [1.2, 0.03, 2.0], MARKING, offset=[0, -0.01, 2.2], rotation=[90, 0, 0], unlit=True,
+                     shadows=False),
             ],
+            "children": [{"name": "Sign", "position": [0, 6, 0],
+                          "components": [mesh("cone", [1.6, 2.2, 1.6], BAY_COLOURS[tag], rotation=[180, 0, 0],
+                                              unlit=True, shadows=False)]}],
         }],
     }
 
@@ -135,6 +144,7 @@ def parking_point(k, pickup, dropoff):
     }
 
 
+BAY_COLOURS = {"StartPoint": (1.0, 0.78, 0.1, 1), "EndPoint": (0.15, 0.55, 1.0, 1)}
 PASSENGER_X = 7.5          # metres to the right of the bay centre line
 PASSENGER_Z = [-2.0, 0.0, 2.0]
 
@@ -169,14 +179,109 @@ def road_graph():
     return nodes, edges
 
 
+def mesh(kind, size, color, offset=(0, 0, 0), rotation=None, unlit=False, shadows=True):
+    m = {"type": "MeshRenderer", "mesh": kind, "size": r3(size), "color": [round(c, 3) for c in color]}
+    if any(offset):
+        m["offset"] = r3(offset)
+    if rotation:
+        m["rotation"] = r3(rotation)
+    if unlit:
+        m["unlit"] = True
+    if not shadows:
+        m["castShadows"] = False
+    return m
+
+
+def hash01(*xs):
+    """Deterministic pseudo-random number in [0, 1) from integers."""
+    h = 2166136261
+    for x in xs:
+        h = ((h ^ (x & 0xFFFFFFFF)) * 16777619) & 0xFFFFFFFF
+    h ^= h >> 13
+    h = (h * 0x5BD1E995) & 0xFFFFFFFF
+    return (h ^ (h >> 15)) / 2.0 ** 32
+
+
+ASPHALT = (0.22, 0.22, 0.24, 1)
+PAVEMENT = (0.62, 0.62, 0.6, 1)
+GRASS = (0.33, 0.55, 0.27, 1)
+MARKING = (0.95, 0.95, 0.9, 1)
+
+
+def street_objects():
+    objs = []
+    span = BLOCK * (GRID - 1)
+    for k in range(GRID):
+        c = ORIGIN + k * BLOCK
+        # One long strip per row and column of streets; crossings overlap.
+        objs.append({"name": "Road X %d" % k, "position": [0, 0.01, c],
+                     "components": [mesh("box", [span + ROAD_WIDTH, 0.02, ROAD_WIDTH], ASPHALT, shadows=False)]})
+        objs.append({"name": "Road Z %d" % k, "position": [c, 0.012, 0],
+                     "components": [mesh("box", [ROAD_WIDTH, 0.02, span + ROAD_WIDTH], ASPHALT, shadows=False)]})
+        # Dashed centre lines between crossings.
+        dashes = []
+        for seg in range(GRID - 1):
+            start = ORIGIN + seg * BLOCK + ROAD_WIDTH / 2 + 3
+            n = 0
+            while start + n * 6 + 3 < ORIGIN + (seg + 1) * BLOCK - ROAD_WIDTH / 2 - 2:
+                a = start + n * 6
+                dashes.append(mesh("box", [3, 0.01, 0.25], MARKING, offset=[a + 1.5, 0.03, c], unlit=True,
+                                   shadows=False))
+                dashes.append(mesh("box", [0.25, 0.01, 3], MARKING, offset=[c, 0.035, a + 1.5], unlit=True,
+                                   shadows=False))
+                n += 1
+        objs.append({"name": "Markings %d" % k, "components": dashes})
+    return objs
+
+
+def block_objects():
+    """Pavements, buildings and trees inside each block of the grid."""
+    objs = []
+    inner = BLOCK - ROAD_WIDTH
+    for bi in range(GRID - 1):
+        for bj in range(GRID - 1):
+            cx = ORIGIN + (bi + 0.5) * BLOCK
+            cz = ORIGIN + (bj + 0.5) * BLOCK
+            parts = [mesh("box", [inner, 0.15, inner], PAVEMENT, offset=[0, 0.075, 0], shadows=False),
+                     mesh("box", [inner - 8, 0.05, inner - 8], GRASS, offset=[0, 0.17, 0], shadows=False)]
+            # Four buildings set back from the pavement, heights and colours varied.
+            for q, (qx, qz) in enumerate([(-1, -1), (1, -1), (-1, 1), (1, 1)]):
+                h = 8 + 26 * hash01(bi, bj, q)
+                w = 16 + 8 * hash01(bj, bi, q, 7)
+                d = 16 + 8 * hash01(q, bi, bj, 3)
+                tint = 0.55 + 0.35 * hash01(bi, q, bj, 11)
+                col = [tint, tint * (0.85 + 0.15 * hash01(q, 5)), tint * (0.75 + 0.2 * hash01(bi, 9)), 1]
+                ox, oz = qx * (inner / 4), qz * (inner / 4)
+                parts.append(mesh("box", [w, h, d], col, offset=[ox, h / 2 + 0.2, oz]))
+                parts.append(mesh("box", [w + 0.4, 0.6, d + 0.4], [c * 0.7 for c in col[:3]] + [1],
+                                  offset=[ox, h + 0.5, oz]))
+            # Trees along the pavement edge.
+            for t in range(6):
+                side = t % 4
+                along = -inner / 2 + 8 + (inner - 16) * ((t * 37) % 100) / 100.0
+                tx, tz = [(along, -inner / 2 + 2), (along, inner / 2 - 2), (-inner / 2 + 2, along),
+                          (inner / 2 - 2, along)][side]
+                parts.append(mesh("cylinder", [0.35, 3.0, 0.35], [0.4, 0.27, 0.15, 1], offset=[tx, 1.65, tz]))
+                parts.append(mesh("sphere", [3.2, 3.2, 3.2], [0.2, 0.5 + 0.15 * hash01(t, bi), 0.2, 1],
+                                  offset=[tx, 4.4, tz]))
+            objs.append({"name": "Block %d-%d" % (bi, bj), "position": r3([cx, 0, cz]), "components": parts})
+    return objs
+
+
 def town_geometry():
     extent = BLOCK * (GRID - 1) + 200
     objs = [{
         "name": "Ground",
         "tag": "Ground",
         "position": [0, -0.5, 0],
-        "components": [{"type": "BoxCollider", "size": [extent, 1.0, extent]}],
-    }]
+        "components": [{"type": "BoxCollider", "size": [extent, 1.0, extent]},
+                       mesh("box", [extent, 1.0, extent], GRASS, shadows=False)],
+    }, {
+        "name": "Sun",
+        "rotation": [50, -35, 0],
+        "components": [{"type": "Light", "color": [1, 0.96, 0.88, 1], "intensity": 1.05, "ambient": 0.38}],
+    }, {"name": "Streets", "children": street_objects()},
+       {"name": "Blocks", "children": block_objects()}]
     return objs
 
 
@@ -205,7 +310,8 @@ def hud():
     off = (-2000, 0, 0)
     return {
         "name": "HUD",
-        "components": [{"type": "RectTransform", "sizeDelta": [1280, 720]}],
+        "components": [{"type": "RectTransform", "sizeDelta": [1280, 720]},
+                       {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}],
         "children": [
             ui_rect("Clock", (0, -40, 0), (240, 70), (0.5, 1), extra=[
                 text(" 4:00", 44), {"type": "bubbleEffect", "enabled": False}]),
@@ -244,7 +350,7 @@ def game_play():
         {"name": "Parking Points", "children": points},
         {"name": "Main Camera", "position": [0, 5, -10],
          "components": [{"type": "Camera", "fieldOfView": 60, "farClip": 800},
-                        {"type": "SmoothFollowVista1"}]},
+                        {"type": "SmoothFollowVista1", "distance": 17, "height": 6.5}]},
         {"name": "Sounds", "children": [
             {"name": "Warning", "active": False,
              "components": [{"type": "AudioSource", "clip": "warning", "loop": True, "playOnAwake": True}]},
@@ -306,6 +412,72 @@ BUSES = [
 ]
 
 
+LIVERY = [  # stripe colour and style per bus: 0 one band, 1 two bands, 2 lower half
+    ((1, 1, 1, 1), 0), ((1, 1, 1, 1), 1), ((0.95, 0.85, 0.2, 1), 0), ((0.9, 0.95, 0.9, 1), 2),
+    ((0.2, 0.35, 0.8, 1), 1), ((0.95, 0.6, 0.1, 1), 0), ((1, 1, 1, 1), 2), ((0.85, 0.1, 0.1, 1), 1),
+    ((0.95, 0.8, 0.3, 1), 2), ((0.95, 0.1, 0.1, 1), 1)]
+
+
+def bus_body(n, spec):
+    """What a bus looks like: body, windows, livery, lights, wheels. Shared by the
+    driven bus and the garage's display model."""
+    name, length, width, height, mass, top, motor, steer, grip, colour = spec
+    stripe, style = LIVERY[n - 1]
+    base = 0.45
+    glass = (0.12, 0.16, 0.2, 1)
+    parts = [
+        mesh("box", [width, height, length], colour, offset=[0, base + height / 2, 0]),
+        # Window band along both sides and the windscreen.
+        mesh("box", [width + 0.04, height * 0.34, length - 1.6], glass, offset=[0, base + height * 0.68, -0.3]),
+        mesh("box", [width - 0.2, height * 0.42, 0.06], glass, offset=[0, base + height * 0.66, length / 2 + 0.01]),
+        mesh("box", [width - 0.4, height * 0.12, 0.08], (0.05, 0.05, 0.05, 1),
+             offset=[0, base + height * 0.93, length / 2 + 0.02]),
+        # Roof unit.
+        mesh("box", [width * 0.7, 0.3, length * 0.3], [c * 0.85 for c in colour[:3]] + [1],
+             offset=[0, base + height + 0.15, -length * 0.15]),
+        # Head and tail lights.
+        mesh("box", [0.35, 0.2, 0.05], (1, 1, 0.85, 1), offset=[width / 2 - 0.35, base + 0.45, length / 2 + 0.02],
+             unlit=True),
+        mesh("box", [0.35, 0.2, 0.05], (1, 1, 0.85, 1), offset=[-width / 2 + 0.35, base + 0.45, length / 2 + 0.02],
+             unlit=True),
+        mesh("box", [0.35, 0.25, 0.05], (0.9, 0.05, 0.05, 1),
+             offset=[width / 2 - 0.3, base + 0.5, -length / 2 - 0.02], unlit=True),
+        mesh("box", [0.35, 0.25, 0.05], (0.9, 0.05, 0.05, 1),
+             offset=[-width / 2 + 0.3, base + 0.5, -length / 2 - 0.02], unlit=True),
+    ]
+    if style == 0:
+        parts.append(mesh("box", [width + 0.05, 0.35, length - 0.2], stripe, offset=[0, base + height * 0.4, 0]))
+    elif style == 1:
+        parts.append(mesh("box", [width + 0.05, 0.18, length - 0.2], stripe, offset=[0, base + height * 0.44, 0]))
+        parts.append(mesh("box", [width + 0.05, 0.18, length - 0.2], stripe, offset=[0, base + height * 0.3, 0]))
+    else:
+        parts.append(mesh("box", [width + 0.05, height * 0.3, length + 0.05], stripe,
+                          offset=[0, base + height * 0.15, 0]))
+    axles = 3 if length >= 13 else 2
+    front = round(length / 2 - 2.0, 3)
+    rear = front - round(length * 0.58, 3)
+    zs = [front, rear] if axles == 2 else [front, rear, rear - 1.3]
+    for z in zs:
+        for side in (-1, 1):
+            parts.append(mesh("wheel", [0.35, 1.0, 1.0], (0.08, 0.08, 0.08, 1),
+                              offset=[side * (width / 2 - 0.15), 0.6, z]))
+            parts.append(mesh("wheel", [0.37, 0.5, 0.5], (0.7, 0.7, 0.72, 1),
+                              offset=[side * (width / 2 - 0.14), 0.6, z]))
+    return {"name": "Body", "components": parts}
+
+
+def look_rotation(frm, to):
+    """Euler degrees [pitch, yaw, 0] that turn +z from `frm` towards `to`."""
+    dx, dy, dz = to[0] - frm[0], to[1] - frm[1], to[2] - frm[2]
+    yaw = math.degrees(math.atan2(dx, dz))
+    pitch = -math.degrees(math.atan2(dy, math.hypot(dx, dz)))
+    return [pitch, yaw, 0]
+
+
+def bus_model(n, spec):
+    return {"name": "BusModel%d" % n, "children": [bus_body(n, spec)]}
+
+
 def bus(n, spec):
     name, length, width, height, mass, top, motor, steer, grip, colour = spec
     half = length / 2
@@ -321,6 +493,9 @@ def bus(n, spec):
                       "components": [{"type": "SplinePath", "points": [r3(start), r3([PASSENGER_X - 1.5, 0, door_z]),
                                                                        r3(kerb), r3(door)]}]})
     axles = 3 if length >= 13 else 2
+    # The cut-scene camera stands out on the pavement, looking at the door over the
+    # passengers' heads.
+    side_cam = [width / 2 + 17, 4.5, door_z + 6]
     return {
         "name": "Bus%d" % n,
         "tag": "Player",
@@ -335,11 +510,14 @@ def bus(n, spec):
             {"type": "BusCameraConfig", "splinesHolder": "Splines", "sideCamera": "Side Camera", "gate": "Door"},
         ],
         "children": [
+            bus_body(n, spec),
             {"name": "Parking Ray", "position": [0, 1.0, 0], "components": [{"type": "RayCastControllerScript"}]},
             {"name": "Splines", "active": False, "children": paths},
-            {"name": "Side Camera", "active": False, "position": r3([width / 2 + 9, 3.0, door_z - 4]),
-             "rotation": [10, -110, 0], "components": [{"type": "Camera", "fieldOfView": 55}]},
-            {"name": "Door", "position": r3([width / 2, 1.2, door_z]), "components": [{"type": "Animator"}]},
+            {"name": "Side Camera", "active": False, "position": r3(side_cam),
+             "rotation": r3(look_rotation(side_cam, [width / 2, 1.2, door_z - 2])), "components": [{"type": "Camera", "fieldOfView": 55}]},
+            {"name": "Door", "position": r3([width / 2 + 0.03, 1.6, door_z]),
+             "components": [{"type": "Animator"},
+                            mesh("box", [0.06, 2.2, 1.2], (0.15, 0.2, 0.25, 1))]},
         ],
     }
 
@@ -352,6 +530,9 @@ def passenger_template():
             {"type": "RigidBody", "mass": 70, "isKinematic": True},
             {"type": "BoxCollider", "center": [0, 0.9, 0], "size": [0.6, 1.8, 0.4]},
             {"type": "Animator"},
+            mesh("cylinder", [0.5, 0.9, 0.35], (0.2, 0.25, 0.45, 1), offset=[0, 0.45, 0]),
+            mesh("box", [0.55, 0.75, 0.32], (0.85, 0.3, 0.25, 1), offset=[0, 1.25, 0]),
+            mesh("sphere", [0.32, 0.36, 0.32], (0.92, 0.75, 0.6, 1), offset=[0, 1.8, 0]),
         ],
     }
 
@@ -361,6 +542,7 @@ def outputs():
            os.path.join("prefabs", "Passenger.json"): passenger_template()}
     for n, spec in enumerate(BUSES, start=1):
         out[os.path.join("prefabs", "Bus%d.json" % n)] = bus(n, spec)
+        out[os.path.join("prefabs", "BusModel%d.json" % n)] = bus_model(n, spec)
     return {k: json.dumps(v, indent=1) + "\n" for k, v in out.items()}
 
 

@@ -20,6 +20,7 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/World.h"
 #include "platform/services/Analytics.h"
@@ -227,6 +228,7 @@ int run(const Options& o) {
     if (!scenes.loadNow(first)) return 1;
 
     std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> renderer;
     if (!o.headless) {
         std::string err;
         window = Window::open("Bayline", 1280, 720, err);
@@ -234,6 +236,12 @@ int run(const Options& o) {
             BL_ERROR(err, " (run with --headless to play without a window)");
             return 1;
         }
+        renderer = Renderer::create(err);
+        if (!renderer) {
+            BL_ERROR("renderer: ", err);
+            return 1;
+        }
+        renderer->setFpsOverlay(o.fps);
     }
 
     uint64_t maxFrames = UINT64_MAX;
@@ -269,7 +277,12 @@ int run(const Options& o) {
             }
         }
         world.frame(dt);
-        if (window) window->clear(0.45f, 0.62f, 0.80f);
+        if (window) {
+            if (Input::getKeyDown("f3")) renderer->setFpsOverlay(!renderer->fpsOverlay());
+            renderer->render(world, window->width(), window->height());
+            if (Input::getKeyDown("f12"))
+                window->saveScreenshot(dataDir + "/screenshot-" + std::to_string(world.clock().frameCount) + ".png");
+        }
         if (script)
             for (const std::string& file : script->takeShots()) {
                 if (window) window->saveScreenshot(file);

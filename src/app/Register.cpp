@@ -12,6 +12,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/reflect/Registry.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/spline/SplinePath.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/vehicle/BusController.h"
@@ -27,6 +28,7 @@ void registerAllTypes() {
     registerPhysicsTypes();
     registerVehicleTypes();
     registerSplineTypes();
+    registerRenderTypes();
 
     auto& r = Registry::get();
     r.add<Splash>("Splash");
@@ -42,6 +44,7 @@ void registerAllTypes() {
     r.add<FadingDrop2>("FadingDrop2");
     r.add<SmoothFollowVista1>("SmoothFollowVista1");
     r.add<AutopilotDriver>("AutopilotDriver");
+
 }
 
 } // namespace bl::app

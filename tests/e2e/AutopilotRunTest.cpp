@@ -31,3 +31,20 @@ TEST(AutopilotRun, HeadlessLevelsEndCompleted) {
         EXPECT_GT(prefs["Earning"].get<int>(), 0);
     }
 }
+
+// Same seed, same run: two processes driving the same level end in the same
+// stored outcome, to the frame (the clock left is part of it).
+TEST(AutopilotRun, SameSeedSameOutcomeAcrossProcesses) {
+    std::string outs[2];
+    for (auto& out : outs) {
+        std::string dir = makeTempDir("determinism");
+        writeFile(dir + "/choose.script", "set-int Level 13\nset-int Vehicle 4\nset-int On 1\nquit\n");
+        ASSERT_EQ(runGame({"--headless", "--data-dir", dir, "--script", dir + "/choose.script"}).status, 0);
+        auto r = runGame({"--headless", "--data-dir", dir, "--start-scene", "Game Play", "--autopilot", "--seed", "21",
+                          "--until-scene", "Game Over", "--dump-prefs"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        out = r.out;
+    }
+    EXPECT_EQ(outs[0], outs[1]);
+    EXPECT_NE(outs[0].find("LevelComplete"), std::string::npos);
+}

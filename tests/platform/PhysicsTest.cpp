@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/scene/World.h"
 
 namespace bl {
@@ -127,6 +129,28 @@ TEST_F(PhysicsTest, ABodyTakenOffAndPutBackTouchesAgain) {
     EXPECT_GT(c.transform.position().y, 2.5f);
     tick(120);
     EXPECT_EQ(l.collisionsWith("Ground"), 2);
+}
+
+TEST_F(PhysicsTest, BodyUnderAParentFallsInWorldSpaceAndMovesWithThePlace) {
+    ground();
+    SceneObject& holder = world->createObject("Shelf");
+    holder.transform.setPosition({3, 2, -1});
+    holder.transform.setEulerAngles({0, 40, 0});
+    SceneObject& c = crate("Crate", {0, 3, 0});
+    c.transform.setParent(&holder.transform, false);
+    c.transform.localPosition = {0, 3, 0};
+    ASSERT_NEAR(c.transform.position().y, 5, 1e-5f);
+    tick(300);
+    // Fell straight down in the world, whatever the parent's turn.
+    EXPECT_NEAR(c.transform.position().x, 3, 1e-3f);
+    EXPECT_NEAR(c.transform.position().z, -1, 1e-3f);
+    EXPECT_NEAR(c.transform.position().y, 0.5f, 0.02f);
+    EXPECT_EQ(holder.transform.position(), Vec3(3, 2, -1)) << "the parent stays";
+    EXPECT_NEAR(c.transform.localPosition.y, -1.5f, 0.02f);
+    // Moving the parent by code carries the resting crate (a teleport).
+    holder.transform.setPosition({-4, 2, -1});
+    tick();
+    EXPECT_NEAR(c.transform.position().x, -4, 1e-3f);
 }
 
 // ---------------------------------------------------------------- triggers
@@ -535,6 +559,51 @@ TEST_F(PhysicsTest, DisabledBodyLeavesItsBoxesStaticAndKeepsItsVelocity) {
     EXPECT_EQ(rb->velocity(), v);
     tick(1);
     EXPECT_LT(c.transform.position().y, p.y);
+}
+
+// ---------------------------------------------------------------- scene data
+
+TEST_F(PhysicsTest, BodiesAndBoxesComeFromSceneData) {
+    registerPhysicsTypes();
+    auto& scenes = world->scenes();
+    scenes.setBuildOrder({"Yard"});
+    scenes.addSceneSource("Yard", nlohmann::json::parse(R"({ "objects": [
+        { "name": "Road", "position": [0, -0.5, 0],
+          "components": [ { "type": "BoxCollider", "size": [20, 1, 20] } ] },
+        { "name": "Crate", "position": [0, 4, 0], "components": [
+            { "type": "RigidBody", "mass": 3, "useGravity": false, "drag": 0.5, "angularDrag": 2,
+              "centerOfMass": [0, -0.2, 0], "constraints": 112, "isKinematic": false },
+            { "type": "BoxCollider", "center": [0, 0.5, 0], "size": [2, 1, 2] } ] },
+        { "name": "Bay", "position": [5, 0, 0], "components": [
+            { "type": "BoxCollider", "isTrigger": true, "size": [3, 0.1, 6] } ] },
+        { "name": "Gate", "position": [-5, 1, 0], "components": [
+            { "type": "BoxCollider", "enabled": false } ] } ] })"));
+    ASSERT_TRUE(scenes.loadNow("Yard")) << scenes.lastError();
+    SceneObject* crateObj = world->find("Crate");
+    ASSERT_NE(crateObj, nullptr);
+    auto* rb = crateObj->getComponent<RigidBody>();
+    ASSERT_NE(rb, nullptr);
+    EXPECT_EQ(rb->mass, 3.0f);
+    EXPECT_FALSE(rb->useGravity);
+    EXPECT_EQ(rb->drag, 0.5f);
+    EXPECT_EQ(rb->angularDrag, 2.0f);
+    EXPECT_EQ(rb->centerOfMass, Vec3(0, -0.2f, 0));
+    EXPECT_EQ(rb->constraints, RigidbodyConstraints::FreezeRotation);
+    auto* box = crateObj->getComponent<BoxCollider>();
+    EXPECT_EQ(box->center, Vec3(0, 0.5f, 0));
+    EXPECT_EQ(box->size, Vec3(2, 1, 2));
+    EXPECT_TRUE(world->find("Bay")->getComponent<BoxCollider>()->isTrigger);
+
+    tick(20);
+    EXPECT_EQ(crateObj->transform.position(), Vec3(0, 4, 0)) << "no gravity";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.object, crateObj);
+    EXPECT_NEAR(hit.point.y, 5, 1e-4f) << "its box sits on its centre";
+    ASSERT_TRUE(Physics::raycast({5, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.object->name, "Bay");
+    ASSERT_TRUE(Physics::raycast({-5, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.object->name, "Road") << "the gate's box starts disabled";
 }
 
 // ---------------------------------------------------------------- lifetime

@@ -9,6 +9,7 @@
 #include <stb/stb_image_write.h>
 
 #include "platform/input/Input.h"
+#include "platform/ui/UiInput.h"
 #include "platform/log/Log.h"
 
 namespace bl {
@@ -56,7 +57,7 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     std::unique_ptr<Window> w(new Window());
     SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!win) {
         error = std::string("no window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -69,10 +70,24 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
         return nullptr; // the destructor closes the window
     }
     w->gl_ = gl;
-    SDL_GL_SetSwapInterval(1);
+    // Adaptive vsync where the driver has it, plain vsync otherwise.
+    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     SDL_GL_GetDrawableSize(win, &w->width_, &w->height_);
     BL_INFO("window ", w->width_, "x", w->height_, ", ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return w;
+}
+
+// Mouse coordinates come in window points; the UI works in drawable pixels, which
+// differ on high-density screens.
+int Window::toPixelsX(int x) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &w, &h);
+    return w > 0 ? x * width_ / w : x;
+}
+int Window::toPixelsY(int y) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &w, &h);
+    return h > 0 ? y * height_ / h : y;
 }
 
 bool Window::pollEvents() {
@@ -93,10 +108,37 @@ bool Window::pollEvents() {
             if (!n.empty()) Input::releaseKey(n);
             break;
         }
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                UiInput::pointerDown(toPixelsX(e.button.x), toPixelsY(e.button.y), 0);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                UiInput::pointerUp(toPixelsX(e.button.x), toPixelsY(e.button.y), 0);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                UiInput::pointerMove(toPixelsX(e.motion.x), toPixelsY(e.motion.y), 0);
+            break;
+        case SDL_FINGERDOWN:
+            UiInput::pointerDown(int(e.tfinger.x * float(width_)), int(e.tfinger.y * float(height_)),
+                                 int(1 + (e.tfinger.fingerId & 0xffff)));
+            break;
+        case SDL_FINGERMOTION:
+            UiInput::pointerMove(int(e.tfinger.x * float(width_)), int(e.tfinger.y * float(height_)),
+                                 int(1 + (e.tfinger.fingerId & 0xffff)));
+            break;
+        case SDL_FINGERUP:
+            UiInput::pointerUp(int(e.tfinger.x * float(width_)), int(e.tfinger.y * float(height_)),
+                               int(1 + (e.tfinger.fingerId & 0xffff)));
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
-            case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                focused_ = false;
+                UiInput::cancelAll(); // a held pedal must not stay pressed
+                break;
             case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
             case SDL_WINDOWEVENT_RESTORED: minimized_ = false; break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -30,6 +30,8 @@ public:
 
 private:
     Window() = default;
+    int toPixelsX(int x) const;
+    int toPixelsY(int y) const;
     void* window_ = nullptr; // SDL_Window*
     void* gl_ = nullptr;     // SDL_GLContext
     int width_ = 0, height_ = 0;

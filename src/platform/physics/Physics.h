@@ -31,8 +31,9 @@ struct RaycastHit {
 namespace Physics {
 // The closest collider along the ray, from `origin` along `direction` (any length,
 // not zero) up to maxDistance, among objects whose layer bit is in layerMask.
-// Trigger colliders (the bays) are hit unless hitTriggers is false. Fills `hit`
-// and returns true on a hit; leaves `hit` alone otherwise.
+// Trigger colliders (the bays) are hit unless hitTriggers is false; a box the ray
+// starts inside is not hit. Fills `hit` and returns true on a hit; leaves `hit`
+// alone otherwise.
 bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit,
              float maxDistance = std::numeric_limits<float>::infinity(),
              uint32_t layerMask = kDefaultRaycastLayers, bool hitTriggers = true);

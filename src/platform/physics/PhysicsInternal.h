@@ -8,7 +8,16 @@
 // Bullet objects carry their record in the user pointer and what they are in the
 // user index (RecKind); user index 2 holds the id of the body they belong to (0 for
 // static ones), which keeps static-static and same-body pairs out of the broadphase.
+// Bullet's btBoxShape::getPlane reads a vector it never filled; GCC sees it once our
+// PaddedBox (a btBoxShape) makes it emit that inline function at -O2.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <btBulletDynamicsCommon.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #include <memory>
 #include <unordered_map>
@@ -33,6 +42,7 @@ struct BodyRec;
 
 struct ColliderRec {
     BoxCollider* comp = nullptr;
+    Transform* transform = nullptr; // its object's
     Handle handle{};
     bool needsBind = true;
     bool bound = false;
@@ -48,8 +58,17 @@ struct ColliderRec {
     // As an object of its own.
     std::unique_ptr<btBoxShape> shape;
     std::unique_ptr<btRigidBody> object;
-    glm::mat4 placedFrom{0.0f}; // world matrix it was last placed from
+    // What it was last placed from: the local pose of its object and of each
+    // ancestor (cheaper to compare every tick than the world matrix is to compute).
+    struct Link {
+        const Transform* t;
+        Vec3 p;
+        Quat r;
+        Vec3 s;
+    };
+    std::vector<Link> placedFrom;
     Vec3 placedCenter{0, 0, 0}, placedSize{0, 0, 0};
+    bool stale = false; // seen to have moved in this sync
 };
 
 struct BodyRec {
@@ -132,6 +151,7 @@ struct PhysicsWorld::Impl {
     bool stepping = false;
     uint64_t steps = 0;
     std::unordered_map<uint64_t, bool> touching; // pair → trigger, as of the last step
+    std::unordered_map<uint64_t, bool> touchingNext;
 
     // Components coming and going.
     void colliderEnabled(BoxCollider& c);

@@ -210,6 +210,7 @@ void PhysicsWorld::Impl::colliderEnabled(BoxCollider& c) {
     if (rec) return;
     auto r = std::make_unique<ColliderRec>();
     r->comp = &c;
+    r->transform = &c.transform();
     r->handle = c.handle();
     r->needsBind = true;
     rec = r.get();
@@ -352,11 +353,26 @@ void PhysicsWorld::Impl::buildStandalone(ColliderRec& c) {
     dynamics.updateSingleAabb(&o);
 }
 
+namespace {
+bool samePlace(const ColliderRec& c) {
+    if (c.comp->center != c.placedCenter || c.comp->size != c.placedSize) return false;
+    size_t k = 0;
+    for (const Transform* t = c.transform; t; t = t->parent(), ++k) {
+        if (k >= c.placedFrom.size()) return false;
+        const ColliderRec::Link& l = c.placedFrom[k];
+        if (l.t != t || l.p != t->localPosition || l.r != t->localRotation || l.s != t->localScale) return false;
+    }
+    return k == c.placedFrom.size();
+}
+} // namespace
+
 void PhysicsWorld::Impl::placeStandalone(ColliderRec& c, bool force) {
-    Transform& t = c.comp->transform();
+    Transform& t = *c.transform;
+    if (!force && samePlace(c)) return;
+    c.placedFrom.clear();
+    for (const Transform* x = &t; x; x = x->parent())
+        c.placedFrom.push_back({x, x->localPosition, x->localRotation, x->localScale});
     glm::mat4 m = t.worldMatrix();
-    if (!force && m == c.placedFrom && c.comp->center == c.placedCenter && c.comp->size == c.placedSize) return;
-    c.placedFrom = m;
     c.placedCenter = c.comp->center;
     c.placedSize = c.comp->size;
     Vec3 half = halfExtentsOf(*c.comp);
@@ -595,8 +611,10 @@ void PhysicsWorld::Impl::pollBody(BodyRec& b, bool applyMoves) {
         btTransform pose = poseOf(tp, tr, b.com);
         body.setWorldTransform(pose);
         if (!b.kinematic) {
-            // A dynamic body is placed there; the Transform follows after the step.
+            // A dynamic body is placed there, at rest; the Transform follows after the step.
             body.setInterpolationWorldTransform(pose);
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
             body.activate(true);
         }
         dynamics.updateSingleAabb(&body);
@@ -678,7 +696,10 @@ void PhysicsWorld::Impl::sync(bool applyMoves) {
     // Boxes re-parented, switched between solid and trigger, or moved to another layer.
     for (auto& c : colliders) {
         if (!c->bound) continue;
-        if (c->comp->isTrigger != c->trigger || chainKeyOf(c->comp->transform()) != c->chainKey) {
+        // (A box of its own that has not moved at all cannot have been re-parented.)
+        c->stale = c->object && !samePlace(*c);
+        bool reparented = (!c->object || c->stale) && chainKeyOf(*c->transform) != c->chainKey;
+        if (c->comp->isTrigger != c->trigger || reparented) {
             c->needsBind = true;
             anyPending = true;
             continue;
@@ -695,7 +716,7 @@ void PhysicsWorld::Impl::sync(bool applyMoves) {
     syncStructure();
     for (auto& b : bodies) pollBody(*b, applyMoves);
     for (auto& c : colliders)
-        if (c->object) placeStandalone(*c, false);
+        if (c->object && c->stale) placeStandalone(*c, true);
 }
 
 btRigidBody* PhysicsWorld::Impl::bodyOf(RigidBody& rb) {
@@ -747,8 +768,8 @@ ColliderRec* PhysicsWorld::Impl::colliderOf(const btCollisionObject* o, int chil
 }
 
 void PhysicsWorld::Impl::gatherContacts(std::vector<detail::NewContact>& began) {
-    std::unordered_map<uint64_t, bool> now;
-    now.reserve(touching.size() + 8);
+    std::unordered_map<uint64_t, bool>& now = touchingNext;
+    now.clear();
     int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -788,7 +809,7 @@ void PhysicsWorld::Impl::gatherContacts(std::vector<detail::NewContact>& began) 
             began.push_back(e);
         }
     }
-    touching = std::move(now);
+    std::swap(touching, touchingNext);
 }
 
 void PhysicsWorld::Impl::step(float h) {

@@ -75,7 +75,7 @@ public:
     void addForce(Vec3 force, ForceMode mode = ForceMode::Force);
 
     // Where the body goes in the next physics step. A kinematic body moves there
-    // smoothly (pushing what it meets); a dynamic one is placed there.
+    // smoothly (pushing what it meets); a dynamic one is placed there, at rest.
     void movePosition(Vec3 worldPosition);
     void moveRotation(Quat worldRotation);
 

@@ -11,7 +11,7 @@ namespace bl {
 
 namespace {
 // Samples of the arc length table per segment between two points.
-constexpr int kSamples = 32;
+constexpr int kSamples = 64;
 } // namespace
 
 int SplinePath::segmentCount() const {
@@ -91,7 +91,16 @@ float SplinePath::paramAt(float d) const {
     idx = std::clamp<size_t>(idx, 1, lengths_.size() - 1) - 1;
     float a = lengths_[idx], b = lengths_[idx + 1];
     float t = b > a ? (d - a) / (b - a) : 0.0f;
-    return (float(idx) + std::clamp(t, 0.0f, 1.0f)) / kSamples;
+    float u0 = float(idx) / kSamples;
+    float u = (float(idx) + std::clamp(t, 0.0f, 1.0f)) / kSamples;
+    // One Newton step on the arc length inside the sample: the parameter does not
+    // run evenly with distance between samples, and walkers would speed up and slow
+    // down a little every few centimetres.
+    Vec3 scale = tableScale_;
+    float along = a + glm::length((localAt(u) - localAt(u0)) * scale);
+    float speed = glm::length(localSlope(u) * scale);
+    if (speed > 1e-6f) u = std::clamp(u + (d - along) / speed, u0, float(idx + 1) / kSamples);
+    return u;
 }
 
 Vec3 SplinePath::evaluate(float distance) const {

@@ -1,0 +1,43 @@
+#pragma once
+// The procedural shapes scene objects are drawn with. Each shape fits the unit cube
+// around the origin (-0.5..0.5 on every axis), so a MeshRenderer's size is the
+// shape's size in metres. Shapes are generated once and shared.
+//   box       unit cube
+//   cylinder  diameter 1 across x and z, height 1 along y
+//   sphere    diameter 1
+//   plane     1 x 1 on the ground (x and z), facing up, one-sided
+//   wheel     a cylinder lying along x (the axle), for wheels and tyres
+//   cone      base of diameter 1 at y = -0.5, tip at y = +0.5
+// Triangles wind counter-clockwise seen from outside (right-handed math sense:
+// cross(b - a, c - a) points out of the surface).
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace bl {
+
+enum class MeshKind { Box, Cylinder, Sphere, Plane, Wheel, Cone };
+inline constexpr int kMeshKindCount = 6;
+
+struct MeshVertex {
+    Vec3 position;
+    Vec3 normal;
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<uint32_t> indices; // three per triangle
+    size_t triangleCount() const { return indices.size() / 3; }
+};
+
+// "box", "cylinder", ... (as scene data names them); nullopt for any other name.
+std::optional<MeshKind> meshKindFromName(std::string_view name);
+const char* meshKindName(MeshKind kind);
+
+// The shared shape, made on first use.
+const MeshData& meshData(MeshKind kind);
+
+} // namespace bl

@@ -1,0 +1,42 @@
+#include "platform/render/Quality.h"
+
+#include <algorithm>
+
+namespace bl {
+
+namespace {
+int gLevel = Quality::MEDIUM;
+bool gShadows = true;
+
+int clampLevel(int l) { return std::clamp(l, int(Quality::LOW), int(Quality::HIGH)); }
+} // namespace
+
+void Quality::setLevel(int level) { gLevel = clampLevel(level); }
+int Quality::level() { return gLevel; }
+void Quality::setShadows(bool on) { gShadows = on; }
+bool Quality::shadows() { return gShadows; }
+
+int Quality::shadowMapSizeFor(int level) {
+    static constexpr int kSize[] = {1024, 2048, 4096};
+    return kSize[clampLevel(level)];
+}
+int Quality::shadowFilterTapsFor(int level) {
+    static constexpr int kTaps[] = {1, 9, 16};
+    return kTaps[clampLevel(level)];
+}
+float Quality::drawDistanceScaleFor(int level) {
+    static constexpr float kScale[] = {0.5f, 0.75f, 1.0f};
+    return kScale[clampLevel(level)];
+}
+int Quality::msaaSamplesFor(int level) {
+    static constexpr int kSamples[] = {1, 2, 4};
+    return kSamples[clampLevel(level)];
+}
+
+int Quality::shadowMapSize() { return shadowMapSizeFor(gLevel); }
+int Quality::shadowFilterTaps() { return shadowFilterTapsFor(gLevel); }
+float Quality::drawDistanceScale() { return drawDistanceScaleFor(gLevel); }
+int Quality::msaaSamples() { return msaaSamplesFor(gLevel); }
+float Quality::shadowDistance() { return 80.0f; }
+
+} // namespace bl

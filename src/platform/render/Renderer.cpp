@@ -1,0 +1,767 @@
+#include "platform/render/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <set>
+
+#include "platform/log/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Quality.h"
+#include "platform/render/Shaders.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/UiInput.h"
+#include "platform/ui/UiRenderer.h"
+
+namespace bl {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr Color kDefaultSky{0.45f, 0.62f, 0.80f, 1};
+// Metres beyond the shadowed area, towards the light, that still cast into it.
+constexpr float kShadowReach = 150.0f;
+
+// One shape instance as the vertex shader reads it.
+struct Instance {
+    float model[16];
+    float normal[9];
+    float color[4];
+    float flags[4];
+};
+static_assert(sizeof(Instance) == 33 * sizeof(float));
+
+struct Item {
+    MeshKind kind;
+    glm::mat4 model;
+    glm::mat3 normal;
+    glm::vec4 color;
+    bool cast, receive, unlit;
+    Vec3 center;
+    float radius;
+};
+
+struct Frustum {
+    std::array<glm::vec4, 6> planes;
+    static Frustum of(const glm::mat4& m) {
+        auto row = [&](int i) { return glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+        Frustum f;
+        f.planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1),
+                    row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+        for (auto& p : f.planes) p /= glm::length(glm::vec3(p));
+        return f;
+    }
+    bool touches(Vec3 c, float r) const {
+        for (const auto& p : planes)
+            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei indices = 0;
+};
+
+using Batches = std::array<std::vector<const Item*>, kMeshKindCount>;
+
+GLuint compile(GLenum type, const std::string& src, std::string& error) {
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const std::string& header, const char* vs, const char* fs, std::string& error) {
+    GLuint v = compile(GL_VERTEX_SHADER, header + vs, error);
+    if (!v) return 0;
+    GLuint f = compile(GL_FRAGMENT_SHADER, header + fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shader link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+GLint loc(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+
+void fillInstance(Instance& in, const Item& it) {
+    std::copy_n(glm::value_ptr(it.model), 16, in.model);
+    std::copy_n(glm::value_ptr(it.normal), 9, in.normal);
+    std::copy_n(glm::value_ptr(it.color), 4, in.color);
+    in.flags[0] = it.receive ? 1.0f : 0.0f;
+    in.flags[1] = it.unlit ? 1.0f : 0.0f;
+    in.flags[2] = in.flags[3] = 0;
+}
+
+struct View {
+    glm::mat4 view, proj, viewProj;
+    Vec3 position, forward, right, up;
+    float nearClip, farClip, fovY, aspect;
+};
+
+} // namespace
+
+struct Renderer::Impl {
+    std::string header;
+    bool timers = false;
+    int maxSamples = 1;
+
+    std::array<GpuMesh, kMeshKindCount> meshes{};
+    GLuint instanceVbo = 0;
+    std::vector<Instance> instances;
+    std::map<int, GLuint> meshPrograms; // by shadow filter taps (0: no shadows)
+    GLuint depthProgram = 0, uiProgram = 0;
+    GLuint uiVao = 0, uiVbo = 0;
+    GLuint atlas = 0, blankShadow = 0;
+    const Font* font = nullptr;
+
+    // Offscreen image: multisampled when samples > 1, resolved into `fbo`.
+    int width = 0, height = 0, samples = 0, actualSamples = 1;
+    GLuint msFbo = 0, msColor = 0, msDepth = 0;
+    GLuint fbo = 0, color = 0, depth = 0;
+
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
+
+    int usedShadowSize = 0, usedTaps = 0;
+    Stats stats;
+    Color sky = kDefaultSky;
+
+    std::array<GLuint, 3> queries{};
+    std::array<bool, 3> queryPending{};
+    int queryIndex = 0;
+
+    bool fps = false;
+    SteadyClock::time_point lastFrame{};
+    double frameMs = 0;
+
+    std::vector<Item> items;
+    UiDrawList ui;
+
+    ~Impl();
+    bool init(std::string& error);
+    GLuint meshProgram(int taps);
+    void ensureTargets(int w, int h, int wantSamples);
+    void freeTargets();
+    void ensureShadowMap(int size);
+    void gather(World& world);
+    void drawBatches(const Batches& batches, bool depthOnly);
+    glm::mat4 drawShadows(const View& v, Vec3 lightDir, const std::vector<const Item*>& all);
+    void drawCamera(const Camera& cam, const Light* light, int w, int h);
+    void drawUi(World& world, int w, int h);
+};
+
+// ---------------------------------------------------------------- set-up
+
+bool Renderer::Impl::init(std::string& error) {
+    const GLubyte* version = glGetString(GL_VERSION);
+    if (!version) {
+        error = "no current OpenGL context";
+        return false;
+    }
+    bool desktop = epoxy_is_desktop_gl();
+    int v = epoxy_gl_version();
+    if ((desktop && v < 33) || (!desktop && v < 30)) {
+        error = std::string("OpenGL 3.3 or OpenGL ES 3.0 needed, have ") + reinterpret_cast<const char*>(version);
+        return false;
+    }
+    header = desktop ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+    timers = desktop;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    maxSamples = std::max(maxSamples, 1);
+
+    depthProgram = link(header, shaders::kDepthVertex, shaders::kDepthFragment, error);
+    uiProgram = depthProgram ? link(header, shaders::kUiVertex, shaders::kUiFragment, error) : 0;
+    if (!uiProgram || !meshProgram(0)) {
+        if (error.empty()) error = "shaders did not build";
+        return false;
+    }
+
+    glGenBuffers(1, &instanceVbo);
+    for (int k = 0; k < kMeshKindCount; ++k) {
+        const MeshData& md = meshData(MeshKind(k));
+        GpuMesh& m = meshes[size_t(k)];
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(md.vertices.size() * sizeof(MeshVertex)), md.vertices.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glGenBuffers(1, &m.ebo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(md.indices.size() * sizeof(uint32_t)), md.indices.data(),
+                     GL_STATIC_DRAW);
+        m.indices = GLsizei(md.indices.size());
+        for (GLuint a = 2; a <= 10; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+    }
+    glBindVertexArray(0);
+
+    glGenVertexArrays(1, &uiVao);
+    glBindVertexArray(uiVao);
+    glGenBuffers(1, &uiVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glBindVertexArray(0);
+
+    font = Font::shared();
+    glGenTextures(1, &atlas);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    static const uint8_t kEmpty = 0;
+    if (font) glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasWidth(), font->atlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                           font->atlas().data());
+    else glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &kEmpty);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    // Bound in place of the shadow map when there is none, so the sampler always has
+    // a depth texture.
+    glGenTextures(1, &blankShadow);
+    glBindTexture(GL_TEXTURE_2D, blankShadow);
+    static const uint32_t kFar = 0xFFFFFFFFu;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &kFar);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    if (timers) glGenQueries(GLsizei(queries.size()), queries.data());
+    return glGetError() == GL_NO_ERROR || (error = "OpenGL error while setting up", false);
+}
+
+GLuint Renderer::Impl::meshProgram(int taps) {
+    if (auto it = meshPrograms.find(taps); it != meshPrograms.end()) return it->second;
+    std::string error;
+    std::string h = header + "#define SHADOW_TAPS " + std::to_string(taps) + "\n";
+    GLuint p = link(h, shaders::kMeshVertex, shaders::kMeshFragment, error);
+    if (!p) BL_ERROR("renderer: ", error);
+    meshPrograms[taps] = p;
+    return p;
+}
+
+Renderer::Impl::~Impl() {
+    freeTargets();
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    for (auto& m : meshes) {
+        if (m.vao) glDeleteVertexArrays(1, &m.vao);
+        if (m.vbo) glDeleteBuffers(1, &m.vbo);
+        if (m.ebo) glDeleteBuffers(1, &m.ebo);
+    }
+    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+    for (auto& [taps, p] : meshPrograms)
+        if (p) glDeleteProgram(p);
+    if (depthProgram) glDeleteProgram(depthProgram);
+    if (uiProgram) glDeleteProgram(uiProgram);
+    if (uiVao) glDeleteVertexArrays(1, &uiVao);
+    if (uiVbo) glDeleteBuffers(1, &uiVbo);
+    if (atlas) glDeleteTextures(1, &atlas);
+    if (blankShadow) glDeleteTextures(1, &blankShadow);
+    if (timers && queries[0]) glDeleteQueries(GLsizei(queries.size()), queries.data());
+}
+
+// ---------------------------------------------------------------- targets
+
+void Renderer::Impl::freeTargets() {
+    GLuint fbos[] = {msFbo, fbo};
+    GLuint rbs[] = {msColor, msDepth, color, depth};
+    for (GLuint f : fbos)
+        if (f) glDeleteFramebuffers(1, &f);
+    for (GLuint r : rbs)
+        if (r) glDeleteRenderbuffers(1, &r);
+    msFbo = msColor = msDepth = fbo = color = depth = 0;
+    width = height = samples = 0;
+    actualSamples = 1;
+}
+
+void Renderer::Impl::ensureTargets(int w, int h, int want) {
+    want = std::clamp(want, 1, maxSamples);
+    if (w == width && h == height && want == samples) return;
+    freeTargets();
+    width = w;
+    height = h;
+    samples = want;
+
+    auto storage = [&](GLuint rb, int n, GLenum format) {
+        glBindRenderbuffer(GL_RENDERBUFFER, rb);
+        if (n > 1) glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, format, w, h);
+        else glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    };
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &color);
+    glGenRenderbuffers(1, &depth);
+    storage(color, 1, GL_RGBA8);
+    storage(depth, 1, GL_DEPTH24_STENCIL8);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) BL_ERROR("renderer: offscreen image incomplete");
+
+    if (want > 1) {
+        glGenFramebuffers(1, &msFbo);
+        glGenRenderbuffers(1, &msColor);
+        glGenRenderbuffers(1, &msDepth);
+        storage(msColor, want, GL_RGBA8);
+        storage(msDepth, want, GL_DEPTH24_STENCIL8);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+        GLint got = 1;
+        glBindRenderbuffer(GL_RENDERBUFFER, msColor);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &got);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            BL_WARN("renderer: no ", want, "x multisampling here; drawing without");
+            glDeleteFramebuffers(1, &msFbo);
+            glDeleteRenderbuffers(1, &msColor);
+            glDeleteRenderbuffers(1, &msDepth);
+            msFbo = msColor = msDepth = 0;
+        } else {
+            actualSamples = std::max(got, 1);
+        }
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::Impl::ensureShadowMap(int size) {
+    if (size == shadowSize) return;
+    if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
+    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // Linear filtering on a comparison texture blends four comparisons per tap.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) BL_ERROR("renderer: shadow map incomplete");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowSize = size;
+}
+
+// ---------------------------------------------------------------- the 3D view
+
+void Renderer::Impl::gather(World& world) {
+    static std::set<std::string> warned;
+    items.clear();
+    for (MeshRenderer* mr : world.findObjectsOfType<MeshRenderer>()) {
+        if (!mr->enabled()) continue;
+        auto kind = mr->kind();
+        if (!kind) {
+            if (warned.insert(mr->mesh).second)
+                BL_WARN("MeshRenderer on '", mr->object().name, "': no shape '", mr->mesh, "'");
+            continue;
+        }
+        Item it;
+        it.kind = *kind;
+        it.model = mr->modelMatrix();
+        glm::mat3 m3(it.model);
+        if (std::abs(glm::determinant(m3)) < 1e-12f) continue; // flattened to nothing
+        it.normal = glm::inverseTranspose(m3);
+        it.color = mr->color.vec();
+        it.cast = mr->castShadows;
+        it.receive = mr->receiveShadows;
+        it.unlit = mr->unlit;
+        it.center = Vec3(it.model[3]);
+        it.radius = 0.5f * (glm::length(m3[0]) + glm::length(m3[1]) + glm::length(m3[2]));
+        items.push_back(it);
+    }
+}
+
+void Renderer::Impl::drawBatches(const Batches& batches, bool depthOnly) {
+    size_t total = 0;
+    for (auto& b : batches) total += b.size();
+    if (!total) return;
+    instances.resize(total);
+    size_t at = 0;
+    for (auto& b : batches)
+        for (const Item* it : b) fillInstance(instances[at++], *it);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total * sizeof(Instance)), instances.data(), GL_STREAM_DRAW);
+    at = 0;
+    for (int k = 0; k < kMeshKindCount; ++k) {
+        const auto& b = batches[size_t(k)];
+        if (b.empty()) continue;
+        const GpuMesh& m = meshes[size_t(k)];
+        glBindVertexArray(m.vao);
+        const char* base = reinterpret_cast<const char*>(at * sizeof(Instance));
+        constexpr GLsizei stride = sizeof(Instance);
+        for (GLuint i = 0; i < 4; ++i)
+            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride, base + offsetof(Instance, model) + i * 16);
+        for (GLuint i = 0; i < 3; ++i)
+            glVertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(Instance, normal) + i * 12);
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, base + offsetof(Instance, color));
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, base + offsetof(Instance, flags));
+        glDrawElementsInstanced(GL_TRIANGLES, m.indices, GL_UNSIGNED_INT, nullptr, GLsizei(b.size()));
+        ++stats.drawCalls;
+        stats.triangles += int(b.size() * meshData(MeshKind(k)).triangleCount());
+        if (depthOnly) stats.shadowCasters += int(b.size());
+        else stats.meshesDrawn += int(b.size());
+        at += b.size();
+    }
+    glBindVertexArray(0);
+}
+
+glm::mat4 Renderer::Impl::drawShadows(const View& v, Vec3 l, const std::vector<const Item*>& all) {
+    int size = Quality::shadowMapSize();
+    ensureShadowMap(size);
+    // A sphere around the near part of the view, stable as the camera turns.
+    float far = std::min(Quality::shadowDistance(), v.farClip);
+    float th = std::tan(0.5f * v.fovY);
+    std::array<Vec3, 8> corners;
+    int n = 0;
+    for (float z : {v.nearClip, far}) {
+        float hh = z * th, hw = hh * v.aspect;
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f})
+                corners[size_t(n++)] = v.position + v.forward * z + v.right * (sx * hw) + v.up * (sy * hh);
+    }
+    Vec3 centre(0);
+    for (auto& c : corners) centre += c / 8.0f;
+    float radius = 0;
+    for (auto& c : corners) radius = std::max(radius, glm::length(c - centre));
+    radius = std::ceil(radius);
+
+    Vec3 up = std::abs(l.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    glm::mat4 lightView = glm::lookAt(centre - l * (radius + kShadowReach), centre, up);
+    glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, 2 * radius + kShadowReach);
+    glm::mat4 lvp = lightProj * lightView;
+    // Whole texel steps only, so edges do not crawl as the camera moves.
+    glm::vec4 o = lvp * glm::vec4(0, 0, 0, 1);
+    Vec2 texel = Vec2(o) * (float(size) * 0.5f);
+    Vec2 shift = (glm::round(texel) - texel) * (2.0f / float(size));
+    lvp[3][0] += shift.x;
+    lvp[3][1] += shift.y;
+
+    Frustum f = Frustum::of(lvp);
+    Batches casters;
+    for (const Item* it : all)
+        if (it->cast && f.touches(it->center, it->radius)) casters[size_t(it->kind)].push_back(it);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, size, size);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depthProgram);
+    glUniformMatrix4fv(loc(depthProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lvp));
+    drawBatches(casters, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    usedShadowSize = size;
+    return lvp;
+}
+
+void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, int h) {
+    const Transform& t = cam.transform();
+    View v;
+    v.position = t.position();
+    Quat q = t.rotation();
+    v.forward = glm::normalize(q * Vec3(0, 0, 1));
+    v.up = glm::normalize(q * Vec3(0, 1, 0));
+    v.right = glm::normalize(q * Vec3(1, 0, 0));
+    v.nearClip = std::max(cam.nearClip, 0.01f);
+    v.farClip = std::max(Renderer::drawDistance(cam), v.nearClip * 2);
+    v.fovY = glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f));
+    v.aspect = float(w) / float(h);
+    // Scene space has x right, y up and z forward; the view looks down -z.
+    glm::mat4 camToWorld(1);
+    camToWorld[0] = glm::vec4(v.right, 0);
+    camToWorld[1] = glm::vec4(v.up, 0);
+    camToWorld[2] = glm::vec4(-v.forward, 0);
+    camToWorld[3] = glm::vec4(v.position, 1);
+    v.view = glm::inverse(camToWorld);
+    v.proj = glm::perspective(v.fovY, v.aspect, v.nearClip, v.farClip);
+    v.viewProj = v.proj * v.view;
+
+    Vec3 lightDir = light ? light->direction() : glm::normalize(Vec3(-0.35f, -1.0f, 0.45f));
+    Color lightColor = light ? light->color : Color{1, 1, 1, 1};
+    float intensity = light ? light->intensity : 0.65f;
+    float ambient = light ? light->ambient : 0.5f;
+    float fogStart = light ? std::clamp(light->fogStart, 0.0f, 1.0f) : 0.4f;
+
+    std::vector<const Item*> all;
+    all.reserve(items.size());
+    for (const Item& it : items) all.push_back(&it);
+
+    bool shadows = light && light->shadows && Quality::shadows();
+    glm::mat4 lvp(1);
+    if (shadows) lvp = drawShadows(v, lightDir, all);
+
+    Frustum f = Frustum::of(v.viewProj);
+    Batches visible;
+    for (const Item* it : all) {
+        if (f.touches(it->center, it->radius)) visible[size_t(it->kind)].push_back(it);
+        else ++stats.meshesCulled;
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, msFbo ? msFbo : fbo);
+    glViewport(0, 0, w, h);
+    glClearColor(sky.r, sky.g, sky.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Shapes wind counter-clockwise in scene space; the mirror from scene space to
+    // the view's (z forward to z back) turns that clockwise on screen.
+    glFrontFace(GL_CW);
+
+    int taps = shadows ? Quality::shadowFilterTaps() : 0;
+    usedTaps = std::max(usedTaps, taps);
+    GLuint p = meshProgram(taps);
+    if (!p) return;
+    glUseProgram(p);
+    glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+    glUniformMatrix4fv(loc(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lvp));
+    float texelWorld = shadows ? 2.0f * Quality::shadowDistance() / float(usedShadowSize) : 0.0f;
+    glUniform1f(loc(p, "uNormalOffset"), shadows ? texelWorld : 0.0f);
+    glUniform3fv(loc(p, "uLightDir"), 1, glm::value_ptr(lightDir));
+    glUniform3f(loc(p, "uLightColor"), lightColor.r, lightColor.g, lightColor.b);
+    glUniform1f(loc(p, "uIntensity"), intensity);
+    glUniform1f(loc(p, "uAmbient"), ambient);
+    glUniform3f(loc(p, "uSky"), sky.r, sky.g, sky.b);
+    glUniform3fv(loc(p, "uCamera"), 1, glm::value_ptr(v.position));
+    glUniform1f(loc(p, "uFogStart"), v.farClip * fogStart);
+    glUniform1f(loc(p, "uFogEnd"), v.farClip);
+    glUniform1f(loc(p, "uShadowTexel"), shadows ? 1.0f / float(usedShadowSize) : 0.0f);
+    glUniform1f(loc(p, "uShadowBias"), 0.0005f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : blankShadow);
+    glUniform1i(loc(p, "uShadowMap"), 0);
+    drawBatches(visible, false);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ++stats.cameras;
+}
+
+// ---------------------------------------------------------------- interface
+
+void Renderer::Impl::drawUi(World& world, int w, int h) {
+    ui.clear();
+    buildUiDrawList(world, w, h, font, ui);
+    if (fps) {
+        // Readable in small windows too.
+        float s = std::max(ui::canvasScale({float(w), float(h)}, {1280, 720}, 0.5f), 1.0f);
+        char line[96];
+        double ms = frameMs > 0 ? frameMs : stats.cpuMs;
+        std::snprintf(line, sizeof line, "%.0f fps  %.1f ms  %d draws", ms > 0 ? 1000.0 / ms : 0.0, ms,
+                      stats.drawCalls);
+        float px = 16 * s;
+        float tw = font ? font->measure(line, px) : 0;
+        UiRect box{{6 * s, float(h) - 6 * s - 26 * s}, {6 * s + tw + 16 * s, float(h) - 6 * s}};
+        ui.rect(box, {0, 0, 0, 0.55f});
+        if (font) ui.text(*font, line, box, px, Text::TextAlign::Center, {1, 1, 0.6f, 1});
+    }
+    if (ui.vertices.empty()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, msFbo ? msFbo : fbo);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(uiProgram);
+    glUniform2f(loc(uiProgram, "uScreen"), float(w), float(h));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glUniform1i(loc(uiProgram, "uAtlas"), 0);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui.vertices.size() * sizeof(UiVertex)), ui.vertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(ui.vertices.size()));
+    ++stats.drawCalls;
+    stats.triangles += int(ui.vertices.size() / 3);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+// ---------------------------------------------------------------- Renderer
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::create(std::string& error) {
+    std::unique_ptr<Renderer> r(new Renderer());
+    if (!r->impl_->init(error)) return nullptr;
+    return r;
+}
+
+float Renderer::drawDistance(const Camera& camera) { return camera.farClip * Quality::drawDistanceScale(); }
+
+void Renderer::render(World& world, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    Impl& im = *impl_;
+    auto started = SteadyClock::now();
+    if (im.lastFrame != SteadyClock::time_point{}) {
+        double ms = std::chrono::duration<double, std::milli>(started - im.lastFrame).count();
+        im.frameMs = im.frameMs > 0 ? im.frameMs * 0.9 + ms * 0.1 : ms;
+    }
+    im.lastFrame = started;
+    double gpu = im.stats.gpuMs;
+    im.stats = {};
+    im.stats.gpuMs = gpu;
+    im.usedShadowSize = 0;
+    im.usedTaps = 0;
+    UiInput::setScreenSize(w, h);
+
+    if (im.timers) {
+        int qi = im.queryIndex;
+        if (im.queryPending[size_t(qi)]) {
+            GLuint available = 0;
+            glGetQueryObjectuiv(im.queries[size_t(qi)], GL_QUERY_RESULT_AVAILABLE, &available);
+            if (available) {
+                GLuint64 ns = 0;
+                glGetQueryObjectui64v(im.queries[size_t(qi)], GL_QUERY_RESULT, &ns);
+                im.stats.gpuMs = double(ns) / 1e6;
+            }
+        }
+        glBeginQuery(GL_TIME_ELAPSED, im.queries[size_t(qi)]);
+    }
+
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    im.ensureTargets(w, h, Quality::msaaSamples());
+
+    const Light* light = nullptr;
+    for (Light* l : world.findObjectsOfType<Light>())
+        if (l->enabled()) {
+            light = l;
+            break;
+        }
+    im.sky = light ? light->skyColor : kDefaultSky;
+
+    std::vector<Camera*> cams;
+    for (Camera* c : world.findObjectsOfType<Camera>())
+        if (c->enabled()) cams.push_back(c);
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+    if (cams.empty()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, im.msFbo ? im.msFbo : im.fbo);
+        glViewport(0, 0, w, h);
+        glClearColor(im.sky.r, im.sky.g, im.sky.b, 1);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        im.gather(world);
+        for (Camera* c : cams) im.drawCamera(*c, light, w, h);
+    }
+    im.stats.cpuMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - started).count();
+    im.drawUi(world, w, h);
+
+    if (im.msFbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, im.msFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.fbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glUseProgram(0);
+
+    if (im.timers) {
+        glEndQuery(GL_TIME_ELAPSED);
+        im.queryPending[size_t(im.queryIndex)] = true;
+        im.queryIndex = (im.queryIndex + 1) % int(im.queries.size());
+    }
+    im.stats.cpuMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - started).count();
+}
+
+bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
+    Impl& im = *impl_;
+    if (!im.fbo || im.width <= 0 || im.height <= 0) return false;
+    w = im.width;
+    h = im.height;
+    std::vector<uint8_t> up(size_t(w) * size_t(h) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    rgba.resize(up.size());
+    size_t row = size_t(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(up.data() + size_t(h - 1 - y) * row, row, rgba.data() + size_t(y) * row);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void Renderer::finish() { glFinish(); }
+void Renderer::setFpsOverlay(bool on) { impl_->fps = on; }
+bool Renderer::fpsOverlay() const { return impl_->fps; }
+const Renderer::Stats& Renderer::stats() const { return impl_->stats; }
+int Renderer::shadowMapSize() const { return impl_->usedShadowSize; }
+int Renderer::shadowFilterTaps() const { return impl_->usedTaps; }
+int Renderer::msaaSamples() const { return impl_->actualSamples; }
+Color Renderer::skyColor() const { return impl_->sky; }
+
+} // namespace bl

@@ -1,0 +1,75 @@
+#pragma once
+// Draws the world each frame: the 3D view through every enabled camera on an active
+// object (lowest depth first, each over the last), then every canvas, the toast and
+// the frame-rate overlay. It needs the window's graphics context to be current when
+// it is made and when it draws; it renders offscreen (multisampled on higher
+// quality levels), then copies the finished image to the window, so a screenshot
+// taken after render() sees exactly the frame, as readPixels() does.
+//
+// The 3D view: procedural shapes (MeshRenderer) lit by one directional light (Light)
+// with Lambert shading, a touch of specular and distance fog into the sky colour;
+// one shadow map fitted around each camera's near view; draw distance, shadow
+// resolution and filtering and multisampling from Quality.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace bl {
+
+class World;
+class Camera;
+
+class Renderer {
+public:
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Needs a current OpenGL 3.3 core (or OpenGL ES 3) context; nullptr with `error`
+    // set when there is none or the shaders do not build.
+    static std::unique_ptr<Renderer> create(std::string& error);
+
+    // Draws one frame for a window of width x height pixels and leaves it in the
+    // window's back buffer, ready for screenshots and present.
+    void render(World& world, int width, int height);
+
+    // The last frame drawn, as RGBA bytes, rows from the top of the image down.
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    // Waits until the graphics device has finished the frame (benchmarks).
+    void finish();
+
+    // A small text in the top-left corner: frames a second, frame time, draw calls.
+    void setFpsOverlay(bool on);
+    bool fpsOverlay() const;
+
+    struct Stats {
+        int drawCalls = 0;      // every pass, the interface included
+        int triangles = 0;      // every pass, the interface included
+        int meshesDrawn = 0;    // shapes drawn in camera passes
+        int meshesCulled = 0;   // shapes outside a camera's view or draw distance
+        int shadowCasters = 0;  // shapes drawn into shadow maps
+        int cameras = 0;        // cameras drawn through
+        double cpuMs = 0;       // time spent in render()
+        double gpuMs = -1;      // device time of a recent frame; -1 when the device cannot tell
+    };
+    const Stats& stats() const;
+
+    // What the last frame used.
+    int shadowMapSize() const;    // 0 when no shadow map was drawn
+    int shadowFilterTaps() const; // 0 when no shadows were drawn
+    int msaaSamples() const;      // samples per pixel of the offscreen image (1: off)
+    // Draw distance a camera gets at the current quality level.
+    static float drawDistance(const Camera& camera);
+    // The sky colour of the last frame.
+    Color skyColor() const;
+
+private:
+    Renderer();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace bl

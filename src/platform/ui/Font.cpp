@@ -1,0 +1,288 @@
+#include "platform/ui/Font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+// Private copies: nothing outside this file calls them.
+#define STBRP_STATIC
+#define STB_RECT_PACK_IMPLEMENTATION
+#include <stb_rect_pack.h>
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+
+#include "platform/log/Log.h"
+
+namespace bl {
+
+std::u32string decodeUtf8(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp = 0;
+        int extra = 0;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (extra && i + size_t(extra) >= s.size()) {
+            out.push_back(0xFFFD); // cut short at the end
+            break;
+        }
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
+            if ((cc & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are malformed.
+        static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (!ok || cp < kMin[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += size_t(extra) + 1;
+    }
+    return out;
+}
+
+namespace {
+
+constexpr float kSizes[] = {16, 24, 36, 54, 80, 120};
+
+// Latin-1 and the usual typographic extras.
+std::vector<int> atlasCodepoints() {
+    std::vector<int> cps;
+    for (int c = 32; c < 127; ++c) cps.push_back(c);
+    for (int c = 160; c < 256; ++c) cps.push_back(c);
+    for (int c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2122, 0xFFFD})
+        cps.push_back(c);
+    return cps;
+}
+
+} // namespace
+
+struct Font::Impl {
+    std::vector<unsigned char> ttf;
+    stbtt_fontinfo info{};
+    std::vector<int> codepoints;
+    size_t firstExtra = 0; // code points past Latin-1 start here
+    int lowIndex[256];
+    std::vector<std::vector<stbtt_packedchar>> chars; // per baked size, per code point
+    bool hasKerning = false;
+
+    int find(char32_t cp) const {
+        if (cp < 256) return lowIndex[cp];
+        for (size_t i = firstExtra; i < codepoints.size(); ++i)
+            if (char32_t(codepoints[i]) == cp) return int(i);
+        return -1;
+    }
+    int indexOf(char32_t cp) const {
+        int i = find(cp);
+        return i >= 0 ? i : lowIndex[int('?')];
+    }
+    size_t sizeFor(float px) const {
+        for (size_t i = 0; i < std::size(kSizes); ++i)
+            if (kSizes[i] >= px) return i;
+        return std::size(kSizes) - 1;
+    }
+    float emScale(float px) const { return stbtt_ScaleForMappingEmToPixels(&info, px); }
+    float kern(char32_t a, char32_t b, float px) const {
+        if (!hasKerning) return 0;
+        return float(stbtt_GetCodepointKernAdvance(&info, int(a), int(b))) * emScale(px);
+    }
+    float advance(char32_t cp, size_t size, float px) const {
+        return chars[size][size_t(indexOf(cp))].xadvance * (px / kSizes[size]);
+    }
+    float width(const std::u32string& s, size_t from, size_t to, float px) const {
+        size_t size = sizeFor(px);
+        float w = 0;
+        for (size_t i = from; i < to; ++i) {
+            w += advance(s[i], size, px);
+            if (i + 1 < to) w += kern(s[i], s[i + 1], px);
+        }
+        return w;
+    }
+};
+
+Font::~Font() = default;
+
+std::unique_ptr<Font> Font::load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read font " + path;
+        return nullptr;
+    }
+    std::unique_ptr<Font> f(new Font());
+    f->impl_ = std::make_unique<Impl>();
+    Impl& im = *f->impl_;
+    im.ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (im.ttf.empty() || !stbtt_InitFont(&im.info, im.ttf.data(), stbtt_GetFontOffsetForIndex(im.ttf.data(), 0))) {
+        error = "not a TrueType font: " + path;
+        return nullptr;
+    }
+    im.hasKerning = im.info.kern != 0 || im.info.gpos != 0;
+    im.codepoints = atlasCodepoints();
+    std::fill(std::begin(im.lowIndex), std::end(im.lowIndex), -1);
+    for (size_t i = 0; i < im.codepoints.size(); ++i) {
+        if (im.codepoints[i] < 256) im.lowIndex[im.codepoints[i]] = int(i);
+        else if (!im.firstExtra) im.firstExtra = i;
+    }
+
+    // Grow the atlas until every size fits.
+    static constexpr int kAtlas[][2] = {{1024, 1024}, {2048, 1024}, {2048, 2048}, {4096, 2048}, {4096, 4096}};
+    for (auto [w, h] : kAtlas) {
+        std::vector<uint8_t> pixels(size_t(w) * size_t(h), 0);
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, pixels.data(), w, h, 0, 1, nullptr)) continue;
+        std::vector<std::vector<stbtt_packedchar>> chars(std::size(kSizes));
+        bool ok = true;
+        for (size_t s = 0; s < std::size(kSizes) && ok; ++s) {
+            // Small sizes get horizontal oversampling for even spacing at fractional positions.
+            stbtt_PackSetOversampling(&pc, kSizes[s] <= 24 ? 2 : 1, 1);
+            chars[s].resize(im.codepoints.size());
+            stbtt_pack_range range{};
+            range.font_size = STBTT_POINT_SIZE(kSizes[s]);
+            range.array_of_unicode_codepoints = im.codepoints.data();
+            range.num_chars = int(im.codepoints.size());
+            range.chardata_for_range = chars[s].data();
+            ok = stbtt_PackFontRanges(&pc, im.ttf.data(), 0, &range, 1) != 0;
+        }
+        stbtt_PackEnd(&pc);
+        if (!ok) continue;
+        f->atlas_ = std::move(pixels);
+        f->atlasW_ = w;
+        f->atlasH_ = h;
+        im.chars = std::move(chars);
+        f->sizes_.assign(std::begin(kSizes), std::end(kSizes));
+        return f;
+    }
+    error = "font atlas too large for " + path;
+    return nullptr;
+}
+
+Font* Font::shared() {
+    static std::unique_ptr<Font> font;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        std::string err;
+        font = load(kDefaultPath, err);
+        if (!font) BL_ERROR("text will not show: ", err);
+    }
+    return font.get();
+}
+
+bool Font::hasGlyph(char32_t cp) const { return impl_->find(cp) >= 0; }
+
+Font::Metrics Font::metrics(float px) const {
+    int a = 0, d = 0, g = 0;
+    stbtt_GetFontVMetrics(&impl_->info, &a, &d, &g);
+    float s = impl_->emScale(px);
+    return {float(a) * s, float(d) * s, float(g) * s};
+}
+
+float Font::measure(std::string_view utf8, float px) const {
+    std::u32string s = decodeUtf8(utf8);
+    return impl_->width(s, 0, s.size(), px);
+}
+
+std::vector<Font::Quad> Font::layout(std::string_view utf8, const UiRect& rect, float px,
+                                     Text::TextAlign align) const {
+    std::vector<Quad> out;
+    if (px <= 0.5f) return out;
+    const Impl& im = *impl_;
+    std::u32string s = decodeUtf8(utf8);
+    float maxW = rect.size().x;
+
+    // Lines as [from, to) ranges of s.
+    std::vector<std::pair<size_t, size_t>> lines;
+    size_t start = 0;
+    while (true) {
+        size_t end = s.find(U'\n', start);
+        if (end == std::u32string::npos) end = s.size();
+        size_t from = start;
+        while (true) {
+            if (maxW <= 0 || im.width(s, from, end, px) <= maxW) {
+                lines.push_back({from, end});
+                break;
+            }
+            // Break at the last space that keeps the line inside the rect.
+            size_t cut = std::u32string::npos;
+            for (size_t i = from + 1; i < end; ++i)
+                if (s[i] == U' ' && im.width(s, from, i, px) <= maxW) cut = i;
+            if (cut == std::u32string::npos) {
+                // A single word wider than the rect: break after it (it spills).
+                for (size_t i = from + 1; i < end; ++i)
+                    if (s[i] == U' ') {
+                        cut = i;
+                        break;
+                    }
+            }
+            if (cut == std::u32string::npos) {
+                lines.push_back({from, end});
+                break;
+            }
+            lines.push_back({from, cut});
+            from = cut + 1;
+        }
+        if (end == s.size()) break;
+        start = end + 1;
+    }
+
+    Metrics m = metrics(px);
+    float lineStep = m.lineHeight();
+    float blockH = float(lines.size()) * (m.ascent - m.descent) + float(lines.size() - 1) * m.lineGap;
+    float top = rect.center().y + 0.5f * blockH;
+    size_t size = im.sizeFor(px);
+    float k = px / kSizes[size];
+    const auto& chars = im.chars[size];
+    float aw = float(atlasW_), ah = float(atlasH_);
+
+    for (size_t li = 0; li < lines.size(); ++li) {
+        auto [from, to] = lines[li];
+        float w = im.width(s, from, to, px);
+        float x = rect.min.x;
+        if (align == Text::TextAlign::Center) x = rect.center().x - 0.5f * w;
+        else if (align == Text::TextAlign::Right) x = rect.max.x - w;
+        x = std::round(x);
+        float baseline = std::round(top - m.ascent - float(li) * lineStep);
+        for (size_t i = from; i < to; ++i) {
+            const stbtt_packedchar& pc = chars[size_t(im.indexOf(s[i]))];
+            if (pc.x1 > pc.x0 && pc.y1 > pc.y0) {
+                Quad q;
+                q.box.min = {x + pc.xoff * k, baseline - pc.yoff2 * k};
+                q.box.max = {x + pc.xoff2 * k, baseline - pc.yoff * k};
+                q.uv0 = {float(pc.x0) / aw, float(pc.y1) / ah};
+                q.uv1 = {float(pc.x1) / aw, float(pc.y0) / ah};
+                out.push_back(q);
+            }
+            x += pc.xadvance * k;
+            if (i + 1 < to) x += im.kern(s[i], s[i + 1], px);
+        }
+    }
+    return out;
+}
+
+} // namespace bl

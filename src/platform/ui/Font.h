@@ -1,0 +1,70 @@
+#pragma once
+// Text for the user interface: a TrueType font baked into one glyph atlas (a
+// single-channel coverage image) at a few pixel sizes, and the layout of strings
+// into glyph quads. Strings are UTF-8; the atlas holds Latin-1 and the common
+// typographic extras (dashes, quotes, ellipsis, euro sign); anything else shows as '?'.
+// The atlas lives in memory here; the renderer uploads it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+
+namespace bl {
+
+// Code points of a UTF-8 string; malformed bytes read as U+FFFD.
+std::u32string decodeUtf8(std::string_view s);
+
+class Font {
+public:
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // Reads and bakes a TrueType file; nullptr with `error` set when it cannot.
+    static std::unique_ptr<Font> load(const std::string& path, std::string& error);
+    // DejaVu Sans, baked on first use; nullptr (logged once) when the file is missing.
+    static Font* shared();
+    static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+    int atlasWidth() const { return atlasW_; }
+    int atlasHeight() const { return atlasH_; }
+    // atlasWidth x atlasHeight coverage bytes, rows top-down.
+    const std::vector<uint8_t>& atlas() const { return atlas_; }
+    // Pixel sizes (em) the atlas holds; other sizes scale the nearest larger one.
+    const std::vector<float>& bakedSizes() const { return sizes_; }
+    // Whether the atlas has a glyph of its own for the code point.
+    bool hasGlyph(char32_t cp) const;
+
+    struct Metrics {
+        float ascent = 0, descent = 0, lineGap = 0; // pixels; descent is negative
+        float lineHeight() const { return ascent - descent + lineGap; }
+    };
+    Metrics metrics(float pixelSize) const;
+
+    // Width in pixels of one line (no wrapping).
+    float measure(std::string_view utf8, float pixelSize) const;
+
+    struct Quad {
+        UiRect box;    // pixels, y up
+        Vec2 uv0, uv1; // atlas coordinates of box.min and box.max
+    };
+    // Glyph quads of `utf8` set inside `rect` (pixels, y up): lines broken at '\n'
+    // and wrapped at spaces to the rect's width, aligned left/centre/right, the block
+    // centred vertically. Text may spill out of a rect too small for it.
+    std::vector<Quad> layout(std::string_view utf8, const UiRect& rect, float pixelSize,
+                             Text::TextAlign align) const;
+
+private:
+    Font() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::vector<uint8_t> atlas_;
+    int atlasW_ = 0, atlasH_ = 0;
+    std::vector<float> sizes_;
+};
+
+} // namespace bl

@@ -1,0 +1,139 @@
+#include "platform/ui/UiInput.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/scene/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+
+namespace bl {
+
+namespace {
+
+int gWidth = 1280, gHeight = 720;
+
+struct Press {
+    Ref<Button> button;
+    std::vector<Ref<PointerListener>> listeners;
+    bool over = false;
+};
+std::map<int, Press>& presses() {
+    static std::map<int, Press> p;
+    return p;
+}
+
+bool catchesHits(const SceneObject& o) {
+    for (auto* g : o.getComponents<Graphic>())
+        if (g->enabled()) return true;
+    return false;
+}
+
+void release(Press& p) {
+    for (auto& l : p.listeners)
+        if (PointerListener* pl = l.get()) pl->onPointerUp();
+}
+
+} // namespace
+
+void UiInput::setScreenSize(int width, int height) {
+    gWidth = std::max(width, 1);
+    gHeight = std::max(height, 1);
+}
+int UiInput::screenWidth() { return gWidth; }
+int UiInput::screenHeight() { return gHeight; }
+
+UiInput::Hit UiInput::hitTest(World& world, int x, int y) {
+    Hit hit;
+    std::vector<ui::UiNode> nodes = ui::collect(world, gWidth, gHeight);
+    // The centre of the pixel, with y up as the layout has it.
+    Vec2 p(float(x) + 0.5f, float(gHeight - y) - 0.5f);
+    for (int i = int(nodes.size()) - 1; i >= 0; --i) {
+        const ui::UiNode& n = nodes[size_t(i)];
+        if (!n.blocksRaycasts || !n.rect.contains(p) || !catchesHits(*n.object)) continue;
+        hit.graphic = n.object;
+        for (int j = i; j >= 0; j = nodes[size_t(j)].parent) {
+            SceneObject& o = *nodes[size_t(j)].object;
+            Button* b = o.getComponent<Button>();
+            if (b && !b->enabled()) b = nullptr;
+            std::vector<PointerListener*> ls;
+            for (auto* l : o.getComponents<PointerListener>())
+                if (l->enabled()) ls.push_back(l);
+            if (!b && ls.empty()) continue;
+            hit.button = b;
+            hit.listeners = std::move(ls);
+            bool group = nodes[size_t(j)].interactable;
+            hit.interactable = group && (!b || b->interactable);
+            if (!group) hit.listeners.clear();
+            break;
+        }
+        break;
+    }
+    return hit;
+}
+
+UiInput::Hit UiInput::hitTest(int x, int y) {
+    if (!World::exists()) return {};
+    return hitTest(World::current(), x, y);
+}
+
+bool UiInput::isOverUi(int x, int y) { return hitTest(x, y).graphic != nullptr; }
+
+void UiInput::pointerDown(int x, int y, int id) {
+    auto& all = presses();
+    if (auto it = all.find(id); it != all.end()) {
+        // A release we never heard of: let go first.
+        Press old = std::move(it->second);
+        all.erase(it);
+        release(old);
+    }
+    Hit h = hitTest(x, y);
+    Press p;
+    if (h.button && h.interactable) {
+        p.button = h.button;
+        p.over = true;
+    }
+    for (auto* l : h.listeners) p.listeners.push_back(l);
+    if (!p.button && p.listeners.empty()) return;
+    all[id] = p;
+    for (auto& l : p.listeners)
+        if (PointerListener* pl = l.get()) pl->onPointerDown();
+}
+
+void UiInput::pointerMove(int x, int y, int id) {
+    auto& all = presses();
+    auto it = all.find(id);
+    if (it == all.end() || !it->second.button) return;
+    Hit h = hitTest(x, y);
+    it->second.over = h.button && h.button == it->second.button.get();
+}
+
+void UiInput::pointerUp(int x, int y, int id) {
+    auto& all = presses();
+    auto it = all.find(id);
+    if (it == all.end()) return;
+    Press p = std::move(it->second);
+    all.erase(it);
+    release(p);
+    Button* b = p.button.get();
+    if (!b) return;
+    Hit h = hitTest(x, y);
+    if (h.button == b && h.interactable && b->object().activeInHierarchy()) b->click();
+}
+
+void UiInput::cancelAll() {
+    auto all = std::move(presses());
+    presses().clear();
+    for (auto& [id, p] : all) release(p);
+}
+
+bool UiInput::isPressed(const Button& b) {
+    for (auto& [id, p] : presses())
+        if (p.over && p.button.get() == &b) return true;
+    return false;
+}
+
+int UiInput::activePointers() { return int(presses().size()); }
+
+} // namespace bl

@@ -1,0 +1,526 @@
+// The 3D view: shapes through cameras, lighting, shadows, draw distance, the quality
+// levels' real settings, and the frame reaching the window for screenshots. The
+// drawing tests need an OpenGL context (SDL_VIDEODRIVER=offscreen gives one without
+// a display) and skip without one; the shape tests need none.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "WorldFixture.h"
+#include "platform/app/Window.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GlContext.h"
+#include "platform/render/Light.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Quality.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/Renderer.h"
+
+namespace bl::testing {
+namespace {
+
+constexpr int kW = 320, kH = 180;
+
+// ---------------------------------------------------------------- shapes (no context)
+
+struct ShapeCase {
+    const char* name;
+    Vec3 extent;    // size of the bounding box
+    bool closed;    // encloses a volume
+    float volume;   // of the ideal shape; the faceted one is a little smaller
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
+class MeshShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+constexpr float kPi = 3.14159265f;
+
+INSTANTIATE_TEST_SUITE_P(Render, MeshShapes,
+                         ::testing::Values(ShapeCase{"box", {1, 1, 1}, true, 1.0f},
+                                           ShapeCase{"cylinder", {1, 1, 1}, true, kPi / 4},
+                                           ShapeCase{"sphere", {1, 1, 1}, true, kPi / 6},
+                                           ShapeCase{"plane", {1, 0, 1}, false, 0},
+                                           ShapeCase{"wheel", {1, 1, 1}, true, kPi / 4},
+                                           ShapeCase{"cone", {1, 1, 1}, true, kPi / 12}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(MeshShapes, FillTheUnitCubeAndFaceOutwards) {
+    const ShapeCase& c = GetParam();
+    auto kind = meshKindFromName(c.name);
+    ASSERT_TRUE(kind);
+    EXPECT_STREQ(meshKindName(*kind), c.name);
+    const MeshData& m = meshData(*kind);
+    ASSERT_FALSE(m.indices.empty());
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    EXPECT_EQ(&m, &meshData(*kind)) << "made once and shared";
+
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (const auto& v : m.vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+        EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+    }
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_NEAR(hi[a] - lo[a], c.extent[a], 1e-4f) << "axis " << a;
+        EXPECT_NEAR(hi[a] + lo[a], 0.0f, 1e-4f) << "centred on axis " << a;
+    }
+
+    double volume = 0;
+    for (size_t i = 0; i < m.indices.size(); i += 3) {
+        ASSERT_LT(m.indices[i + 2], m.vertices.size());
+        const MeshVertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]],
+                         &d = m.vertices[m.indices[i + 2]];
+        Vec3 face = glm::cross(b.position - a.position, d.position - a.position);
+        ASSERT_GT(glm::length(face), 1e-7f) << "degenerate triangle " << i / 3;
+        // The winding agrees with the normals the shape is lit by.
+        EXPECT_GT(glm::dot(glm::normalize(face), a.normal + b.normal + d.normal), 0.0f) << "triangle " << i / 3;
+        volume += glm::dot(a.position, glm::cross(b.position, d.position)) / 6.0;
+    }
+    if (c.closed) {
+        // Outward winding of a closed surface encloses a positive volume.
+        EXPECT_GT(volume, 0.95 * c.volume);
+        EXPECT_LE(volume, 1.0001 * c.volume);
+    }
+}
+
+TEST(Render, WheelAxleRunsAlongX) {
+    const MeshData& m = meshData(MeshKind::Wheel);
+    // Every rim point is half a metre from the x axis; the flat sides face along x.
+    int sides = 0;
+    for (const auto& v : m.vertices) {
+        float r = std::hypot(v.position.y, v.position.z);
+        if (std::abs(std::abs(v.normal.x) - 1) < 1e-5f) ++sides;
+        else EXPECT_NEAR(r, 0.5f, 1e-4f);
+    }
+    EXPECT_GT(sides, 0);
+    EXPECT_FALSE(meshKindFromName("teapot"));
+}
+
+// ---------------------------------------------------------------- drawing
+
+struct Pixels {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    // (x, y) from the top-left corner.
+    glm::ivec3 at(int x, int y) const {
+        const uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    int count(const std::function<bool(glm::ivec3)>& pred) const {
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) n += pred(at(x, y)) ? 1 : 0;
+        return n;
+    }
+    // Mean position of the pixels that match.
+    Vec2 centroid(const std::function<bool(glm::ivec3)>& pred) const {
+        Vec2 s(0);
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (pred(at(x, y))) {
+                    s += Vec2(float(x), float(y));
+                    ++n;
+                }
+        return n ? s / float(n) : Vec2(-1);
+    }
+};
+
+glm::ivec3 bytes(Color c) { return {int(std::lround(c.r * 255)), int(std::lround(c.g * 255)), int(std::lround(c.b * 255))}; }
+bool near(glm::ivec3 a, glm::ivec3 b, int tol = 3) {
+    return std::abs(a.x - b.x) <= tol && std::abs(a.y - b.y) <= tol && std::abs(a.z - b.z) <= tol;
+}
+bool reddish(glm::ivec3 p) { return p.x > 120 && p.x > 2 * p.y && p.x > 2 * p.z; }
+bool bluish(glm::ivec3 p) { return p.z > 120 && p.z > 2 * p.x && p.z > 2 * p.y; }
+bool greenish(glm::ivec3 p) { return p.y > 120 && p.y > 2 * p.x && p.y > 2 * p.z; }
+
+const Color kSky{0.45f, 0.62f, 0.80f, 1};
+
+class RenderTest : public WorldFixture {
+protected:
+    static void SetUpTestSuite() {
+        registerRenderTypes();
+        // The context stays for the whole run: tearing the graphics driver down
+        // leaks inside the driver, which the leak checker would report.
+        static GlContext* shared = GlContext::create(kW, kH, error).release();
+        context = shared;
+        if (context) {
+            context->makeCurrent();
+            renderer = Renderer::create(error);
+        }
+    }
+    static void TearDownTestSuite() { renderer.reset(); }
+    void SetUp() override {
+        if (!renderer) GTEST_SKIP() << "no OpenGL context: " << error;
+        context->makeCurrent();
+        Quality::setLevel(Quality::LOW);
+        Quality::setShadows(true);
+    }
+    void TearDown() override {
+        Quality::setLevel(Quality::MEDIUM);
+        Quality::setShadows(true);
+    }
+
+    Camera& camera(const char* name, Vec3 pos, Vec3 euler = {0, 0, 0}) {
+        SceneObject& o = world.createObject(name);
+        o.transform.localPosition = pos;
+        o.transform.setLocalEulerAngles(euler);
+        return *o.addComponent<Camera>();
+    }
+    // Shines along its forward direction; the default looks along +z, the same way
+    // as a default camera, so it lights the faces a camera sees.
+    Light& light(Vec3 euler = {0, 0, 0}) {
+        SceneObject& o = world.createObject("Sun");
+        o.transform.setLocalEulerAngles(euler);
+        Light* l = o.addComponent<Light>();
+        l->skyColor = kSky;
+        l->fogStart = 1; // no fog unless a test asks for it
+        return *l;
+    }
+    MeshRenderer& shape(const char* mesh, Vec3 pos, Vec3 size, Color color) {
+        SceneObject& o = world.createObject(std::string(mesh) + " " + std::to_string(++shapes_));
+        o.transform.localPosition = pos;
+        MeshRenderer* m = o.addComponent<MeshRenderer>();
+        m->mesh = mesh;
+        m->size = size;
+        m->color = color;
+        return *m;
+    }
+    Pixels draw(int w = kW, int h = kH) {
+        Pixels p;
+        renderer->render(world, w, h);
+        EXPECT_TRUE(renderer->readPixels(p.rgba, p.w, p.h));
+        EXPECT_EQ(p.w, w);
+        EXPECT_EQ(p.h, h);
+        return p;
+    }
+
+    static inline GlContext* context = nullptr;
+    static inline std::unique_ptr<Renderer> renderer;
+    static inline std::string error;
+
+private:
+    int shapes_ = 0;
+};
+
+TEST_F(RenderTest, BoxInFrontOfTheCameraIsLitRedOverTheSky) {
+    camera("Camera", {0, 0, 0});
+    light();
+    shape("box", {0, 0, 5}, {1, 1, 1}, {1, 0, 0, 1});
+    Pixels p = draw();
+    glm::ivec3 centre = p.at(kW / 2, kH / 2);
+    // The face towards the camera and the light: fully lit. The far face (what shows
+    // if faces were culled the wrong way) would only get the ambient light. Green
+    // and blue are the white highlight of the light straight behind the camera.
+    EXPECT_GT(centre.x, 200);
+    EXPECT_GT(centre.x - centre.y, 150);
+    EXPECT_EQ(centre.y, centre.z);
+    for (auto [x, y] : {std::pair{0, 0}, {kW - 1, 0}, {0, kH - 1}, {kW - 1, kH - 1}})
+        EXPECT_TRUE(near(p.at(x, y), bytes(kSky))) << x << "," << y;
+    EXPECT_EQ(renderer->skyColor(), kSky);
+    // A 1 m box 5 m away under a 60 degree view is about 0.19 of the image height.
+    int rows = 0;
+    for (int y = 0; y < kH; ++y) rows += reddish(p.at(kW / 2, y)) ? 1 : 0;
+    EXPECT_NEAR(rows, 0.5 / (5 * std::tan(kPi / 6)) * kH, 3);
+}
+
+TEST_F(RenderTest, SceneRightAndUpAreScreenRightAndUp) {
+    camera("Camera", {0, 0, 0});
+    light();
+    shape("box", {1.5f, 0, 6}, {0.6f, 0.6f, 0.6f}, {0, 0, 1, 1});
+    shape("sphere", {0, 1.2f, 6}, {0.6f, 0.6f, 0.6f}, {0, 1, 0, 1});
+    Pixels p = draw();
+    Vec2 blue = p.centroid(bluish), green = p.centroid(greenish);
+    ASSERT_GE(blue.x, 0);
+    ASSERT_GE(green.x, 0);
+    EXPECT_GT(blue.x, kW / 2 + 20);
+    EXPECT_NEAR(blue.y, kH / 2, 3);
+    EXPECT_LT(green.y, kH / 2 - 15);
+    EXPECT_NEAR(green.x, kW / 2, 3);
+}
+
+// The main camera looks at a red box ahead; the side camera, at the same spot,
+// looks back at a blue one.
+struct CameraCase {
+    const char* name;
+    bool mainEnabled, mainActive, sideEnabled;
+    int sideDepth;
+    char expect; // 'r' red, 'b' blue, 's' sky
+};
+
+void PrintTo(const CameraCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderCameras : public RenderTest, public ::testing::WithParamInterface<CameraCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, RenderCameras,
+    ::testing::Values(CameraCase{"MainOnly", true, true, false, 1, 'r'},
+                      CameraCase{"MainDisabled", false, true, false, 1, 's'},
+                      CameraCase{"MainObjectInactive", true, false, false, 1, 's'},
+                      CameraCase{"SideDrawsLastWithHigherDepth", true, true, true, 1, 'b'},
+                      CameraCase{"MainDrawsLastWithHigherDepth", true, true, true, -1, 'r'},
+                      CameraCase{"CutSceneSwitchesToSide", false, true, true, 0, 'b'}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(RenderCameras, DrawEnabledCamerasOnActiveObjectsLowestDepthFirst) {
+    const CameraCase& c = GetParam();
+    Camera& main = camera("Main Camera", {0, 0, 0});
+    Camera& side = camera("Side Camera", {0, 0, 0}, {0, 180, 0});
+    light({0, 90, 0}).ambient = 0.8f;
+    shape("box", {0, 0, 5}, {1, 1, 1}, {1, 0, 0, 1});
+    shape("box", {0, 0, -5}, {1, 1, 1}, {0, 0, 1, 1});
+    main.setEnabled(c.mainEnabled);
+    main.object().setActive(c.mainActive);
+    side.setEnabled(c.sideEnabled);
+    side.depth = c.sideDepth;
+    Pixels p = draw();
+    glm::ivec3 centre = p.at(kW / 2, kH / 2);
+    switch (c.expect) {
+    case 'r': EXPECT_TRUE(reddish(centre)) << centre.x << "," << centre.y << "," << centre.z; break;
+    case 'b': EXPECT_TRUE(bluish(centre)) << centre.x << "," << centre.y << "," << centre.z; break;
+    default: EXPECT_EQ(p.count([](glm::ivec3 q) { return !near(q, bytes(kSky)); }), 0); break;
+    }
+    EXPECT_EQ(renderer->stats().cameras, int(c.mainEnabled && c.mainActive) + int(c.sideEnabled));
+}
+
+// A box floating over the ground with the sun straight overhead: the ground under it
+// is in shadow only when everything involved allows shadows.
+struct ShadowCase {
+    const char* name;
+    bool quality, light, receive, cast;
+};
+
+void PrintTo(const ShadowCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderShadows : public RenderTest, public ::testing::WithParamInterface<ShadowCase> {
+protected:
+    // Pixels of the ground that get no sun.
+    int shadowed(const Pixels& p) {
+        return p.count([](glm::ivec3 q) { return std::abs(q.x - q.y) < 8 && std::abs(q.y - q.z) < 8 && q.x < 120; });
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Render, RenderShadows,
+                         ::testing::Values(ShadowCase{"On", true, true, true, true},
+                                           ShadowCase{"QualitySwitchOff", false, true, true, true},
+                                           ShadowCase{"LightWithoutShadows", true, false, true, true},
+                                           ShadowCase{"GroundReceivesNone", true, true, false, true},
+                                           ShadowCase{"BoxCastsNone", true, true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(RenderShadows, FallUnderTheBoxOnlyWhenAllowed) {
+    const ShadowCase& c = GetParam();
+    camera("Camera", {0, 4, 0}, {30, 0, 0});
+    Light& sun = light({90, 0, 0});
+    sun.shadows = c.light;
+    Quality::setShadows(c.quality);
+    MeshRenderer& ground = shape("plane", {0, 0, 8}, {30, 1, 30}, {0.8f, 0.8f, 0.8f, 1});
+    ground.receiveShadows = c.receive;
+    MeshRenderer& box = shape("box", {0, 2.0f, 8}, {1.5f, 1, 1.5f}, {1, 0, 0, 1});
+    box.castShadows = c.cast;
+    Pixels p = draw();
+    bool expected = c.quality && c.light && c.receive && c.cast;
+    int n = shadowed(p);
+    if (expected) {
+        EXPECT_GT(n, 150) << "a shadow of about the box's footprint";
+        EXPECT_GT(renderer->shadowMapSize(), 0);
+    } else {
+        EXPECT_EQ(n, 0);
+    }
+    EXPECT_EQ(renderer->shadowMapSize() > 0, c.quality && c.light);
+}
+
+TEST_F(RenderTest, QualityLevelsChangeShadowMapFilterAndSamples) {
+    camera("Camera", {0, 4, 0}, {30, 0, 0});
+    light({90, 0, 0});
+    shape("plane", {0, 0, 8}, {30, 1, 30}, {0.8f, 0.8f, 0.8f, 1});
+    shape("box", {0, 2.0f, 8}, {1.5f, 1, 1.5f}, {1, 0, 0, 1});
+    int lastSize = 0, lastTaps = 0, lastSamples = 0;
+    for (int level : {Quality::LOW, Quality::MEDIUM, Quality::HIGH}) {
+        Quality::setLevel(level);
+        draw();
+        EXPECT_EQ(renderer->shadowMapSize(), Quality::shadowMapSizeFor(level)) << level;
+        EXPECT_EQ(renderer->shadowFilterTaps(), Quality::shadowFilterTapsFor(level)) << level;
+        EXPECT_GT(renderer->shadowMapSize(), lastSize) << level;
+        EXPECT_GT(renderer->shadowFilterTaps(), lastTaps) << level;
+        // Devices may round a sample count up (software rasterisers often offer only 4).
+        EXPECT_GE(renderer->msaaSamples(), Quality::msaaSamplesFor(level)) << level;
+        EXPECT_GE(renderer->msaaSamples(), lastSamples) << level;
+        EXPECT_EQ(renderer->msaaSamples() == 1, level == Quality::LOW) << level;
+        lastSize = renderer->shadowMapSize();
+        lastTaps = renderer->shadowFilterTaps();
+        lastSamples = renderer->msaaSamples();
+    }
+    EXPECT_EQ(Quality::shadowMapSizeFor(Quality::LOW), 1024);
+    EXPECT_EQ(Quality::shadowMapSizeFor(Quality::HIGH), 4096);
+    Quality::setShadows(false);
+    draw();
+    EXPECT_EQ(renderer->shadowMapSize(), 0);
+    EXPECT_EQ(renderer->shadowFilterTaps(), 0);
+}
+
+TEST_F(RenderTest, MultisamplingSoftensEdgesOnlyWhenOn) {
+    camera("Camera", {0, 0, 0});
+    light();
+    MeshRenderer& box = shape("box", {0, 0, 4}, {1, 1, 1}, {1, 0, 0, 1});
+    box.unlit = true;
+    box.object().transform.setLocalEulerAngles({0, 0, 30});
+    // Pixels that are neither sky nor box: the blend along the slanted edges.
+    auto blended = [](const Pixels& p) {
+        return p.count([](glm::ivec3 q) { return !near(q, bytes(kSky), 2) && !near(q, {255, 0, 0}, 2); });
+    };
+    Quality::setLevel(Quality::LOW);
+    EXPECT_EQ(blended(draw()), 0);
+    Quality::setLevel(Quality::HIGH);
+    EXPECT_GT(blended(draw()), 40);
+}
+
+TEST_F(RenderTest, DrawDistanceFollowsQuality) {
+    Camera& cam = camera("Camera", {0, 0, 0});
+    cam.farClip = 100;
+    light();
+    shape("box", {0, 0, 60}, {4, 4, 4}, {1, 0, 0, 1});
+    const float scale[] = {0.5f, 0.75f, 1.0f};
+    for (int level : {Quality::LOW, Quality::MEDIUM, Quality::HIGH}) {
+        Quality::setLevel(level);
+        EXPECT_FLOAT_EQ(Renderer::drawDistance(cam), 100 * scale[level]);
+        Pixels p = draw();
+        bool seen = reddish(p.at(kW / 2, kH / 2));
+        EXPECT_EQ(seen, level != Quality::LOW) << "level " << level;
+        EXPECT_EQ(renderer->stats().meshesCulled, level == Quality::LOW ? 1 : 0) << "level " << level;
+    }
+}
+
+TEST_F(RenderTest, FogFadesDistantShapesIntoTheSky) {
+    Camera& cam = camera("Camera", {0, 0, 0});
+    cam.farClip = 100;
+    Light& sun = light();
+    shape("box", {0, 0, 54}, {8, 8, 8}, {1, 0, 0, 1}).unlit = true;
+    Quality::setLevel(Quality::HIGH);
+    glm::ivec3 clear = draw().at(kW / 2, kH / 2);
+    sun.fogStart = 0; // fog from the camera to the draw distance: half way at 50 m
+    glm::ivec3 fogged = draw().at(kW / 2, kH / 2);
+    EXPECT_TRUE(near(clear, {255, 0, 0}, 2));
+    glm::ivec3 halfway = (glm::ivec3(255, 0, 0) + bytes(kSky)) / 2;
+    EXPECT_TRUE(near(fogged, halfway, 12)) << fogged.x << "," << fogged.y << "," << fogged.z;
+}
+
+TEST_F(RenderTest, StatsCountInstancedBatchesAndCulling) {
+    camera("Camera", {0, 0, 0});
+    light().shadows = false;
+    shape("box", {-1, 0, 6}, {0.5f, 0.5f, 0.5f}, {1, 0, 0, 1});
+    shape("box", {0, 0, 6}, {0.5f, 0.5f, 0.5f}, {1, 0, 0, 1});
+    shape("box", {1, 0, 6}, {0.5f, 0.5f, 0.5f}, {1, 0, 0, 1});
+    shape("sphere", {0, 1, 6}, {0.5f, 0.5f, 0.5f}, {1, 0, 0, 1});
+    shape("box", {0, 0, -6}, {0.5f, 0.5f, 0.5f}, {1, 0, 0, 1}); // behind the camera
+    MeshRenderer& off = shape("cone", {0, -1, 6}, {0.5f, 0.5f, 0.5f}, {1, 0, 0, 1});
+    off.setEnabled(false);
+    MeshRenderer& odd = shape("box", {0, -1, 6}, {0.5f, 0.5f, 0.5f}, {1, 0, 0, 1});
+    odd.mesh = "teapot";
+    draw();
+    const auto& s = renderer->stats();
+    EXPECT_EQ(s.drawCalls, 2) << "one batch per shape kind";
+    EXPECT_EQ(s.meshesDrawn, 4);
+    EXPECT_EQ(s.meshesCulled, 1);
+    EXPECT_EQ(s.shadowCasters, 0);
+    EXPECT_EQ(size_t(s.triangles),
+              3 * meshData(MeshKind::Box).triangleCount() + meshData(MeshKind::Sphere).triangleCount());
+    EXPECT_TRUE(logged("teapot"));
+}
+
+TEST_F(RenderTest, ShapePlacementInsideItsObject) {
+    // The object sits left of the view; offset and size put the shape in the middle.
+    camera("Camera", {0, 0, 0});
+    light();
+    MeshRenderer& m = shape("box", {-3, 0, 6}, {0.2f, 0.2f, 0.2f}, {1, 0, 0, 1});
+    m.offset = {3, 0, 0};
+    m.size = {1, 1, 1};
+    Pixels p = draw();
+    Vec2 c = p.centroid(reddish);
+    EXPECT_NEAR(c.x, kW / 2, 2);
+    EXPECT_NEAR(c.y, kH / 2, 2);
+    // A quarter turn of a long bar about the view axis stands it upright.
+    m.size = {3, 0.3f, 0.3f};
+    Pixels lying = draw();
+    m.rotation = {0, 0, 90};
+    Pixels standing = draw();
+    auto extent = [](const Pixels& q, bool across) {
+        int n = 0;
+        for (int i = 0; i < (across ? q.w : q.h); ++i)
+            n += reddish(across ? q.at(i, q.h / 2) : q.at(q.w / 2, i)) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(extent(lying, true), 3 * extent(lying, false));
+    EXPECT_GT(extent(standing, false), 3 * extent(standing, true));
+}
+
+TEST_F(RenderTest, ReadPixelsFollowsTheWindowSize) {
+    camera("Camera", {0, 0, 0});
+    shape("box", {0, 0, 5}, {1, 1, 1}, {1, 0, 0, 1});
+    for (auto [w, h] : {std::pair{200, 100}, {kW, kH}, {90, 160}}) {
+        Pixels p = draw(w, h);
+        EXPECT_TRUE(reddish(p.at(w / 2, h / 2))) << w << "x" << h;
+        EXPECT_FALSE(reddish(p.at(0, 0))) << w << "x" << h;
+    }
+}
+
+TEST_F(RenderTest, FrameRateOverlaySitsInTheTopLeftCorner) {
+    auto cornerInk = [](const Pixels& p) {
+        int n = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 100; ++x) n += near(p.at(x, y), bytes(kSky), 6) ? 0 : 1;
+        return n;
+    };
+    EXPECT_EQ(cornerInk(draw()), 0);
+    renderer->setFpsOverlay(true);
+    int on = cornerInk(draw());
+    renderer->setFpsOverlay(false);
+    EXPECT_GT(on, 200);
+    EXPECT_FALSE(renderer->fpsOverlay());
+}
+
+// The runner takes screenshots from the window after render(): the finished frame
+// must be there, not only in the renderer's own image.
+TEST_F(RenderTest, WindowScreenshotShowsTheFrame) {
+    std::string err;
+    auto window = Window::open("render test", kW, kH, err);
+    if (!window) GTEST_SKIP() << err;
+    auto own = Renderer::create(err);
+    ASSERT_TRUE(own) << err;
+    camera("Camera", {0, 0, 0});
+    light();
+    shape("box", {0, 0, 5}, {1, 1, 1}, {1, 0, 0, 1});
+    own->render(world, window->width(), window->height());
+    std::string file = ::testing::TempDir() + "bayline_render_" + std::to_string(getpid()) + ".png";
+    ASSERT_TRUE(window->saveScreenshot(file));
+    int w = 0, h = 0, n = 0;
+    unsigned char* png = stbi_load(file.c_str(), &w, &h, &n, 4);
+    ASSERT_TRUE(png);
+    auto px = [&](int x, int y) {
+        const unsigned char* q = png + (size_t(y) * size_t(w) + size_t(x)) * 4;
+        return glm::ivec3(q[0], q[1], q[2]);
+    };
+    EXPECT_TRUE(reddish(px(w / 2, h / 2)));
+    EXPECT_TRUE(near(px(0, 0), bytes(kSky)));
+    stbi_image_free(png);
+    std::filesystem::remove(file);
+    own.reset();
+    window.reset();
+    context->makeCurrent();
+}
+
+} // namespace
+} // namespace bl::testing
