@@ -105,3 +105,26 @@ TEST_F(Sequence, DropOffPaysAndTheLevelCompletesOnlyWhenTheHudRunsAgain) {
 
 } // namespace
 } // namespace bl::test
+
+namespace bl::test {
+namespace {
+
+// The delivery that brings the cash exactly to the target completes the level:
+// no cash sound and no good-job message, the completion panel instead.
+TEST_F(Sequence, ReachingTheTargetExactlyCompletes) {
+    startLevel(1, 5);
+    ASSERT_EQ(manager().missionAchivement[0], 100);
+    board();
+    hood().passengerdropPanel1->setActive(true);
+    hood().passengerTime = 150; // pays 100
+    Audio::clearJournal();
+    Vec3 goodJobBefore = hood().goodJob->anchoredPosition;
+    frame(int(6 * 60));
+    EXPECT_EQ(prefs::getInt(keys::Earning), 100);
+    for (auto& played : Audio::journal()) EXPECT_NE(played.clip, "cash");
+    EXPECT_EQ(hood().goodJob->anchoredPosition, goodJobBefore);
+    EXPECT_NEAR(hood().gameComplete->anchoredPosition.x, 0.0f, 1.0f);
+}
+
+} // namespace
+} // namespace bl::test
