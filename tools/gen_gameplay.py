@@ -281,8 +281,142 @@ def town_geometry():
         "rotation": [50, -35, 0],
         "components": [{"type": "Light", "color": [1, 0.96, 0.88, 1], "intensity": 1.05, "ambient": 0.38}],
     }, {"name": "Streets", "children": street_objects()},
-       {"name": "Blocks", "children": block_objects()}]
+       {"name": "Blocks", "children": block_objects()},
+       lake(), airfield(), pedestrians(), bus_depot()]
     return objs
+
+
+# ---------------------------------------------------------------- hazards
+# Everything here stays off the road centre lines and away from the bays, so a
+# careful driver (and the autopilot) never meets it.
+WATER = "Water"
+LAKE_CENTRE = [BLOCK * (GRID - 1) / 2 + 55, 0.0, 0.0]   # east of the outer road
+LAKE_SIZE = [70.0, 120.0]
+AIRFIELD = [-(BLOCK * (GRID - 1) / 2 + 60), 0.0, 0.0]  # west of the outer road
+PLANE_ALTITUDE = 60.0
+WATER_COLOUR = (0.12, 0.35, 0.6, 1)
+# Pavement walks: (i, j, axis, side); a pedestrian walks to and fro along the
+# pavement of the street leaving node (i, j) along axis, between 20 m and 36 m from
+# the crossing, on the given side (+1 / -1) of the street.
+WALKS = [(0, 1, "x", 1), (1, 2, "z", -1), (2, 1, "x", -1), (3, 3, "z", 1), (1, 0, "x", 1), (2, 3, "z", -1)]
+WALK_OFFSET = ROAD_WIDTH / 2 + 3.3
+
+
+def pedestrian_model():
+    return [mesh("cylinder", [0.5, 0.9, 0.35], (0.25, 0.3, 0.3, 1), offset=[0, 0.45, 0]),
+            mesh("box", [0.55, 0.75, 0.32], (0.3, 0.6, 0.85, 1), offset=[0, 1.25, 0]),
+            mesh("sphere", [0.32, 0.36, 0.32], (0.92, 0.75, 0.6, 1), offset=[0, 1.8, 0])]
+
+
+def pedestrians():
+    walks, people = [], []
+    for k, (i, j, axis, side) in enumerate(WALKS):
+        p = node_pos(i, j)
+        if axis == "x":
+            a = [p[0] + 20, 0.2, p[2] + side * WALK_OFFSET]
+            b = [p[0] + 36, 0.2, p[2] + side * WALK_OFFSET]
+        else:
+            a = [p[0] + side * WALK_OFFSET, 0.2, p[2] + 20]
+            b = [p[0] + side * WALK_OFFSET, 0.2, p[2] + 36]
+        mid = [(a[0] + b[0]) / 2, 0.2, (a[2] + b[2]) / 2]
+        walks.append({"name": "Walk %d" % k,
+                      "components": [{"type": "SplinePath", "points": [r3(a), r3(mid), r3(b)]}]})
+        people.append({
+            "name": "Pedestrian %d" % k, "tag": "Passengers", "position": r3(a),
+            "components": [{"type": "RigidBody", "mass": 70, "isKinematic": True},
+                           {"type": "BoxCollider", "center": [0, 0.9, 0], "size": [0.6, 1.8, 0.4]},
+                           {"type": "SplineFollower", "spline": "Pedestrians/Walks/Walk %d" % k, "speed": 1.3,
+                            "endBehavior": 1, "useRigidBody": True, "distance": round(7.0 * k % 20, 3)}]
+            + pedestrian_model()})
+    return {"name": "Pedestrians", "children": [{"name": "Walks", "children": walks}] + people}
+
+
+def lake():
+    cx, _, cz = LAKE_CENTRE
+    w, d = LAKE_SIZE
+    return {"name": "Lake", "children": [
+        {"name": "Water", "tag": WATER, "position": r3([cx, 0.0, cz]),
+         "components": [{"type": "BoxCollider", "center": [0, 0.5, 0], "size": [w, 2.0, d], "isTrigger": True},
+                        mesh("box", [w, 0.04, d], WATER_COLOUR, offset=[0, 0.03, 0], shadows=False)]},
+        {"name": "Shore", "position": r3([cx, 0.0, cz]),
+         "components": [mesh("box", [w + 6, 0.02, d + 6], (0.76, 0.7, 0.5, 1), offset=[0, 0.01, 0], shadows=False)]},
+        # The quay at the north end: a passenger who falls off it ends the level.
+        {"name": "Quay Edge", "position": r3([cx, 0.0, cz + d / 2 + 8]),
+         "components": [{"type": "BoxCollider", "center": [0, 0.5, 0], "size": [w, 2.0, 4.0], "isTrigger": True},
+                        {"type": "End"},
+                        mesh("box", [w, 0.3, 4.0], (0.45, 0.42, 0.4, 1), offset=[0, 0.15, 0], shadows=False)]},
+    ]}
+
+
+def airfield():
+    ax, _, az = AIRFIELD
+    # The plane circles the field; the circuit is a closed path.
+    circuit = []
+    for n in range(8):
+        ang = math.radians(n * 45)
+        circuit.append(r3([ax + 12 * math.cos(ang), PLANE_ALTITUDE, az + 70 * math.sin(ang)]))
+    return {"name": "Airfield", "children": [
+        {"name": "Runway", "tag": "Terr", "position": r3([ax, -0.45, az]),
+         # Deep enough that a falling plane cannot pass through it in one step.
+         "components": [{"type": "BoxCollider", "center": [0, -2.5, 0], "size": [40.0, 6.0, 180.0]},
+                        mesh("box", [40.0, 1.0, 180.0], (0.3, 0.3, 0.32, 1), shadows=False)]},
+        {"name": "Circuit", "components": [{"type": "SplinePath", "points": circuit, "closed": True}]},
+        {"name": "Jet Plane", "position": circuit[0],
+         "components": [{"type": "RigidBody", "mass": 20000, "isKinematic": True},
+                        {"type": "BoxCollider", "size": [14.0, 3.0, 16.0]},
+                        {"type": "SplineFollower", "spline": "Airfield/Circuit", "speed": 25, "rotateYOnly": False,
+                         "useRigidBody": True},
+                        {"type": "OnBlast", "object": "Explosion", "emit_object": "Airfield/Jet Plane",
+                         "jetPlane": "Airfield/Jet Plane", "fors": 10},
+                        mesh("cylinder", [1.6, 16.0, 1.6], (0.85, 0.86, 0.9, 1), rotation=[90, 0, 0]),
+                        mesh("box", [14.0, 0.3, 3.0], (0.75, 0.76, 0.8, 1)),
+                        mesh("box", [0.3, 3.0, 2.0], (0.8, 0.1, 0.1, 1), offset=[0, 1.5, -7])]},
+        # A fuel depot beside the runway: driving into it blows it up.
+        {"name": "Fuel Depot", "position": r3([ax + 35, 0.0, az + 60]),
+         "components": [{"type": "BoxCollider", "center": [0, 2, 0], "size": [14.0, 4.0, 14.0], "isTrigger": True},
+                        {"type": "BlastScript", "object": "Explosion", "emit_object": "Airfield/Fuel Depot",
+                         "jetPlane": "Airfield/Jet Plane", "fors": 10},
+                        mesh("cylinder", [5.0, 4.0, 5.0], (0.85, 0.5, 0.1, 1), offset=[-3, 2, 0]),
+                        mesh("cylinder", [4.0, 3.0, 4.0], (0.85, 0.5, 0.1, 1), offset=[3.5, 1.5, 2])]},
+        # The landing zone at the head of the runway.
+        {"name": "Landing Zone", "position": r3([ax, 0.0, az - 70]),
+         "components": [{"type": "BoxCollider", "center": [0, 1.5, 0], "size": [30.0, 3.0, 30.0], "isTrigger": True},
+                        {"type": "Planeland"},
+                        mesh("box", [30.0, 0.02, 30.0], (0.95, 0.85, 0.15, 1), offset=[0, 0.07, 0], unlit=True,
+                             shadows=False)]},
+    ]}
+
+
+DEPOT = [BLOCK * (GRID - 1) / 2 + 40, 0.0, -(BLOCK * (GRID - 1) / 2 - 50)]  # east of the outer road
+
+
+def bus_depot():
+    """A depot shed east of town whose doors open when a bus drives up to them."""
+    dx, _, dz = DEPOT
+    leaf = lambda name, x, angle: {
+        "name": name, "position": r3([x, 0.0, -10.0]),
+        "components": [{"type": "Animator", "enabled": False}, {"type": "DoorSwing", "openAngle": angle},
+                       mesh("box", [4.0, 5.0, 0.2], (0.55, 0.2, 0.15, 1), offset=[2.0 if angle < 0 else -2.0, 2.5, 0])]}
+    return {"name": "Bus Depot", "position": r3([dx, 0.0, dz]), "children": [
+        {"name": "Shed", "components": [
+            mesh("box", [10.0, 6.0, 0.4], (0.7, 0.7, 0.72, 1), offset=[-9.0, 3.0, 10.0]),
+            mesh("box", [0.4, 6.0, 20.0], (0.7, 0.7, 0.72, 1), offset=[-4.2, 3.0, 0.0]),
+            mesh("box", [0.4, 6.0, 20.0], (0.7, 0.7, 0.72, 1), offset=[4.2, 3.0, 0.0]),
+            mesh("box", [8.8, 0.4, 20.4], (0.5, 0.5, 0.55, 1), offset=[0.0, 6.2, 0.0])]},
+        leaf("Left Door", -4.0, -100), leaf("Right Door", 4.0, 100),
+        {"name": "Door Trigger", "position": [0.0, 0.0, -16.0],
+         "components": [{"type": "BoxCollider", "center": [0, 1.5, 0], "size": [10.0, 3.0, 8.0], "isTrigger": True},
+                        {"type": "DoorAnim", "D1": "Bus Depot/Left Door", "D2": "Bus Depot/Right Door"}]},
+    ]}
+
+
+def explosion_template():
+    return {
+        "name": "Explosion",
+        "components": [{"type": "RigidBody", "mass": 1, "useGravity": False},
+                       mesh("sphere", [6, 6, 6], (1.0, 0.55, 0.1, 1), unlit=True, shadows=False),
+                       mesh("sphere", [3.5, 3.5, 3.5], (1.0, 0.9, 0.4, 1), unlit=True, shadows=False)],
+    }
 
 
 def ui_rect(name, pos=(0, 0, 0), size=(200, 60), anchor=(0.5, 0.5), active=True, extra=None, children=None):
@@ -297,6 +431,75 @@ def ui_rect(name, pos=(0, 0, 0), size=(200, 60), anchor=(0.5, 0.5), active=True,
 
 def text(value, size=32, color=(1, 1, 1, 1)):
     return {"type": "Text", "text": value, "fontSize": size, "color": list(color)}
+
+
+def hood_button(name, pos, size, label, method, anchor=(0.5, 0.5), color=(0.15, 0.45, 0.8, 1)):
+    return ui_rect(name, pos, size, anchor, extra=[
+        {"type": "Image", "color": list(color)},
+        {"type": "Button", "onClick": [{"target": "Level", "component": "HoodScript", "method": method}]},
+    ], children=[ui_rect("Label", size=size, extra=[text(label, 32)])])
+
+
+def pause_menu():
+    return ui_rect("Pause Menu", size=(1280, 720), active=False, extra=[
+        {"type": "Image", "color": [0, 0, 0, 0.6]}], children=[
+        ui_rect("Title", (0, 200, 0), (600, 90), extra=[text("Paused", 64)]),
+        hood_button("Resume", (0, 60, 0), (360, 90), "Resume", "ResumeFun"),
+        hood_button("Restart", (0, -50, 0), (360, 90), "Restart", "RestartFun"),
+        hood_button("Home", (0, -160, 0), (360, 90), "Home", "MenuFun"),
+        hood_button("Exit", (0, -270, 0), (360, 70), "Level selection", "ExitFun", color=(0.4, 0.4, 0.45, 1)),
+    ])
+
+
+def exit_dialog():
+    return ui_rect("Exit Dialog", size=(700, 320), active=False, extra=[
+        {"type": "Image", "color": [0.1, 0.1, 0.15, 0.95]}], children=[
+        ui_rect("Question", (0, 70, 0), (660, 90), extra=[text("Leave this level?", 44)]),
+        hood_button("Yes", (-150, -70, 0), (240, 90), "Yes", "Yes", color=(0.7, 0.15, 0.15, 1)),
+        hood_button("No", (150, -70, 0), (240, 90), "No", "No"),
+    ])
+
+
+# The tutorial's ten hints, in order: field stem, label of the control shown,
+# where it sits (anchor, position), the hint's own field and its hide operation.
+TUTORIAL_ROWS = [
+    ("map", "Map", (1, 0), (-120, 120), "mapIndicator", "hideMapIndicator"),
+    ("timmer", "Clock", (0.5, 1), (0, -40), "timmerIndicator", "hideTimeIndicator"),
+    ("pauseBtn", "Pause", (0, 1), (70, -50), "pauseBtnIndicator", "hidePauseIndicator"),
+    ("camera", "Camera", (0, 1), (190, -50), "cameraIndicator", "hideCameraCountIndicator"),
+    ("horn", "Horn", (0, 1), (310, -50), "hornIndicator", "hideHornIndicator"),
+    ("race", "Gas", (1, 0), (-110, 340), "raceButtonIndicator", "hideRaceIndicator"),
+    ("brake", "Brake", (1, 0), (-260, 300), "brakeIndicator", "hideBrakeIndicator"),
+    ("left", "Left", (0, 0), (110, 380), "leftButtonIndicator", "hideLeftIndicator"),
+    ("right", "Right", (0, 0), (260, 380), "rightButtonIndicator", "hideRightIndicator"),
+    ("pick", "Pick and Drop", (0.5, 0), (0, 200), "pickIndicator", "hidePickIndicator"),
+]
+
+
+def tutorial_overlay():
+    children, fields = [], {}
+    for stem, label, anchor, pos, hint, hide in TUTORIAL_ROWS:
+        cname, hname = "Show " + label, "Hint " + label
+        children.append(ui_rect(cname, (pos[0], pos[1], 0), (120, 80), anchor, active=False, extra=[
+            {"type": "Image", "color": [0.2, 0.5, 0.85, 0.9]}],
+            children=[ui_rect("Label", size=(120, 60), extra=[text(label, 26)])]))
+        # The hint points at its control from just beside it; tapping it moves on.
+        hy = pos[1] + (-90 if anchor[1] == 1 else 90)
+        children.append(ui_rect(hname, (pos[0], hy, 0), (220, 70), anchor, active=False, extra=[
+            {"type": "Image", "color": [1, 0.85, 0.1, 0.95]},
+            {"type": "Button", "onClick": [{"target": "HUD/Tutorial", "component": "Tutorial", "method": hide}]}],
+            children=[ui_rect("Label", size=(220, 60), extra=[text("Tap: " + label, 26, (0, 0, 0, 1))])]))
+        fields[stem] = "HUD/Tutorial/" + cname
+        fields[hint] = "HUD/Tutorial/" + hname
+    children.append(ui_rect("Skip", (-90, -50, 0), (150, 70), (1, 1), extra=[
+        {"type": "Image", "color": [0.4, 0.4, 0.45, 0.95]},
+        {"type": "Button", "onClick": [{"target": "HUD/Tutorial", "component": "Tutorial", "method": "OnSkip"}]}],
+        children=[ui_rect("Label", size=(150, 60), extra=[text("Skip", 32)])]))
+    children.append({"name": "Click", "components": [{"type": "AudioSource", "clip": "click"}]})
+    comp = {"type": "Tutorial", "tutorial": "HUD/Tutorial", "mainControl": "HUD/Controls",
+            "audioSource": "HUD/Tutorial/Click"}
+    comp.update(fields)
+    return ui_rect("Tutorial", active=False, size=(1280, 720), extra=[comp], children=children)
 
 
 def fade_panel(name, kind):
@@ -324,14 +527,36 @@ def hud():
                     children=[ui_rect("Label", extra=[text("Passenger lost!", 40)])]),
             ui_rect("Parking Fill", (0, 120, 0), (420, 40), (0.5, 0), active=False, extra=[
                 {"type": "Image", "color": [0.2, 0.9, 0.3, 1], "fillAmount": 0, "fillMethod": 0}]),
-            ui_rect("Controls", extra=[{"type": "CanvasGroup"}]),
+            ui_rect("Controls", size=(1280, 720), extra=[{"type": "CanvasGroup"}], children=[
+                ui_rect("Accelerator", (-110, 340, 0), (130, 170), (1, 0), extra=[
+                    {"type": "Image", "color": [0.2, 0.75, 0.3, 0.85]}, {"type": "CameraShakerOnGas"}],
+                    children=[ui_rect("Label", size=(130, 60), extra=[text("GAS", 34)])]),
+            ]),
             ui_rect("Dollar", (0, -1000, 0), (120, 120), extra=[text("$", 96, (1, 0.85, 0.1, 1))]),
             ui_rect("Good Job", off, (600, 160), extra=[{"type": "Image", "color": [0.1, 0.5, 0.1, 0.9]}],
                     children=[ui_rect("Label", extra=[text("Good job!", 48)])]),
             ui_rect("Level Complete", off, (760, 200), extra=[{"type": "Image", "color": [0.1, 0.3, 0.7, 0.95]}],
                     children=[ui_rect("Label", extra=[text("Level complete!", 56)])]),
+            ui_rect("Level Failed", off, (760, 200), extra=[{"type": "Image", "color": [0.6, 0.08, 0.08, 0.95]}],
+                    children=[ui_rect("Label", size=(740, 120), extra=[text("Level failed!", 56)])]),
             ui_rect("Map", (-120, 120, 0), (200, 200), (1, 0), extra=[{"type": "Image", "color": [0, 0, 0, 0.4]}]),
-            ui_rect("Tutorial", active=False, size=(1280, 720)),
+            tutorial_overlay(),
+            hood_button("Pause", (70, -50, 0), (90, 70), "II", "pauseFunction", anchor=(0, 1)),
+            ui_rect("Save Me", (110, 210, 0), (150, 150), (0, 0), extra=[{"type": "Image", "color": [0, 0, 0, 0.4]}],
+                    children=[ui_rect("Fill", size=(150, 150), extra=[
+                        {"type": "Image", "color": [0.95, 0.75, 0.15, 0.9], "fillAmount": 1, "fillMethod": 2}])]),
+            ui_rect("Rewind", (110, 210, 0), (110, 110), (0, 0), extra=[
+                {"type": "Image", "color": [0.15, 0.45, 0.8, 1]},
+                {"type": "Button", "onClick": [{"target": "Level", "component": "TimeBody", "method": "StartRewindGP"}]}],
+                children=[ui_rect("Label", size=(110, 110), extra=[text("<<", 44)])]),
+            pause_menu(),
+            exit_dialog(),
+            ui_rect("No Video", (0, 0, 0), (700, 200), active=False, extra=[
+                {"type": "Image", "color": [0.1, 0.1, 0.1, 0.9]},
+                {"type": "Button", "onClick": [{"target": "Level", "component": "HoodScript", "method": "WaitNONet"}]}],
+                children=[ui_rect("Label", size=(680, 120), extra=[text("No video available", 40)])]),
+            ui_rect("Loading", size=(1920, 1080), active=False, extra=[{"type": "Image", "color": [0, 0, 0, 1]}],
+                    children=[ui_rect("Label", size=(600, 100), extra=[text("Loading...", 48)])]),
             fade_panel("Pick-up Fade 1", "Fading"),
             fade_panel("Pick-up Fade 2", "Fading1"),
             fade_panel("Drop-off Fade 1", "FadingDrop1"),
@@ -350,7 +575,8 @@ def game_play():
         {"name": "Parking Points", "children": points},
         {"name": "Main Camera", "position": [0, 5, -10],
          "components": [{"type": "Camera", "fieldOfView": 60, "farClip": 800},
-                        {"type": "SmoothFollowVista1", "distance": 17, "height": 6.5}]},
+                        {"type": "SmoothFollowVista1", "distance": 17, "height": 6.5},
+                        {"type": "CameraShaker"}]},
         {"name": "Sounds", "children": [
             {"name": "Warning", "active": False,
              "components": [{"type": "AudioSource", "clip": "warning", "loop": True, "playOnAwake": True}]},
@@ -383,11 +609,19 @@ def game_play():
              "dollarSign": "HUD/Dollar",
              "goodJob": "HUD/Good Job",
              "gameComplete": "HUD/Level Complete",
+             "gameFailed": "HUD/Level Failed",
+             "pauseMenu": "HUD/Pause Menu",
+             "loadingtoVS": "HUD/Loading",
+             "exitpanel": "HUD/Exit Dialog",
+             "noVideo": "HUD/No Video",
+             "savemeImage": "HUD/Save Me",
+             "water": "Lake/Water",
              "map": "HUD/Map",
              "mainCamera": "Main Camera",
              "missionTimes": MISSION_TIMES,
              "hte": HTE},
             {"type": "AutopilotDriver", "nodes": nodes, "edges": edges},
+            {"type": "TimeBody", "recordTime": 5},
         ]},
     ]
     return {"_comment": "Generated by tools/gen_gameplay.py; edit the generator, not this file.",
@@ -539,7 +773,8 @@ def passenger_template():
 
 def outputs():
     out = {os.path.join("scenes", "Game Play.json"): game_play(),
-           os.path.join("prefabs", "Passenger.json"): passenger_template()}
+           os.path.join("prefabs", "Passenger.json"): passenger_template(),
+           os.path.join("prefabs", "Explosion.json"): explosion_template()}
     for n, spec in enumerate(BUSES, start=1):
         out[os.path.join("prefabs", "Bus%d.json" % n)] = bus(n, spec)
         out[os.path.join("prefabs", "BusModel%d.json" % n)] = bus_model(n, spec)

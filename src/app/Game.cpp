@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/Script.h"
+#include "level/HoodScript.h"
 #include "platform/app/Window.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
@@ -251,6 +252,7 @@ int run(const Options& o) {
     bool reached = o.untilScene.empty();
     double last = Window::now();
 
+    bool wasFocused = true;
     for (uint64_t frame = 0;; ++frame) {
         if (frame >= maxFrames) break;
         if (maxSeconds >= 0 && world.clock().unscaledTime + 1e-9 >= maxSeconds) break;
@@ -262,6 +264,12 @@ int run(const Options& o) {
             last = now;
         }
         Input::beginFrame();
+        // The back key pauses a level, and so does the window losing focus or
+        // being minimised: a player who looks away expects the clock to wait.
+        if (HoodScript* hood = HoodScript::instance.get();
+            hood && (Input::getKeyDown("escape") || (window && wasFocused && !window->focused())))
+            hood->PauseFromPlatform();
+        if (window) wasFocused = window->focused();
         bool quitAfterFrame = false;
         if (script) {
             auto st = script->step(world);

@@ -1,21 +1,32 @@
 #include "app/Game.h"
 #include "level/AutopilotDriver.h"
 #include "level/BusCameraConfig.h"
+#include "level/CameraShake.h"
 #include "level/Fading.h"
 #include "level/GameManager.h"
+#include "level/Hazards.h"
 #include "level/HoodScript.h"
+#include "level/Passengers.h"
 #include "level/RayCastControllerScript.h"
 #include "level/SmoothFollowVista1.h"
+#include "level/TimeBody.h"
+#include "level/Tutorial.h"
 #include "level/bubbleEffect.h"
+#include "menus/CarChange.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/Physics.h"
 #include "platform/reflect/Registry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTypes.h"
+#include "monetization/MonetizationTypes.h"
 #include "platform/spline/SplinePath.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/vehicle/BusController.h"
+#include "results/GameOver.h"
+#include "results/LevelScrollbar.h"
+#include "results/LevelSelection.h"
+#include "results/starFxController.h"
 #include "state/Splash.h"
 
 namespace bl::app {
@@ -29,6 +40,7 @@ void registerAllTypes() {
     registerVehicleTypes();
     registerSplineTypes();
     registerRenderTypes();
+    registerMonetizationTypes();
 
     auto& r = Registry::get();
     r.add<Splash>("Splash");
@@ -44,7 +56,24 @@ void registerAllTypes() {
     r.add<FadingDrop2>("FadingDrop2");
     r.add<SmoothFollowVista1>("SmoothFollowVista1");
     r.add<AutopilotDriver>("AutopilotDriver");
+    r.add<OnBlast>("OnBlast");
+    r.add<BlastScript>("BlastScript");
+    r.add<End>("End");
+    r.add<Planeland>("Planeland");
+    r.add<TimeBody>("TimeBody");
+    r.add<Tutorial>("Tutorial");
+    r.add<PassengerControllerScript>("PassengerControllerScript");
+    r.add<PassengerEntrance>("PassengerEntrance");
+    r.add<DoorAnim>("DoorAnim");
+    r.add<DoorSwing>("DoorSwing");
+    r.add<CameraShaker>("CameraShaker");
+    r.add<CameraShakerOnGas>("CameraShakerOnGas");
 
+    r.add<GameOver>("GameOver");
+    r.add<starFxController>("starFxController");
+    r.add<LevelSelection>("LevelSelection");
+    r.add<LevelScrollbar>("LevelScrollbar");
+    r.add<CarChange>("CarChange");
 }
 
 } // namespace bl::app

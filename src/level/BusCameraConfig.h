@@ -1,6 +1,8 @@
 #pragma once
 // The cut-scene parts a bus carries: its three boarding paths, its side camera and
-// its door. The water and pedestrian handlers live here too.
+// its door. The water and pedestrian handlers live here too: running into water or
+// into a pedestrian fails the level after three seconds of real time, the world
+// running in slow motion meanwhile.
 #include "platform/reflect/Reflection.h"
 #include "platform/scene/Component.h"
 
@@ -10,12 +12,25 @@ class BusCameraConfig : public Component {
 public:
     static inline Ref<BusCameraConfig> instance;
 
+    // Slow motion while the failed panel shows, and how long it shows (real seconds).
+    static constexpr float kSlowMotion = 0.15f;
+    static constexpr float kFailDelay = 3.0f;
+
     Ref<SceneObject> splinesHolder; // children 0, 1, 2: the boarding path of passenger 0, 1, 2
     Ref<SceneObject> sideCamera;    // the cut-scene camera
     Ref<SceneObject> gate;          // the door, with an animator ("DoorOpen", "DoorClose")
 
     void awake() override;
+    void onCollisionEnter(SceneObject& other) override;
+    void onTriggerEnter(SceneObject& other) override;
+
+    // The delayed step of both hazards: panel out, normal speed, crash flag.
+    void GameFailedWithPassengerKilled();
+
     static void reflect(Reflection<BusCameraConfig>& r);
+
+private:
+    void fail(const char* message);
 };
 
 } // namespace bl

@@ -8,6 +8,7 @@
 #include "level/RayCastControllerScript.h"
 #include "level/bubbleEffect.h"
 #include "monetization/GameAnalytics.h"
+#include "monetization/RemoteValues.h"
 #include "platform/core/Random.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneManager.h"
@@ -15,6 +16,7 @@
 #include "platform/scene/World.h"
 #include "platform/services/Application.h"
 #include "platform/services/RemoteSettings.h"
+#include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
 #include "state/Keys.h"
 #include "state/Scenes.h"
@@ -227,6 +229,114 @@ void HoodScript::DollarFun() {
     if (source) source->playOneShot(dollarEffect, 1);
 }
 
+void HoodScript::ClickFun() {
+    if (source) source->playOneShot(buttonclick, 1);
+}
+
+void HoodScript::pauseFunction() {
+    if (RemoteValues* rv = RemoteValues::Instance.get()) {
+        rv->pauseMenuAds();
+        rv->LogGamePause();
+    } else {
+        GameAnalytics::LogGamePause();
+    }
+    ClickFun();
+    Time::setTimeScale(0.001f);
+    // A cut-scene may already hold the HUD; resuming must not release it early.
+    if (!paused_) heldBefore_ = isPause;
+    paused_ = true;
+    isPause = true;
+    if (pauseMenu) pauseMenu->setActive(true);
+    Audio::setVolume(0);
+}
+
+void HoodScript::ResumeFun() {
+    ClickFun();
+    Time::setTimeScale(1);
+    if (pauseMenu) pauseMenu->setActive(false);
+    int sound = prefs::getInt(keys::Sound);
+    if (sound == 0) Audio::setVolume(1);
+    else Audio::setVolume(0);
+    isPause = paused_ ? heldBefore_ : false;
+    paused_ = false;
+    heldBefore_ = false;
+}
+
+void HoodScript::RestartFun() {
+    if (RemoteValues* rv = RemoteValues::Instance.get()) {
+        rv->pauseRestartAds();
+        rv->LogPauseRestart();
+    } else {
+        GameAnalytics::LogPauseRestart();
+    }
+    ClickFun();
+    Time::setTimeScale(1);
+    if (loadingtoVS) loadingtoVS->setActive(true);
+    loadScene(scenes::GamePlay);
+}
+
+void HoodScript::MenuFun() {
+    if (RemoteValues* rv = RemoteValues::Instance.get()) {
+        rv->pauseHomeAds();
+        rv->LogPauseHome();
+    } else {
+        GameAnalytics::LogPauseHome();
+    }
+    ClickFun();
+    Time::setTimeScale(1);
+    if (loadingtoVS) loadingtoVS->setActive(true);
+    loadScene(scenes::VehicleSelection);
+}
+
+void HoodScript::ExitFun() {
+    ClickFun();
+    Time::setTimeScale(0.001f);
+    if (exitpanel) exitpanel->setActive(true);
+    isExit = true;
+}
+
+void HoodScript::Yes() {
+    ClickFun();
+    if (loadingtoVS) loadingtoVS->setActive(true);
+    loadScene(scenes::LevelSelection);
+}
+
+void HoodScript::No() {
+    ClickFun();
+    Time::setTimeScale(1);
+    if (exitpanel) exitpanel->setActive(false);
+    isExit = false;
+}
+
+void HoodScript::Wait() { gameOver = true; }
+void HoodScript::WatchNotNow() { gameOver = true; }
+
+void HoodScript::WaitNONet() {
+    if (noVideo) noVideo->setActive(false);
+}
+
+void HoodScript::waitforLevelLoad() { startRoutine(LevelReload()); }
+
+Routine HoodScript::LevelReload() {
+    co_await WaitForSeconds{2};
+    loadScene(activeSceneBuildIndex());
+}
+
+void HoodScript::PauseFromPlatform() {
+    if (paused_ || isExit) return;
+    pauseFunction();
+}
+
+Text* HoodScript::gameFailedText() const {
+    return gameFailed ? gameFailed->object().getComponentInChildren<Text>(true) : nullptr;
+}
+
+void HoodScript::hideControls() {
+    if (!controls) return;
+    controls->alpha = 0;
+    controls->blocksRaycasts = false;
+}
+
 void HoodScript::reflect(Reflection<HoodScript>& r) {
     r.field("timeWarning", &HoodScript::timeWarning);
     r.field("source", &HoodScript::source);
@@ -247,6 +357,7 @@ void HoodScript::reflect(Reflection<HoodScript>& r) {
     r.field("dollarSign", &HoodScript::dollarSign);
     r.field("goodJob", &HoodScript::goodJob);
     r.field("gameComplete", &HoodScript::gameComplete);
+    r.field("gameFailed", &HoodScript::gameFailed);
     r.field("map", &HoodScript::map);
     r.field("mainCamera", &HoodScript::mainCamera);
     r.field("missionTimes", &HoodScript::missionTimes);
@@ -260,6 +371,24 @@ void HoodScript::reflect(Reflection<HoodScript>& r) {
     r.method("DisableCurrentChild", &HoodScript::DisableCurrentChild);
     r.method("HornFun", &HoodScript::HornFun);
     r.method("DollarFun", &HoodScript::DollarFun);
+    r.field("pauseMenu", &HoodScript::pauseMenu);
+    r.field("loadingtoVS", &HoodScript::loadingtoVS);
+    r.field("exitpanel", &HoodScript::exitpanel);
+    r.field("noVideo", &HoodScript::noVideo);
+    r.field("savemeImage", &HoodScript::savemeImage);
+    r.field("water", &HoodScript::water);
+    r.method("pauseFunction", &HoodScript::pauseFunction);
+    r.method("ResumeFun", &HoodScript::ResumeFun);
+    r.method("RestartFun", &HoodScript::RestartFun);
+    r.method("MenuFun", &HoodScript::MenuFun);
+    r.method("ClickFun", &HoodScript::ClickFun);
+    r.method("ExitFun", &HoodScript::ExitFun);
+    r.method("Yes", &HoodScript::Yes);
+    r.method("No", &HoodScript::No);
+    r.method("Wait", &HoodScript::Wait);
+    r.method("WatchNotNow", &HoodScript::WatchNotNow);
+    r.method("WaitNONet", &HoodScript::WaitNONet);
+    r.method("waitforLevelLoad", &HoodScript::waitforLevelLoad);
 }
 
 } // namespace bl

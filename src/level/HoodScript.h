@@ -11,6 +11,7 @@
 #include "platform/reflect/Reflection.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Component.h"
+#include "platform/time/Routine.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
@@ -50,8 +51,19 @@ public:
     Ref<SceneObject> dollarSign;
     Ref<RectTransform> goodJob;
     Ref<RectTransform> gameComplete;
+    Ref<RectTransform> gameFailed; // the level-failed panel; its text sits on it or a child
     Ref<SceneObject> map;
     Ref<Camera> mainCamera;
+
+    // Pause menu and dialogs
+    Ref<SceneObject> pauseMenu;   // the pause menu panel
+    Ref<SceneObject> loadingtoVS; // loading screen shown before a scene change
+    Ref<SceneObject> exitpanel;   // the exit dialog
+    Ref<SceneObject> noVideo;     // "no video available"
+
+    // Rewind
+    Ref<SceneObject> savemeImage; // child 0: the save-me fill image
+    Ref<SceneObject> water;       // the water whose collider a keyboard rewind re-enables
 
     // Per-level tables, element level - 1
     std::vector<int> missionTimes; // level clock, seconds
@@ -61,6 +73,7 @@ public:
     bool gameOver = false;
     bool endPosition = false;
     bool picDone = false;
+    bool isExit = false; // the exit dialog is open
     int randomNum = 0;
     float mytime = 0;        // level clock, seconds left
     float passengerTime = 0; // passenger timer, seconds left
@@ -82,6 +95,29 @@ public:
     void HornFun();
     void DollarFun();
 
+    // Pause menu, exit dialog and in-level commands (scene buttons).
+    void pauseFunction();
+    void ResumeFun();
+    void RestartFun();
+    void MenuFun();
+    void ClickFun();
+    void ExitFun(); // opens the exit dialog
+    void Yes();
+    void No();
+    void Wait();
+    void WatchNotNow();
+    void WaitNONet();
+    void waitforLevelLoad(); // starts LevelReload
+    Routine LevelReload();
+    // The window lost focus or Escape was pressed: pause unless already paused.
+    void PauseFromPlatform();
+    bool paused() const { return paused_; }
+
+    // The failed panel's text, or nullptr.
+    Text* gameFailedText() const;
+    // Canvas group alpha 0, touches ignored.
+    void hideControls();
+
     // " 2:05" above a minute, " 45 Sec" at a minute or less.
     static std::string clockText(const TimeSpan& t);
     // Whole seconds truncated toward zero, clamped to the int range.
@@ -90,6 +126,8 @@ public:
     static void reflect(Reflection<HoodScript>& r);
 
 private:
+    bool paused_ = false;     // the pause menu is open
+    bool heldBefore_ = false; // isPause was already set (a cut-scene held the HUD) when pausing
     void enablePulse(Text& text);
     void slideOut(RectTransform* panel);
 };

@@ -1,5 +1,6 @@
 #include "monetization/GameAnalytics.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -7,28 +8,70 @@
 
 namespace bl::GameAnalytics {
 
-namespace {
 int truncateScore(float s) {
-    if (!std::isfinite(s)) return 0;
+    if (!std::isfinite(s)) {
+        if (std::isnan(s)) return 0;
+        return s > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    }
     double t = std::trunc(double(s));
     if (t > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
     if (t < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
     return int(t);
 }
+
+std::string scoreText(float s) {
+    if (std::isnan(s)) return "NaN";
+    if (std::isinf(s)) return s > 0 ? "Infinity" : "-Infinity";
+    if (s == 0) return "0"; // also -0
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, s);
+    if (ec != std::errc{}) return "0";
+    return std::string(buf, end);
+}
+
+namespace {
+void progression(ProgressionStatus status, const std::string& p1, const std::string& p2 = {},
+                 std::optional<int> score = {}) {
+    analytics::get().progression(status, p1, p2, {}, score);
+}
+void design(const char* name) { analytics::get().design(name); }
 } // namespace
 
 void LogLevelStart(int levelNumber) {
-    analytics::get().progression(ProgressionStatus::Start, "Selected_Mission" + std::to_string(levelNumber));
+    progression(ProgressionStatus::Start, "Selected_Mission" + std::to_string(levelNumber));
 }
 
 void LogLevelCompleteSuccessful(int levelNumber, float levelScore) {
-    analytics::get().progression(ProgressionStatus::Complete, "Mission_Complete" + std::to_string(levelNumber), {},
-                                 {}, truncateScore(levelScore));
+    progression(ProgressionStatus::Complete, "Mission_Complete" + std::to_string(levelNumber), {},
+                truncateScore(levelScore));
 }
 
 void LogLevelCompleteFailed(int levelNumber, float levelScore) {
-    analytics::get().progression(ProgressionStatus::Fail, "Mode1_Env1_Mission_Fail" + std::to_string(levelNumber),
-                                 {}, {}, truncateScore(levelScore));
+    progression(ProgressionStatus::Fail, "Mode1_Env1_Mission_Fail" + std::to_string(levelNumber), {},
+                truncateScore(levelScore));
+}
+
+void LogGarageEvent() { progression(ProgressionStatus::Start, "Play_Button"); }
+void LogTaskStart(const std::string& taskName) { progression(ProgressionStatus::Start, taskName); }
+void LogTaskSuccessful(const std::string& taskName, float taskScore) {
+    progression(ProgressionStatus::Complete, taskName, scoreText(taskScore));
+}
+void LogTaskFailed(const std::string& taskName, float taskScore) {
+    progression(ProgressionStatus::Fail, taskName, scoreText(taskScore));
+}
+
+void LogGamePause() { design("GamePaused"); }
+void LogPauseRestart() { design("PauseRestart"); }
+void LogPauseHome() { design("PauseHome"); }
+void LogGameOverHome() { design("Game_Complete_Home"); }
+void LogGameOverRestart() { design("Game_Complete_Restart"); }
+void LogGameOverNext() { design("Game_Complete_Next"); }
+void LogShopOpen() { design("Shop_Open"); }
+void LogShopClose() { design("Shop_Exit"); }
+void LogCustomEvent(const std::string& eventName) { analytics::get().design(eventName); }
+
+void LogResourceEvent(bool isAdd, float Ammount, const std::string& ItemType) {
+    analytics::get().resource(isAdd ? ResourceFlow::Source : ResourceFlow::Sink, "Coins", Ammount, ItemType, "");
 }
 
 } // namespace bl::GameAnalytics

@@ -47,9 +47,9 @@ TEST(Runner, SplashLeadsToVehicleSelectionAfterThreeSeconds) {
     for (std::string line; std::getline(lines, line);) {
         auto j = nlohmann::json::parse(line, nullptr, false);
         ASSERT_FALSE(j.is_discarded()) << line;
-        bool named = j.value("progression01", "") == "Game_Start" ||
-                     j.value("progression", nlohmann::json::array()) == nlohmann::json::array({"Game_Start"});
-        if (j.value("type", "") == "progression" && j.value("status", "") == "start" && named) sawStart = true;
+        if (j.value("type", "") == "progression" && j.value("status", "") == "start" &&
+            j.value("progression", nlohmann::json::array()) == nlohmann::json::array({"Game_Start"}))
+            sawStart = true;
     }
     EXPECT_TRUE(sawStart);
     EXPECT_NE(readFile(dir + "/log.txt").find("scene 'Vehicle Selection' loaded"), std::string::npos);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,15 @@ std::vector<std::string> rawLines(const std::string& bytes) {
     return out;
 }
 
+// "2026-05-01T12:34:56.789Z"
+bool isUtcTimestamp(const std::string& t) {
+    const std::string form = "dddd-dd-ddTdd:dd:dd.dddZ";
+    if (t.size() != form.size()) return false;
+    for (size_t i = 0; i < t.size(); ++i)
+        if (form[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(t[i])) : t[i] != form[i]) return false;
+    return true;
+}
+
 ojson withSeq(ojson j, int64_t seq) {
     j["seq"] = seq;
     return j;
@@ -92,30 +102,27 @@ const std::vector<EventCase>& eventCases() {
     static const std::vector<EventCase> cases = {
         {"level start, one level of progression",
          [](Analytics& a) { a.progression(ProgressionStatus::Start, "Harbor"); },
-         ojson{{"type", "progression"}, {"status", "start"}, {"progression01", "Harbor"}}},
+         ojson{{"type", "progression"}, {"status", "start"}, {"progression", {"Harbor"}}}},
         {"route completed with score",
          [](Analytics& a) { a.progression(ProgressionStatus::Complete, "Harbor", "Route3", "Stop7", 1250); },
          ojson{{"type", "progression"},
                {"status", "complete"},
-               {"progression01", "Harbor"},
-               {"progression02", "Route3"},
-               {"progression03", "Stop7"},
+               {"progression", {"Harbor", "Route3", "Stop7"}},
                {"score", 1250}}},
         {"failed with a zero score",
          [](Analytics& a) { a.progression(ProgressionStatus::Fail, "Harbor", "Route3", {}, 0); },
          ojson{{"type", "progression"},
                {"status", "fail"},
-               {"progression01", "Harbor"},
-               {"progression02", "Route3"},
+               {"progression", {"Harbor", "Route3"}},
                {"score", 0}}},
         {"negative score", [](Analytics& a) { a.progression(ProgressionStatus::Fail, "Hills", {}, {}, -5); },
-         ojson{{"type", "progression"}, {"status", "fail"}, {"progression01", "Hills"}, {"score", -5}}},
+         ojson{{"type", "progression"}, {"status", "fail"}, {"progression", {"Hills"}}, {"score", -5}}},
         {"design without value", [](Analytics& a) { a.design("tutorial:skipped"); },
-         ojson{{"type", "design"}, {"eventId", "tutorial:skipped"}}},
+         ojson{{"type", "design"}, {"event", "tutorial:skipped"}}},
         {"design with value", [](Analytics& a) { a.design("fuel:left", 0.25f); },
-         ojson{{"type", "design"}, {"eventId", "fuel:left"}, {"value", 0.25}}},
+         ojson{{"type", "design"}, {"event", "fuel:left"}, {"value", 0.25}}},
         {"design with zero value", [](Analytics& a) { a.design("crashes", 0.0f); },
-         ojson{{"type", "design"}, {"eventId", "crashes"}, {"value", 0.0}}},
+         ojson{{"type", "design"}, {"event", "crashes"}, {"value", 0.0}}},
         {"coins earned", [](Analytics& a) { a.resource(ResourceFlow::Source, "coins", 150, "reward", "route"); },
          ojson{{"type", "resource"},
                {"flow", "source"},
@@ -133,7 +140,7 @@ const std::vector<EventCase>& eventCases() {
                {"itemId", "paint_red"}}},
         {"unicode and quotes",
          [](Analytics& a) { a.design("stop:Müller-Straße \"🚌\""); },
-         ojson{{"type", "design"}, {"eventId", "stop:Müller-Straße \"🚌\""}}},
+         ojson{{"type", "design"}, {"event", "stop:Müller-Straße \"🚌\""}}},
     };
     return cases;
 }
@@ -155,9 +162,14 @@ TEST(AnalyticsJsonlTest, EachEventIsOneLineWithItsFieldsInCallOrder) {
     for (size_t i = 0; i < lines.size(); ++i) {
         const EventCase& c = eventCases()[i];
         SCOPED_TRACE(c.name);
-        const ojson got = ojson::parse(lines[i], nullptr, false);
+        ojson got = ojson::parse(lines[i], nullptr, false);
         ASSERT_FALSE(got.is_discarded()) << lines[i];
-        // ordered_json compares field order as well: "type" first, "seq" last.
+        // The time closes the line; it is checked for its form, the rest exactly.
+        ASSERT_TRUE(!got.empty() && got.back().is_string()) << lines[i];
+        EXPECT_TRUE(isUtcTimestamp(got["time"].get<std::string>())) << lines[i];
+        EXPECT_EQ(std::prev(got.end()).key(), "time") << lines[i];
+        got.erase("time");
+        // ordered_json compares field order as well: "type" first, "seq" after the event's fields.
         EXPECT_EQ(got, withSeq(c.line, int64_t(i + 1))) << lines[i];
     }
     EXPECT_EQ(readJsonl(path).size(), eventCases().size());
@@ -197,7 +209,7 @@ TEST(AnalyticsJsonlTest, SeqContinuesAfterReopen) {
     const auto lines = readJsonl(path);
     ASSERT_EQ(lines.size(), 5u);
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]["seq"], i + 1);
-    EXPECT_EQ(lines[3]["eventId"], "b");
+    EXPECT_EQ(lines[3]["event"], "b");
 }
 
 TEST(AnalyticsJsonlTest, SeqContinuesFromTheLastLineThatHasOne) {
@@ -208,7 +220,7 @@ TEST(AnalyticsJsonlTest, SeqContinuesFromTheLastLineThatHasOne) {
     };
     const Case cases[] = {
         {"empty file", "", 1},
-        {"numbering started elsewhere", "{\"type\":\"design\",\"eventId\":\"x\",\"seq\":41}\n", 42},
+        {"numbering started elsewhere", "{\"type\":\"design\",\"event\":\"x\",\"seq\":41}\n", 42},
         {"unreadable lines after it",
          "{\"type\":\"design\",\"seq\":7}\n{\"type\":\"design\",\"seq\":8}\nnot json\n\n{\"seq\":\"nine\"}\n", 9},
         {"no line has a seq", "{\"type\":\"design\"}\n[1,2]\n", 1},
@@ -229,15 +241,15 @@ TEST(AnalyticsJsonlTest, SeqContinuesFromTheLastLineThatHasOne) {
 }
 
 TEST(AnalyticsJsonlTest, PartialLastLineIsCutAtOpen) {
-    const std::string good = "{\"type\":\"design\",\"eventId\":\"a\",\"seq\":1}\n"
-                             "{\"type\":\"design\",\"eventId\":\"b\",\"seq\":2}\n";
+    const std::string good = "{\"type\":\"design\",\"event\":\"a\",\"seq\":1}\n"
+                             "{\"type\":\"design\",\"event\":\"b\",\"seq\":2}\n";
     struct Case {
         const char* name;
         std::string kept, fragment;
         int64_t next;
     };
     const Case cases[] = {
-        {"after whole lines", good, "{\"type\":\"design\",\"eventId\":\"cu", 3},
+        {"after whole lines", good, "{\"type\":\"design\",\"event\":\"cu", 3},
         {"a fragment alone", "", "{\"type\":\"progr", 1},
         {"a fragment that parses", good, "{\"seq\":99}", 3},
         {"a long fragment", good, std::string(200000, 'z'), 3},
@@ -258,7 +270,7 @@ TEST(AnalyticsJsonlTest, PartialLastLineIsCutAtOpen) {
         const auto lines = rawLines(readFile(path));
         ASSERT_FALSE(lines.empty());
         const auto last = nlohmann::json::parse(lines.back());
-        EXPECT_EQ(last["eventId"], "next");
+        EXPECT_EQ(last["event"], "next");
         EXPECT_EQ(last["seq"], c.next);
     }
 }
@@ -283,7 +295,7 @@ TEST(AnalyticsJsonlTest, InvalidUtf8StillGivesAValidLine) {
     const auto lines = readJsonl(path);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]["seq"], 1);
-    EXPECT_THAT(lines[0]["eventId"].get<std::string>(), HasSubstr("bad"));
+    EXPECT_THAT(lines[0]["event"].get<std::string>(), HasSubstr("bad"));
     EXPECT_EQ(lines[1]["seq"], 2);
 }
 
@@ -324,7 +336,7 @@ TEST(AnalyticsRecordingTest, KeepsEveryEventWithItsFields) {
     EXPECT_EQ(events[2].itemType, "shop");
     EXPECT_EQ(events[2].itemId, "horn");
     // The same event gives the same line the outbox writes.
-    EXPECT_EQ(toJson(events[1]), (ojson{{"type", "design"}, {"eventId", "fuel:left"}, {"value", 0.5}}));
+    EXPECT_EQ(toJson(events[1]), (ojson{{"type", "design"}, {"event", "fuel:left"}, {"value", 0.5}}));
     rec.clear();
     EXPECT_TRUE(rec.events().empty());
 }

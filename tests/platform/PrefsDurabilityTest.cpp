@@ -291,7 +291,7 @@ TEST(AnalyticsKillTest, KilledWriterLeavesWholeLinesAndAtMostTheUnacknowledgedOn
             ++seq;
             EXPECT_EQ(j.value("seq", int64_t(-1)), seq);
             EXPECT_EQ(j.value("type", ""), "design");
-            EXPECT_EQ(j.value("eventId", ""), "kill_test");
+            EXPECT_EQ(j.value("event", ""), "kill_test");
             EXPECT_EQ(j.value("value", -1.0), double(seq));
         }
         checked = start;

@@ -4,10 +4,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <curl/curl.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -93,17 +100,19 @@ AnalyticsEvent AnalyticsEvent::makeResource(ResourceFlow flow, std::string_view 
 nlohmann::ordered_json toJson(const AnalyticsEvent& e) {
     nlohmann::ordered_json j;
     switch (e.type) {
-    case AnalyticsEvent::Type::Progression:
+    case AnalyticsEvent::Type::Progression: {
         j["type"] = "progression";
         j["status"] = toString(e.status);
-        j["progression01"] = e.progression01;
-        if (!e.progression02.empty()) j["progression02"] = e.progression02;
-        if (!e.progression03.empty()) j["progression03"] = e.progression03;
+        nlohmann::ordered_json names = nlohmann::ordered_json::array();
+        for (const std::string* p : {&e.progression01, &e.progression02, &e.progression03})
+            if (!p->empty()) names.push_back(*p);
+        j["progression"] = std::move(names);
         if (e.score) j["score"] = *e.score;
         break;
+    }
     case AnalyticsEvent::Type::Design:
         j["type"] = "design";
-        j["eventId"] = e.eventId;
+        j["event"] = e.eventId;
         if (e.value) j["value"] = shortestDouble(*e.value);
         break;
     case AnalyticsEvent::Type::Resource:
@@ -116,6 +125,19 @@ nlohmann::ordered_json toJson(const AnalyticsEvent& e) {
         break;
     }
     return j;
+}
+
+std::string utcTimestamp() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms < 0 ? ms + 1000 : ms));
+    return buf;
 }
 
 // ---- RecordingAnalytics
@@ -241,6 +263,7 @@ void JsonlAnalytics::append(const AnalyticsEvent& e) {
     if (fd_ < 0) return;
     nlohmann::ordered_json j = toJson(e);
     j["seq"] = nextSeq_;
+    j["time"] = utcTimestamp();
     // Item and event names come from game data; a stray non-UTF-8 byte must not throw here.
     std::string line = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     line += '\n';
@@ -276,6 +299,328 @@ void JsonlAnalytics::design(std::string_view eventId, std::optional<float> value
 void JsonlAnalytics::resource(ResourceFlow flow, std::string_view currency, float amount,
                               std::string_view itemType, std::string_view itemId) {
     append(AnalyticsEvent::makeResource(flow, currency, amount, itemType, itemId));
+}
+
+// ---- AnalyticsUploader
+
+namespace {
+
+bool isHttpUrl(const std::string& url) {
+    auto startsWith = [&](const char* prefix) {
+        size_t n = std::strlen(prefix);
+        if (url.size() <= n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+        return true;
+    };
+    if (!startsWith("http://") && !startsWith("https://")) return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
+    return true;
+}
+
+bool writeAllFd(int fd, const std::string& bytes) {
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+std::string dirOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+size_t discardBody(char*, size_t size, size_t n, void*) { return size * n; }
+
+// Non-zero aborts the transfer: the game is shutting down.
+int cancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return flag && static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
+std::once_flag g_curlInit;
+
+} // namespace
+
+AnalyticsUploader::Post AnalyticsUploader::curlPost(long timeoutSeconds, const std::atomic<bool>* cancel) {
+    std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return [timeoutSeconds, cancel](const std::string& url, const std::string& body, std::string& error) {
+        CURL* c = curl_easy_init();
+        if (!c) {
+            error = "libcurl could not start a request";
+            return false;
+        }
+        curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        curl_easy_setopt(c, CURLOPT_TIMEOUT, timeoutSeconds);
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, std::min(timeoutSeconds, 5L));
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L); // a worker thread must not take signals
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+#if LIBCURL_VERSION_NUM >= 0x075500
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+#else
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &discardBody);
+        if (cancel) {
+            curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &cancelled);
+            curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+        }
+        CURLcode rc = curl_easy_perform(c);
+        long status = 0;
+        if (rc == CURLE_OK) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(c);
+        if (rc != CURLE_OK) {
+            error = curl_easy_strerror(rc);
+            return false;
+        }
+        if (status < 200 || status > 299) {
+            error = "the collector answered " + std::to_string(status);
+            return false;
+        }
+        return true;
+    };
+}
+
+AnalyticsUploader::AnalyticsUploader(std::string outboxPath, UploadSettings settings, Post post)
+    : outbox_(std::move(outboxPath)), side_(outbox_ + ".uploaded"), settings_(std::move(settings)) {
+    if (settings_.url.empty()) return;
+    if (!isHttpUrl(settings_.url)) {
+        // The address may carry a token: it is not repeated here.
+        BL_WARN("analytics upload: the configured address is not an http or https URL; nothing is sent");
+        return;
+    }
+    settings_.batchSize = std::clamp(settings_.batchSize, 1, 1000);
+    settings_.intervalSeconds = std::max(0.0, settings_.intervalSeconds);
+    settings_.retrySeconds = std::max(0.0, settings_.retrySeconds);
+    settings_.maxRetrySeconds = std::max(settings_.retrySeconds, settings_.maxRetrySeconds);
+    settings_.timeoutSeconds = std::clamp(settings_.timeoutSeconds, 1L, 300L);
+    settings_.shutdownGraceSeconds = std::clamp(settings_.shutdownGraceSeconds, 0.0, 10.0);
+    post_ = post ? std::move(post) : curlPost(settings_.timeoutSeconds, &cancel_);
+
+    std::ifstream in(side_, std::ios::binary);
+    if (in) {
+        std::string text{std::istreambuf_iterator<char>(in), {}};
+        auto j = nlohmann::json::parse(text, nullptr, false);
+        auto seq = j.is_object() ? j.find("seq") : j.end();
+        auto off = j.is_object() ? j.find("offset") : j.end();
+        if (j.is_object() && seq != j.end() && seq->is_number_integer() && seq->get<int64_t>() >= 0 &&
+            off != j.end() && off->is_number_integer() && off->get<int64_t>() >= 0) {
+            uploadedSeq_ = seq->get<int64_t>();
+            offset_ = off->get<int64_t>();
+        } else {
+            BL_WARN("analytics upload: ", side_, " is unreadable; the outbox is sent again from its start");
+        }
+    }
+    enabled_ = true;
+    thread_ = std::thread([this] { worker(); });
+}
+
+AnalyticsUploader::~AnalyticsUploader() {
+    if (!thread_.joinable()) return;
+    flush();
+    cancel_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+}
+
+bool AnalyticsUploader::inFlight() const {
+    std::lock_guard lock(mutex_);
+    return sent_.has_value();
+}
+
+void AnalyticsUploader::worker() {
+    for (;;) {
+        Batch job;
+        {
+            std::unique_lock lock(mutex_);
+            cv_.wait(lock, [&] { return stop_ || job_.has_value(); });
+            if (stop_) return;
+            job = std::move(*job_);
+            job_.reset();
+        }
+        std::string error;
+        bool ok = post_(settings_.url, job.body, error);
+        {
+            std::lock_guard lock(mutex_);
+            answer_ = std::make_pair(ok, std::move(error));
+        }
+        done_.notify_all();
+    }
+}
+
+// Complete lines after the acknowledged ones, up to a batch. Lines already acknowledged (a side file
+// that lags behind, an outbox replaced by a copy) are passed over by their "seq".
+std::optional<AnalyticsUploader::Batch> AnalyticsUploader::readBatch() {
+    constexpr size_t kMaxBody = 1 << 20;
+    int fd = ::open(outbox_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (offset_ > st.st_size) offset_ = 0; // a new, shorter outbox: read it all, skip by seq
+    Batch b;
+    b.endOffset = offset_;
+    nlohmann::ordered_json events = nlohmann::ordered_json::array();
+    size_t bodyBytes = 0;
+    std::string buf;
+    off_t at = off_t(offset_);
+    bool full = false;
+    while (!full && at < st.st_size) {
+        const size_t want = size_t(std::min<off_t>(st.st_size - at, 65536));
+        const size_t keep = buf.size();
+        buf.resize(keep + want);
+        if (!preadAll(fd, buf.data() + keep, want, at)) break;
+        at += off_t(want);
+        size_t start = 0;
+        for (size_t nl; (nl = buf.find('\n', start)) != std::string::npos; start = nl + 1) {
+            auto j = nlohmann::ordered_json::parse(buf.begin() + std::ptrdiff_t(start),
+                                                   buf.begin() + std::ptrdiff_t(nl), nullptr, false);
+            const int64_t lineEnd = b.endOffset + int64_t(nl - start + 1);
+            int64_t seq = -1;
+            if (j.is_object())
+                if (auto it = j.find("seq"); it != j.end() && it->is_number_integer()) seq = it->get<int64_t>();
+            if (j.is_object() && (seq < 0 || seq > uploadedSeq_)) {
+                const size_t bytes = nl - start + 1;
+                if (b.count > 0 && bodyBytes + bytes > kMaxBody) {
+                    full = true;
+                    break;
+                }
+                bodyBytes += bytes;
+                events.push_back(std::move(j));
+                ++b.count;
+                if (seq > b.lastSeq) b.lastSeq = seq;
+            }
+            b.endOffset = lineEnd;
+            if (b.count >= size_t(settings_.batchSize)) {
+                full = true;
+                start = nl + 1;
+                break;
+            }
+        }
+        buf.erase(0, start);
+    }
+    ::close(fd);
+    if (b.count == 0) {
+        offset_ = b.endOffset; // only lines passed over: nothing to send
+        return std::nullopt;
+    }
+    if (b.lastSeq < uploadedSeq_) b.lastSeq = uploadedSeq_;
+    nlohmann::ordered_json body;
+    body["events"] = std::move(events);
+    b.body = body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return b;
+}
+
+void AnalyticsUploader::saveSide() {
+    nlohmann::ordered_json j;
+    j["seq"] = uploadedSeq_;
+    j["offset"] = offset_;
+    const std::string tmp = side_ + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && writeAllFd(fd, j.dump() + "\n") && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    ok = ok && ::rename(tmp.c_str(), side_.c_str()) == 0;
+    if (ok) {
+        int dfd = ::open(dirOf(side_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+    } else {
+        // The events stay in the outbox and are sent again; the collector drops repeats by seq.
+        BL_WARN("analytics upload: cannot record progress in ", side_, " (", std::strerror(errno), ")");
+        ::unlink(tmp.c_str());
+    }
+}
+
+// Takes the worker's answer, if one has come, and records it; false when none has.
+bool AnalyticsUploader::takeAnswer(double now) {
+    std::optional<std::pair<bool, std::string>> answer;
+    std::optional<Batch> sent;
+    {
+        std::lock_guard lock(mutex_);
+        if (!answer_) return false;
+        answer = std::move(answer_);
+        answer_.reset();
+        sent = std::move(sent_);
+        sent_.reset();
+    }
+    if (!sent) return false;
+    if (answer->first) {
+        uploadedSeq_ = std::max(uploadedSeq_, sent->lastSeq);
+        offset_ = sent->endOffset;
+        saveSide();
+        if (failures_ > 0) BL_INFO("analytics upload: sending again after ", failures_, " failed attempts");
+        failures_ = 0;
+        // A full batch may have more behind it.
+        nextAttempt_ = sent->count >= size_t(settings_.batchSize) ? now : now + settings_.intervalSeconds;
+    } else {
+        ++failures_;
+        double wait = settings_.retrySeconds;
+        for (int i = 1; i < failures_ && wait < settings_.maxRetrySeconds; ++i) wait *= 2;
+        wait = std::min(wait, settings_.maxRetrySeconds);
+        nextAttempt_ = now + wait;
+        if (failures_ == 1)
+            BL_WARN("analytics upload failed (", answer->second, "); the events wait in the outbox, next try in ",
+                    wait, " s");
+    }
+    return true;
+}
+
+// Hands the next batch to the worker; false when there is nothing to send.
+bool AnalyticsUploader::startBatch() {
+    std::optional<Batch> b = readBatch();
+    if (!b) return false;
+    {
+        std::lock_guard lock(mutex_);
+        sent_ = *b;
+        job_ = std::move(*b);
+    }
+    cv_.notify_all();
+    return true;
+}
+
+void AnalyticsUploader::poll(double now) {
+    if (!enabled_) return;
+    takeAnswer(now);
+    if (inFlight() || now + 1e-9 < nextAttempt_) return;
+    if (!startBatch()) nextAttempt_ = now + settings_.intervalSeconds;
+}
+
+// At the end of a run: what is under way may finish, and what is left is sent,
+// for as long as the grace lasts. A refusal ends it; the rest goes next run.
+void AnalyticsUploader::flush() {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings_.shutdownGraceSeconds));
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            if (sent_ && !done_.wait_until(lock, deadline, [&] { return answer_.has_value(); })) return;
+        }
+        takeAnswer(0);
+        if (failures_ > 0 || Clock::now() >= deadline || !startBatch()) return;
+    }
 }
 
 // ---- locator

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -10,53 +12,92 @@
 
 namespace bl::RemoteSettings {
 namespace {
-nlohmann::json g_values = nlohmann::json::object();
+
 struct Source {
-    std::string path;
-    bool missingIsError;
+    std::string name;          // file path, or the name of a text source
+    bool isFile = true;
+    bool missingIsError = false;
+    nlohmann::json lastGood;   // the object it last gave; null when none
 };
+
+nlohmann::json g_values = nlohmann::json::object();
 std::vector<Source> g_sources;
-bool readFile(const std::string& path, bool missingIsError);
+std::set<std::string, std::less<>> g_warned; // keys read with the wrong kind, logged once
+
+std::optional<nlohmann::json> parseObject(std::string_view text, const std::string& source) {
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        BL_WARN("remote settings ", source, ": not a JSON object of key to value; ignored");
+        return std::nullopt;
+    }
+    return j;
+}
+
+// The file's object; nullopt when it is missing or malformed (logged as asked).
+std::optional<nlohmann::json> readFile(const std::string& path, bool missingIsError) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (missingIsError) BL_WARN("remote settings ", path, ": cannot be read; ignored");
+        return std::nullopt;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parseObject(ss.str(), path);
+}
+
+void mergeValues(const nlohmann::json& obj) {
+    for (auto it = obj.begin(); it != obj.end(); ++it) g_values[it.key()] = it.value();
+}
+
+void wrongKind(std::string_view key, const char* expected) {
+    if (g_warned.count(key)) return;
+    g_warned.emplace(key);
+    BL_WARN("remote settings: '", key, "' is not ", expected, "; the default is used");
+}
+
 } // namespace
 
 void clear() {
     g_values = nlohmann::json::object();
     g_sources.clear();
+    g_warned.clear();
 }
 
 void refresh() {
-    auto sources = g_sources;
     g_values = nlohmann::json::object();
-    for (const auto& s : sources) readFile(s.path, false);
+    g_warned.clear();
+    for (Source& s : g_sources) {
+        if (s.isFile) {
+            std::ifstream probe(s.name, std::ios::binary);
+            if (!probe) {
+                s.lastGood = nullptr; // removed since: it gives nothing now
+                continue;
+            }
+            probe.close();
+            if (auto j = readFile(s.name, false)) s.lastGood = std::move(*j);
+        }
+        if (s.lastGood.is_object()) mergeValues(s.lastGood);
+    }
 }
 
 bool mergeText(std::string_view text, const std::string& source) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        BL_WARN("remote settings ", source, ": not a JSON object of key to value; ignored");
-        return false;
-    }
-    for (auto it = j.begin(); it != j.end(); ++it) g_values[it.key()] = it.value();
+    auto j = parseObject(text, source);
+    if (!j) return false;
+    mergeValues(*j);
+    g_sources.push_back({source, false, false, std::move(*j)});
     return true;
 }
 
 bool mergeFile(const std::string& path, bool missingIsError) {
-    g_sources.push_back({path, missingIsError});
-    return readFile(path, missingIsError);
-}
-
-namespace {
-bool readFile(const std::string& path, bool missingIsError) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (missingIsError) BL_WARN("remote settings ", path, ": cannot be read; ignored");
-        return false;
+    Source s{path, true, missingIsError, nullptr};
+    auto j = readFile(path, missingIsError);
+    if (j) {
+        mergeValues(*j);
+        s.lastGood = std::move(*j);
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return mergeText(ss.str(), path);
+    g_sources.push_back(std::move(s));
+    return j.has_value();
 }
-} // namespace
 
 int getInt(std::string_view key, int def) {
     auto it = g_values.find(std::string(key));
@@ -67,9 +108,15 @@ int getInt(std::string_view key, int def) {
     } else if (it->is_number_unsigned()) {
         uint64_t v = it->get<uint64_t>();
         if (v <= uint64_t(std::numeric_limits<int>::max())) return int(v);
+    } else if (it->is_number_float()) {
+        double d = it->get<double>();
+        if (std::isfinite(d) && d == std::trunc(d) && d >= double(std::numeric_limits<int>::min()) &&
+            d <= double(std::numeric_limits<int>::max()))
+            return int(d);
     } else if (it->is_boolean()) {
         return it->get<bool>() ? 1 : 0;
     }
+    wrongKind(key, "a 32-bit whole number");
     return def;
 }
 
@@ -78,12 +125,17 @@ bool getBool(std::string_view key, bool def) {
     if (it == g_values.end()) return def;
     if (it->is_boolean()) return it->get<bool>();
     if (it->is_number_integer()) return it->get<int64_t>() != 0;
+    wrongKind(key, "true or false");
     return def;
 }
 
 std::string getString(std::string_view key, const std::string& def) {
     auto it = g_values.find(std::string(key));
-    if (it == g_values.end() || !it->is_string()) return def;
+    if (it == g_values.end()) return def;
+    if (!it->is_string()) {
+        wrongKind(key, "a string");
+        return def;
+    }
     return it->get<std::string>();
 }
 

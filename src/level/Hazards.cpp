@@ -1,0 +1,84 @@
+#include "level/Hazards.h"
+
+#include "level/HoodScript.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/time/Time.h"
+#include "platform/tween/Tween.h"
+
+namespace bl {
+
+namespace {
+void slideIn(RectTransform* panel, float duration) {
+    if (panel) tween::moveAnchored(*panel, Vec3(0, 0, 0), duration).ease(Ease::Spring).ignoreTimeScale();
+}
+} // namespace
+
+void ExplosionBase::explode() {
+    if (jetPlane) jetPlane->setActive(false);
+    if (_object && emit_object) {
+        Transform& at = emit_object->transform;
+        if (SceneObject* blast = _object.instantiate(at.position(), at.rotation()))
+            if (auto* body = blast->getComponent<RigidBody>()) body->addForce(blast->transform.forward() * fors);
+    }
+    if (HoodScript* hood = HoodScript::instance.get()) slideIn(hood->gameFailed.get(), 1);
+    tween::delayedCall(kFailDelay, [this] { levelFail(); }).ignoreTimeScale().target(*this);
+}
+
+void ExplosionBase::levelFail() {
+    if (HoodScript* hood = HoodScript::instance.get()) hood->gameOver = true;
+}
+
+void OnBlast::onCollisionEnter(SceneObject& other) {
+    if (other.compareTag("Terr")) explode();
+}
+
+void BlastScript::onTriggerEnter(SceneObject& other) {
+    if (other.compareTag("Player")) explode();
+}
+
+void End::onTriggerEnter(SceneObject& other) {
+    if (!other.compareTag("Passengers")) return;
+    if (HoodScript* hood = HoodScript::instance.get()) slideIn(hood->gameFailed.get(), 1);
+    invoke("gameover", kFailDelay);
+}
+
+void End::gameover() {
+    if (HoodScript* hood = HoodScript::instance.get()) hood->gameOver = true;
+    cancelInvoke("gameover");
+}
+
+void End::reflect(Reflection<End>& r) { r.method("gameover", &End::gameover); }
+
+void Planeland::onTriggerEnter(SceneObject& other) {
+    if (!other.compareTag("Player")) return;
+    temp = other.ref();
+    startRoutine(PlaneWait());
+}
+
+Routine Planeland::PlaneWait() {
+    co_await WaitForSecondsRealtime{1};
+    if (temp)
+        if (auto* body = temp->getComponent<RigidBody>()) body->setKinematic(true);
+    HoodScript* hood = HoodScript::instance.get();
+    if (hood) slideIn(hood->gameComplete.get(), 0.5f);
+    Time::setTimeScale(kFrozenScale);
+    co_await WaitForSecondsRealtime{1};
+    hood = HoodScript::instance.get();
+    if (hood) {
+        hood->picDone = false;
+        hood->hideControls();
+        if (hood->passengerdropPanel1) hood->passengerdropPanel1->setActive(true);
+    }
+    co_await WaitForSecondsRealtime{0.5f};
+    hood = HoodScript::instance.get();
+    if (hood) hood->endPosition = true;
+    // The drop-off sequence waits in game time and holds the HUD until it ends, so
+    // the world runs at normal speed again from here.
+    Time::setTimeScale(1);
+}
+
+void Planeland::reflect(Reflection<Planeland>& r) { r.field("temp", &Planeland::temp); }
+
+} // namespace bl

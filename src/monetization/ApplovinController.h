@@ -1,0 +1,32 @@
+#pragma once
+// Adapter of ad network 1: a preloaded interstitial and a rewarded video kept inside
+// the network's SDK. The SDK reports by text messages to this object's
+// onAppLovinEventReceived; a reward-approved message, while the device is online,
+// is handed to OnRewardedComplete and the next rewarded video starts loading.
+#include <string>
+
+#include "platform/reflect/Reflection.h"
+#include "platform/scene/Component.h"
+
+namespace bl {
+
+class ApplovinController : public Component {
+public:
+    static inline Ref<ApplovinController> instance;
+
+    bool IsPreloadingRewardedVideo = false;
+
+    void start() override;
+
+    bool _ShowInterstitial();
+    bool _ShowRewardedInterstitial();
+    void onAppLovinEventReceived(const std::string& ev);
+
+    // The reward rule of a message: it carries the reward marker, field 1 reads as a
+    // decimal number and field 2 exists.
+    static bool isApprovedReward(const std::string& ev);
+
+    static void reflect(Reflection<ApplovinController>& r);
+};
+
+} // namespace bl

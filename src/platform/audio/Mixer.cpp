@@ -1,0 +1,409 @@
+#include "platform/audio/Mixer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/audio/Synth.h"
+#include "platform/log/Log.h"
+
+namespace bl {
+
+namespace {
+
+constexpr int kChunk = 256; // frames mixed at a time on the stack
+constexpr double kRampSeconds = 0.005;
+constexpr double kFadeSeconds = 0.05;
+
+AudioDevice* g_installed = nullptr;
+unsigned g_generation = 0;
+
+float clampVolume(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+
+// Unchanged up to the knee, then bent smoothly (matching slope) towards ±1.
+float softClip(float x) {
+    constexpr float kKnee = 0.8f;
+    if (!std::isfinite(x)) return 0;
+    float a = std::fabs(x);
+    if (a <= kKnee) return x;
+    float y = kKnee + (1 - kKnee) * std::tanh((a - kKnee) / (1 - kKnee));
+    y = std::min(y, 1.0f);
+    return x < 0 ? -y : y;
+}
+
+void audioCallback(void* user, Uint8* stream, int len) {
+    static_cast<Mixer*>(user)->render(reinterpret_cast<float*>(stream),
+                                      len / int(sizeof(float) * Mixer::kChannels));
+}
+
+bool isWav(const std::filesystem::path& p) {
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".wav";
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- glides
+
+void Mixer::Glide::set(float t, int frames) {
+    target = t;
+    step = std::fabs(t - value) / float(std::max(1, frames));
+    if (step == 0) value = t;
+}
+
+float Mixer::Glide::next() {
+    if (value != target) {
+        if (value < target) value = std::min(target, value + step);
+        else value = std::max(target, value - step);
+    }
+    return value;
+}
+
+// ---------------------------------------------------------------- set-up
+
+Mixer::Mixer(int sampleRate)
+    : rate_(std::clamp(sampleRate, 8000, 192000)),
+      rampFrames_(std::max(1, int(std::lround(rate_ * kRampSeconds)))),
+      fadeFrames_(std::max(1, int(std::lround(rate_ * kFadeSeconds)))) {}
+
+Mixer::~Mixer() {
+    if (g_installed == this) installAudioDevice(nullptr);
+    if (device_) {
+        SDL_CloseAudioDevice(device_); // waits for a callback in progress
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+std::unique_ptr<Mixer> Mixer::open(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("no audio: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<Mixer> m(new Mixer(48000));
+    SDL_AudioSpec want{}, got{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = kChannels;
+    want.samples = 512;
+    want.callback = audioCallback;
+    want.userdata = m.get();
+    // Format and channels stay as asked (SDL converts if the hardware differs).
+    SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &got,
+                                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (dev == 0) {
+        error = std::string("cannot open the audio device: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    // The device opens paused, so the callback has not run yet.
+    m->device_ = dev;
+    m->rate_ = std::clamp(got.freq, 8000, 192000);
+    m->rampFrames_ = std::max(1, int(std::lround(m->rate_ * kRampSeconds)));
+    m->fadeFrames_ = std::max(1, int(std::lround(m->rate_ * kFadeSeconds)));
+    const char* driver = SDL_GetCurrentAudioDriver();
+    BL_INFO("audio: ", driver ? driver : "?", " driver, ", m->rate_, " Hz stereo, ", got.samples,
+            " frames a buffer");
+    SDL_PauseAudioDevice(dev, 0);
+    return m;
+}
+
+// ---------------------------------------------------------------- clips
+
+bool Mixer::addClip(const std::string& name, std::vector<float> samples, int channels) {
+    if (name.empty() || (channels != 1 && channels != 2) || samples.size() % size_t(channels) != 0) return false;
+    if (samples.size() / size_t(channels) > size_t(INT_MAX)) return false;
+    for (float& v : samples)
+        if (!std::isfinite(v)) v = 0;
+    auto clip = std::make_shared<Clip>();
+    clip->frames = int(samples.size() / size_t(channels));
+    clip->channels = channels;
+    clip->samples = std::move(samples);
+    auto& slot = clips_[name];
+    if (slot) retired_.push_back(std::move(slot)); // a voice may still be reading it
+    slot = std::move(clip);
+    return true;
+}
+
+void Mixer::addSynthClips() {
+    for (const std::string& name : Synth::names()) addClip(name, Synth::make(name, rate_), 1);
+}
+
+bool Mixer::loadWav(const std::string& name, const std::string& path, std::string& error) {
+    SDL_AudioSpec spec{};
+    Uint8* data = nullptr;
+    Uint32 len = 0;
+    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &len)) {
+        error = SDL_GetError();
+        return false;
+    }
+    // The whole file in one conversion (an SDL_AudioStream in this SDL drops the
+    // last few hundred frames when it resamples).
+    int channels = spec.channels >= 2 ? 2 : 1;
+    SDL_AudioCVT cvt;
+    int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, Uint8(channels), rate_);
+    if (needed < 0) {
+        error = SDL_GetError();
+        SDL_FreeWAV(data);
+        return false;
+    }
+    std::vector<float> out;
+    if (needed == 0) { // already float at this rate
+        out.resize(len / sizeof(float));
+        if (!out.empty()) std::memcpy(out.data(), data, out.size() * sizeof(float));
+        SDL_FreeWAV(data);
+    } else {
+        size_t room = size_t(len) * size_t(std::max(1, cvt.len_mult));
+        out.resize(room / sizeof(float) + 1);
+        std::memcpy(out.data(), data, len);
+        SDL_FreeWAV(data);
+        cvt.buf = reinterpret_cast<Uint8*>(out.data());
+        cvt.len = int(len);
+        if (SDL_ConvertAudio(&cvt) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        out.resize(size_t(cvt.len_cvt) / sizeof(float));
+    }
+    out.resize(out.size() - out.size() % size_t(channels));
+    if (out.empty()) {
+        error = "no samples";
+        return false;
+    }
+    return addClip(name, std::move(out), channels);
+}
+
+int Mixer::loadClips(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (dir.empty() || !fs::is_directory(dir, ec)) return 0;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (isWav(it->path()) && it->is_regular_file(ec)) files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    int loaded = 0;
+    for (const fs::path& p : files) {
+        std::string error;
+        if (loadWav(p.stem().string(), p.string(), error)) ++loaded;
+        else BL_WARN("audio: cannot load ", p.string(), ": ", error);
+    }
+    BL_INFO("audio: ", loaded, " sounds loaded from ", dir);
+    return loaded;
+}
+
+bool Mixer::hasClip(const std::string& name) const { return clips_.count(name) != 0; }
+
+int Mixer::clipFrames(const std::string& name) const {
+    auto it = clips_.find(name);
+    return it == clips_.end() ? 0 : it->second->frames;
+}
+
+int Mixer::clipChannels(const std::string& name) const {
+    auto it = clips_.find(name);
+    return it == clips_.end() ? 0 : it->second->channels;
+}
+
+// ---------------------------------------------------------------- voices
+
+Mixer::Voice* Mixer::findLocked(int id) {
+    if (id == 0) return nullptr;
+    for (Voice& v : voices_)
+        if (v.id == id) return &v;
+    return nullptr;
+}
+
+const Mixer::Voice* Mixer::findLocked(int id) const { return const_cast<Mixer*>(this)->findLocked(id); }
+
+int Mixer::play(const AudioClip& clip, float volume, bool loop) {
+    auto it = clips_.find(clip.name);
+    if (it == clips_.end() || it->second->frames == 0) return 0;
+    const Clip* data = it->second.get();
+    int id = nextId_;
+    nextId_ = nextId_ == INT_MAX ? 1 : nextId_ + 1;
+    float vol = clampVolume(volume);
+
+    std::lock_guard lock(mutex_);
+    Voice* slot = nullptr;
+    for (Voice& v : voices_)
+        if (!v.clip) {
+            slot = &v;
+            break;
+        }
+    if (!slot) // take one that is only fading out
+        for (Voice& v : voices_)
+            if (v.id == 0) {
+                slot = &v;
+                break;
+            }
+    if (!slot) return 0;
+    *slot = Voice{data, id, 0.0, 1.0f, vol, vol, loop};
+    return id;
+}
+
+void Mixer::stop(int voice) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = findLocked(voice)) {
+        v->id = 0;
+        v->target = 0;
+        if (v->gain == 0) *v = Voice{};
+    }
+}
+
+void Mixer::stopAll() {
+    std::lock_guard lock(mutex_);
+    for (Voice& v : voices_) {
+        v.id = 0;
+        v.target = 0;
+        if (v.gain == 0) v = Voice{};
+    }
+}
+
+void Mixer::setVoiceVolume(int voice, float volume) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = findLocked(voice)) v->target = clampVolume(volume);
+}
+
+void Mixer::setVoicePitch(int voice, float ratio) {
+    float r = std::isfinite(ratio) ? std::clamp(ratio, kMinPitch, kMaxPitch) : 1.0f;
+    std::lock_guard lock(mutex_);
+    if (Voice* v = findLocked(voice)) v->pitch = r;
+}
+
+bool Mixer::isPlaying(int voice) const {
+    std::lock_guard lock(mutex_);
+    return findLocked(voice) != nullptr;
+}
+
+float Mixer::voicePitch(int voice) const {
+    std::lock_guard lock(mutex_);
+    const Voice* v = findLocked(voice);
+    return v ? v->pitch : 0.0f;
+}
+
+int Mixer::playingVoices() const {
+    std::lock_guard lock(mutex_);
+    return int(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.id != 0; }));
+}
+
+void Mixer::setMasterVolume(float v) {
+    std::lock_guard lock(mutex_);
+    masterVolume_ = clampVolume(v);
+    master_.set(masterVolume_, fadeFrames_);
+}
+
+float Mixer::masterVolume() const {
+    std::lock_guard lock(mutex_);
+    return masterVolume_;
+}
+
+void Mixer::pauseAll(bool paused) {
+    std::lock_guard lock(mutex_);
+    paused_ = paused;
+    pause_.set(paused ? 0.0f : 1.0f, fadeFrames_);
+}
+
+void Mixer::setBackgroundMuted(bool muted) {
+    std::lock_guard lock(mutex_);
+    backgroundMuted_ = muted;
+    background_.set(muted ? 0.0f : 1.0f, fadeFrames_);
+}
+
+bool Mixer::paused() const {
+    std::lock_guard lock(mutex_);
+    return paused_;
+}
+
+bool Mixer::backgroundMuted() const {
+    std::lock_guard lock(mutex_);
+    return backgroundMuted_;
+}
+
+// ---------------------------------------------------------------- mixing
+
+float Mixer::sampleAt(const Clip& c, int ch, long frame, bool loop) {
+    if (frame >= c.frames) {
+        if (!loop) return 0;
+        frame %= c.frames;
+    }
+    return c.samples[size_t(frame) * size_t(c.channels) + size_t(ch)];
+}
+
+void Mixer::render(float* out, int frames) {
+    if (!out || frames <= 0) return;
+    std::lock_guard lock(mutex_);
+    const float gainStep = 1.0f / float(rampFrames_);
+    float mix[kChunk * kChannels];
+    float bus[kChunk];
+
+    for (int done = 0; done < frames; done += kChunk) {
+        const int n = std::min(kChunk, frames - done);
+        // The bus gain of each frame, and how many frames the voices run for: once a
+        // pause has faded all the way out, they stand still.
+        int running = n;
+        for (int i = 0; i < n; ++i) {
+            float p = pause_.next();
+            bus[i] = master_.next() * background_.next() * p;
+            if (paused_ && p == 0 && running == n) running = i;
+        }
+        std::fill(mix, mix + n * kChannels, 0.0f);
+
+        for (Voice& v : voices_) {
+            if (!v.clip) continue;
+            const Clip& c = *v.clip;
+            const bool stereo = c.channels == 2;
+            for (int i = 0; i < running; ++i) {
+                if (v.gain != v.target)
+                    v.gain = v.gain < v.target ? std::min(v.target, v.gain + gainStep)
+                                               : std::max(v.target, v.gain - gainStep);
+                long f = long(v.pos);
+                float frac = float(v.pos - double(f));
+                float l = sampleAt(c, 0, f, v.loop);
+                l += (sampleAt(c, 0, f + 1, v.loop) - l) * frac;
+                float r = l;
+                if (stereo) {
+                    r = sampleAt(c, 1, f, v.loop);
+                    r += (sampleAt(c, 1, f + 1, v.loop) - r) * frac;
+                }
+                mix[i * kChannels] += l * v.gain;
+                mix[i * kChannels + 1] += r * v.gain;
+                v.pos += v.pitch;
+                if (v.pos >= c.frames) {
+                    if (!v.loop) {
+                        v = Voice{};
+                        break;
+                    }
+                    v.pos = std::fmod(v.pos, double(c.frames));
+                }
+                if (v.id == 0 && v.gain == 0) { // stopped and faded out
+                    v = Voice{};
+                    break;
+                }
+            }
+        }
+
+        float* dst = out + size_t(done) * kChannels;
+        for (int i = 0; i < n; ++i) {
+            dst[i * kChannels] = softClip(mix[i * kChannels] * bus[i]);
+            dst[i * kChannels + 1] = softClip(mix[i * kChannels + 1] * bus[i]);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- installing
+
+void installAudioDevice(AudioDevice* device) {
+    g_installed = device;
+    ++g_generation;
+    Audio::installDevice(device);
+}
+
+AudioDevice* installedAudioDevice() { return g_installed; }
+
+unsigned audioDeviceGeneration() { return g_generation; }
+
+} // namespace bl

@@ -1,0 +1,161 @@
+#pragma once
+// The game's mixer: clips in memory, up to kMaxVoices voices mixed in software on
+// the audio device's callback thread (SDL2 underneath, kept out of this header).
+//
+// Threads: everything public is for the game thread, except render(), which the
+// device's callback runs. The two share the voice table under one small lock that
+// either side holds only for a few field writes (game) or one buffer's mix
+// (callback); the callback never allocates and never logs. Clips are added on the
+// game thread only; a clip that is replaced stays in memory until the mixer goes,
+// so a voice still playing it is never left pointing at freed samples.
+//
+// Sound: clips are float, mono or stereo, at the mixer's rate (WAVs are converted
+// on load). A voice plays one clip with a volume, a pitch (playback-speed ratio,
+// linear interpolation) and loop on or off. Volume changes and stops glide over
+// rampFrames() so they do not click; the master volume, the background mute and
+// the pause fade over fadeFrames(). The mixed signal is soft-clipped: quiet sound
+// passes unchanged, loud sound bends smoothly towards ±1 and never past it.
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/audio/Audio.h"
+
+namespace bl {
+
+// An audio device that can also change a voice's playback speed (the engine note).
+// Components that want pitch dynamic_cast the installed device to this and fall
+// back to plain playback when it is something else.
+class PitchedAudioDevice : public AudioDevice {
+public:
+    // ratio 1 is the clip's own speed; 2 plays it an octave up in half the time.
+    virtual void setVoicePitch(int voice, float ratio) = 0;
+};
+
+class Mixer final : public PitchedAudioDevice {
+public:
+    static constexpr int kChannels = 2; // render() writes interleaved stereo
+    static constexpr int kMaxVoices = 64;
+    static constexpr float kMinPitch = 0.05f, kMaxPitch = 8.0f;
+
+    // A mixer without a device: whoever owns it calls render() (tests, offline
+    // rendering). open() is the one the windowed game uses.
+    explicit Mixer(int sampleRate = 48000);
+    ~Mixer() override;
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    // Opens the default output device (48 kHz stereo float, or the rate the device
+    // insists on) with its callback mixing this mixer, and starts it. nullptr with
+    // `error` set when there is no audio (no driver, no device).
+    static std::unique_ptr<Mixer> open(std::string& error);
+
+    int sampleRate() const { return rate_; }
+    bool hasDevice() const { return device_ != 0; }
+    int rampFrames() const { return rampFrames_; }
+    int fadeFrames() const { return fadeFrames_; }
+
+    // ------------------------------------------------------------ clips
+    // Interleaved float samples at sampleRate(), 1 or 2 channels. Replaces a clip
+    // of the same name. False (nothing added) for an empty name, a channel count
+    // other than 1 or 2, or samples that do not fill whole frames.
+    bool addClip(const std::string& name, std::vector<float> samples, int channels);
+    // Every sound Synth makes, at this mixer's rate.
+    void addSynthClips();
+    // One WAV file, converted to this mixer's rate as float; its channels are kept
+    // (mono or stereo; more are mixed down to stereo).
+    bool loadWav(const std::string& name, const std::string& path, std::string& error);
+    // Every *.wav in `dir`, each under its file name without the extension
+    // ("data/audio/horn.wav" is "horn" and replaces the made one). A missing folder
+    // loads nothing. Returns how many were loaded; files that fail are logged.
+    int loadClips(const std::string& dir);
+    bool hasClip(const std::string& name) const;
+    int clipFrames(const std::string& name) const; // 0 when unknown
+    int clipChannels(const std::string& name) const;
+
+    // ------------------------------------------------------------ AudioDevice
+    // Starts a voice on the named clip; 0 when the clip is unknown or every voice is
+    // busy. volume is clamped to 0..1.
+    int play(const AudioClip& clip, float volume, bool loop) override;
+    // The voice fades out over rampFrames(); it reports not playing at once.
+    void stop(int voice) override;
+    void setVoiceVolume(int voice, float volume) override;
+    bool isPlaying(int voice) const override;
+    void setMasterVolume(float v) override;
+    void setVoicePitch(int voice, float ratio) override;
+
+    void stopAll();
+    int playingVoices() const;
+    float voicePitch(int voice) const; // 0 when it is not playing
+    float masterVolume() const;
+
+    // Freezes every voice where it is (after a fade) until resumed; new voices wait too.
+    void pauseAll(bool paused);
+    // Silences the output (after a fade) while voices go on, for when the window has
+    // lost focus or is minimised; one-shots end meanwhile and loops keep their time.
+    void setBackgroundMuted(bool muted);
+    bool paused() const;
+    bool backgroundMuted() const;
+
+    // Mixes the next `frames` frames into `out` (frames * kChannels floats,
+    // overwritten). The device's callback calls this; tests call it directly.
+    void render(float* out, int frames);
+
+private:
+    struct Clip {
+        std::vector<float> samples;
+        int channels = 1;
+        int frames = 0;
+    };
+    struct Voice {
+        const Clip* clip = nullptr; // null: free
+        int id = 0;                 // 0 once stopped (the voice may still be fading out)
+        double pos = 0;             // frames into the clip
+        float pitch = 1;
+        float gain = 0;   // what is applied now
+        float target = 0; // what gain glides to
+        bool loop = false;
+    };
+    // A gain that glides linearly to its target in a fixed number of frames.
+    struct Glide {
+        float value = 1, target = 1, step = 0;
+        void set(float t, int frames);
+        float next();
+    };
+
+    Voice* findLocked(int id);
+    const Voice* findLocked(int id) const;
+    static float sampleAt(const Clip& c, int ch, long frame, bool loop);
+
+    int rate_;
+    int rampFrames_;
+    int fadeFrames_;
+    uint32_t device_ = 0; // SDL_AudioDeviceID
+
+    // Game thread only.
+    std::unordered_map<std::string, std::shared_ptr<const Clip>> clips_;
+    std::vector<std::shared_ptr<const Clip>> retired_;
+    int nextId_ = 1;
+
+    // Shared with the callback, under mutex_.
+    mutable std::mutex mutex_;
+    std::array<Voice, kMaxVoices> voices_{};
+    Glide master_, background_, pause_;
+    float masterVolume_ = 1;
+    bool paused_ = false;
+    bool backgroundMuted_ = false;
+};
+
+// Installs `device` as Audio's device (Audio::installDevice) and remembers it for
+// components that need more than the AudioDevice interface (EngineSound's pitch).
+// Install the mixer through here; nullptr goes back to the null device.
+void installAudioDevice(AudioDevice* device);
+// The device installed through installAudioDevice, or nullptr (nothing plays).
+AudioDevice* installedAudioDevice();
+// Counts installs, so a component holding a voice can tell its device was replaced.
+unsigned audioDeviceGeneration();
+
+} // namespace bl

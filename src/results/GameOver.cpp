@@ -1,0 +1,381 @@
+#include "results/GameOver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "monetization/GameAnalytics.h"
+#include "monetization/OnRewardedComplete.h"
+#include "monetization/RemoteValues.h"
+#include "platform/audio/Audio.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/services/Application.h"
+#include "platform/time/Time.h"
+#include "platform/ui/UiRenderer.h"
+#include "results/starFxController.h"
+#include "state/Keys.h"
+#include "state/Scenes.h"
+
+namespace bl {
+
+namespace {
+
+int32_t clampToInt(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// The wallet never wraps round, whatever the store held.
+int32_t walletPlus(int64_t amount) { return clampToInt(int64_t(prefs::getInt(keys::TotalEarning)) + amount); }
+
+// Figures of the outcome record; a negative value (a damaged store) counts as none,
+// so a result can never take cash out of the wallet.
+int32_t outcomeFigure(const char* key) { return std::max(0, prefs::getInt(key)); }
+
+RemoteValues* remote() { return RemoteValues::Instance.get(); }
+
+// Keeps GameOver::counts_ right however a count ends: finished, stopped, or torn
+// down with the screen.
+struct CountGuard {
+    int* n;
+    explicit CountGuard(int* c) : n(c) { ++*n; }
+    CountGuard(const CountGuard&) = delete;
+    CountGuard& operator=(const CountGuard&) = delete;
+    ~CountGuard() { --*n; }
+};
+
+} // namespace
+
+int32_t GameOver::starsFor(int32_t secondsLeft) {
+    if (secondsLeft >= 60) return 3;
+    if (secondsLeft >= 30) return 2;
+    return 1;
+}
+
+int32_t GameOver::levelTotal(int32_t time, int32_t stars, int32_t earning) {
+    return clampToInt(2 * int64_t(time) + int64_t(stars) * kStarCash + int64_t(earning));
+}
+
+std::string GameOver::countText(float value) {
+    double r = std::nearbyint(double(value)); // the default rounding sends halves to the even neighbour
+    r = std::clamp(r, -9.0e18, 9.0e18);
+    return std::to_string((long long)r);
+}
+
+bool GameOver::completed() const { return prefs::getString(keys::GameOver) == keys::OutcomeLevelComplete; }
+
+void GameOver::setShown(const Ref<SceneObject>& o, bool on) const {
+    if (SceneObject* obj = o.get()) obj->setActive(on);
+}
+
+void GameOver::sound(const Ref<Text>& text, bool on) const {
+    if (Text* t = text.get())
+        if (auto* source = t->object().getComponent<AudioSource>()) source->setEnabled(on);
+}
+
+void GameOver::awake() {
+    if (auto* r = remote()) r->UpdateValues();
+    if (!instance) {
+        instance = this;
+        OnRewardedComplete::registerResultsScreen(*this);
+    }
+    if (!completed()) return;
+
+    setShown(LevelCompleteThings, true);
+    const int32_t level = prefs::getInt(keys::Level);
+    const int32_t unlocked = prefs::getInt(keys::UnlockedLevel);
+    // Only the highest unlocked level opens the next one; replaying an older level
+    // unlocks nothing, and a level number outside the game unlocks nothing either.
+    if (unlocked == level && level >= 1 && level <= keys::kLevelCount)
+        prefs::setInt(keys::UnlockedLevel, unlocked + 1);
+    if (level <= kLastLevelWithNext) setShown(levelComplete, true);
+    if (level == kLastLevelWithNext) {
+        setShown(levelComplete, true);
+        setShown(nextButton, false);
+    }
+    CalculateEarning();
+    if (auto* stars = starFxController::myStarFxController.get())
+        stars->ea = starsFor(prefs::getInt(keys::TimeForStar));
+}
+
+void GameOver::start() {
+    instance = this;
+    OnRewardedComplete::registerResultsScreen(*this);
+    Time::setTimeScale(1);
+    Application::setSleepTimeout(Application::SleepTimeout::NeverSleep);
+
+    const std::string outcome = prefs::getString(keys::GameOver);
+    Ref<SceneObject> panel;
+    if (outcome == keys::OutcomeTimeUp) panel = timeUp;
+    else if (outcome == keys::OutcomeCrash) panel = crash;
+    else return;
+
+    setShown(panel, true);
+    setShown(levelComplete, false);
+    setShown(nextButton, false);
+    counterCoin = outcomeFigure(keys::Time);
+    // Known from the start, so a doubled reward that lands during the first count
+    // doubles the consolation rather than nothing.
+    TotalEarnCalculate = counterCoin;
+    creditDue_ = true;
+    if (Text* t = HtotalNet.get()) t->text = std::to_string(prefs::getInt(keys::TotalEarning));
+    startRoutine(CountUpToTargetFailed());
+}
+
+void GameOver::onDestroy() {
+    // Leaving while the figures still count keeps what the result earned.
+    if (creditDue_) BL_INFO("results: screen left before the wallet count ended; crediting ", TotalEarnCalculate);
+    creditPending();
+}
+
+void GameOver::creditPending() {
+    if (!creditDue_) return;
+    creditDue_ = false;
+    prefs::setInt(keys::TotalEarning, walletPlus(TotalEarnCalculate));
+}
+
+void GameOver::CalculateEarning() {
+    const int32_t wallet = prefs::getInt(keys::TotalEarning);
+    prefs::setInt(keys::LastStoredEar, wallet);
+    if (Text* t = HtotalNet.get()) t->text = std::to_string(prefs::getInt(keys::LastStoredEar));
+    mytimeEarn = float(outcomeFigure(keys::Time));
+    if (completed()) totalStarsCollected = 3;
+    TimeReward = 2 * mytimeEarn;
+    LevelEarn = outcomeFigure(keys::Earning);
+    CalculateEarningMechanism();
+    counterCoin = totalStarsCollected * kStarCash;
+    if (totalStarsCollected != 0) {
+        sound(earningTxt, true);
+        startRoutine(CountUpToTarget());
+    } else {
+        sound(totalNet, true);
+        startRoutine(WaitForFinalCounter());
+    }
+}
+
+void GameOver::CalculateEarningMechanism() {
+    TotalEarnCalculate = levelTotal(outcomeFigure(keys::Time), totalStarsCollected, LevelEarn);
+    creditDue_ = true;
+    prefs::setInt(keys::TempTotalEarning, walletPlus(TotalEarnCalculate));
+    EndEarnLast = float(prefs::getInt(keys::LastStoredEar));
+    EndEarnNew = float(prefs::getInt(keys::TempTotalEarning));
+}
+
+void GameOver::FinalCounter() { creditPending(); }
+
+// ------------------------------------------------------------------ counting
+
+Routine GameOver::runCount(Count c) {
+    CountGuard guard(&counts_);
+    for (bool first = true;; first = false) {
+        const float target = c.target();
+        // A count that has nothing to count still passes on to the next one.
+        if (!first && !(*c.value < target)) co_return;
+        if (c.eachStep) c.eachStep();
+        *c.value += Time::deltaTime() * c.rate;
+        *c.value = std::max(0.0f, std::min(*c.value, target));
+        if (Text* t = c.text.get()) t->text = countText(*c.value);
+        if (*c.value >= target) {
+            if (c.atEnd) c.atEnd();
+            co_return;
+        }
+        co_await NextFrame{};
+    }
+}
+
+Routine GameOver::CountUpToTarget() {
+    return runCount({earningTxt, &currentDisplayScore, [this] { return float(counterCoin); }, kStarCashRate, {},
+                     [this] {
+                         sound(earningTxt, false);
+                         if (TimeReward > 0) {
+                             sound(timeTxt, true);
+                             startRoutine(CountUpToTime());
+                         } else {
+                             sound(totalNet, true);
+                             startRoutine(WaitForFinalCounter());
+                         }
+                     }});
+}
+
+Routine GameOver::CountUpToTime() {
+    return runCount({timeTxt, &currentDisplayTime, [this] { return TimeReward; }, kTimeBonusRate, {}, [this] {
+                         sound(timeTxt, false);
+                         sound(totalNet, false);
+                         sound(earningTxt, false);
+                         startRoutine(WaitForFinalCounter());
+                     }});
+}
+
+Routine GameOver::WaitForFinalCounter() {
+    return runCount({totalNet, &TotalEarningInLevel, [this] { return float(TotalEarnCalculate); }, tempearnspeed, {},
+                     [this] {
+                         sound(totalNet, true);
+                         sound(earningTxt, false);
+                         sound(timeTxt, false);
+                         if (doubled_)
+                             if (Text* t = totalNet.get()) t->text = std::to_string(2 * int64_t(TotalEarnCalculate));
+                         startWalletCount(kCoins | kNext | kCredit);
+                     }});
+}
+
+Routine GameOver::WaitForEndCounter() {
+    return runCount({HtotalNet, &EndEarnLast, [this] { return EndEarnNew; }, tempearnspeed,
+                     [this] {
+                         if (walletDuties_ & kCoins) setShown(coinAnim, true);
+                     },
+                     [this] { endWalletCount(); }});
+}
+
+Routine GameOver::CountUpToTargetFailed() {
+    prefs::setInt(keys::LastStoredEar, prefs::getInt(keys::TotalEarning));
+    return runCount({timeTxt, &currentDisplayScore, [this] { return float(counterCoin); }, kConsolationRate, {},
+                     [this] {
+                         sound(timeTxt, true);
+                         startRoutine(WaitForFinalCounterFailed());
+                     }});
+}
+
+Routine GameOver::WaitForFinalCounterFailed() {
+    TotalEarnCalculate = counterCoin;
+    creditPending();
+    // After a doubled reward the wallet figure already shows more; it does not go back.
+    if (!walletCounting_ && !doubled_) EndEarnLast = float(prefs::getInt(keys::LastStoredEar));
+    EndEarnNew = float(prefs::getInt(keys::TotalEarning));
+    return runCount({totalNet, &TotalEarningInLevel, [this] { return float(TotalEarnCalculate); }, tempearnspeed, {},
+                     [this] {
+                         sound(timeTxt, false);
+                         sound(totalNet, true);
+                         if (doubled_)
+                             if (Text* t = totalNet.get()) t->text = std::to_string(2 * int64_t(TotalEarnCalculate));
+                         startWalletCount(kSoundsOff);
+                     }});
+}
+
+// There is one wallet count at a time. A second one asked for while it runs (a
+// doubled reward arriving mid-count) takes over its duties and runs on from the
+// figure shown to the new target.
+void GameOver::startWalletCount(unsigned duties) {
+    if ((duties & kCredit) && creditDue_) EndEarnNew = float(walletPlus(TotalEarnCalculate));
+    if (walletCounting_) {
+        duties |= walletDuties_;
+        walletCounting_ = false;
+        stopRoutine(walletRoutine_);
+    }
+    walletDuties_ = duties;
+    walletCounting_ = true;
+    RoutineId id = startRoutine(WaitForEndCounter());
+    walletRoutine_ = walletCounting_ ? id : 0;
+}
+
+void GameOver::endWalletCount() {
+    const unsigned duties = walletDuties_;
+    walletCounting_ = false;
+    walletDuties_ = 0;
+    walletRoutine_ = 0;
+    if (duties & kCoins) setShown(coinAnim, false);
+    sound(totalNet, false);
+    if (duties & kSoundsOff) {
+        sound(earningTxt, false);
+        sound(timeTxt, false);
+    }
+    // Only a completion leads on: a failed level never offers the next one.
+    if ((duties & kNext) && completed() && prefs::getInt(keys::Level) <= kLastLevelWithNext) setShown(nextButton, true);
+    if (duties & kCredit) FinalCounter();
+    // The count ends on the stored wallet, to the unit.
+    if (Text* t = HtotalNet.get()) t->text = std::to_string(prefs::getInt(keys::TotalEarning));
+}
+
+// ------------------------------------------------------------------ doubled reward
+
+void GameOver::DoubleFinalCounter() {
+    if (!walletCounting_) EndEarnLast = float(prefs::getInt(keys::TotalEarning));
+    const int64_t doubled = 2 * int64_t(TotalEarnCalculate);
+    prefs::setInt(keys::TotalEarning, walletPlus(doubled));
+    // A completion count under way still has the level total to add at its end.
+    const bool totalStillToCome = walletCounting_ && (walletDuties_ & kCredit) && creditDue_;
+    EndEarnNew = float(walletPlus(totalStillToCome ? TotalEarnCalculate : 0));
+    if (Text* t = totalNet.get()) t->text = std::to_string(doubled);
+    doubled_ = true;
+    startWalletCount(kCoins | kNext);
+}
+
+// ------------------------------------------------------------------ buttons
+
+void GameOver::leave(const char* scene) {
+    setShown(loading, true);
+    loadScene(scene);
+}
+
+void GameOver::Restart() {
+    if (auto* r = remote()) {
+        r->gameOverRestartAds();
+        r->LogGameOverRestart();
+    } else {
+        GameAnalytics::LogGameOverRestart();
+    }
+    Time::setTimeScale(1);
+    leave(scenes::GamePlay);
+}
+
+void GameOver::MainMenu() {
+    if (auto* r = remote()) {
+        r->gameOverHomeAds();
+        r->LogGameOverHome();
+    } else {
+        GameAnalytics::LogGameOverHome();
+    }
+    Time::setTimeScale(1);
+    leave(scenes::VehicleSelection);
+}
+
+void GameOver::NextButton() {
+    Time::setTimeScale(1);
+    if (auto* r = remote()) {
+        r->gameOverNextAds();
+        r->LogGameOverNext();
+    } else {
+        GameAnalytics::LogGameOverNext();
+    }
+    const int32_t level = prefs::getInt(keys::Level);
+    if (level > kLastLevelWithNext) return;
+    // Never into a level that is still locked (the button only shows after a completion).
+    if (level < 0 || level + 1 > prefs::getInt(keys::UnlockedLevel)) {
+        BL_WARN("results: level ", level + 1, " is locked; the next button does nothing");
+        return;
+    }
+    prefs::setInt(keys::Level, level + 1);
+    leave(scenes::GamePlay);
+}
+
+void GameOver::OnDoubelRewardToAD() {
+    if (!Application::internetReachable()) {
+        Toast::show("No Internet");
+        return;
+    }
+    prefs::setInt(keys::MissionCompletDouble, 1);
+    if (auto* r = remote()) r->FreeCash();
+    else BL_WARN("results: no ad manager is running; the doubling video cannot be asked for");
+}
+
+void GameOver::reflect(Reflection<GameOver>& r) {
+    r.field("crash", &GameOver::crash);
+    r.field("timeUp", &GameOver::timeUp);
+    r.field("levelComplete", &GameOver::levelComplete);
+    r.field("nextButton", &GameOver::nextButton);
+    r.field("loading", &GameOver::loading);
+    r.field("earningTxt", &GameOver::earningTxt);
+    r.field("timeTxt", &GameOver::timeTxt);
+    r.field("totalNet", &GameOver::totalNet);
+    r.field("HtotalNet", &GameOver::HtotalNet);
+    r.field("LevelCompleteThings", &GameOver::LevelCompleteThings);
+    r.field("coinAnim", &GameOver::coinAnim);
+    r.method("Restart", &GameOver::Restart);
+    r.method("MainMenu", &GameOver::MainMenu);
+    r.method("NextButton", &GameOver::NextButton);
+    r.method("OnDoubelRewardToAD", &GameOver::OnDoubelRewardToAD);
+    r.method("DoubleFinalCounter", &GameOver::DoubleFinalCounter);
+}
+
+} // namespace bl

@@ -1,0 +1,42 @@
+#pragma once
+// The scroll bar of the level row: a value from 0 (the row's left end) to 1 (its
+// right end) that slides the row's content and the bar's handle. The arrow buttons
+// beside the bar (ScrollLeft, ScrollRight) and the left and right arrow keys move
+// it a step at a time.
+//   { "type": "LevelScrollbar", "content": "Row", "contentFrom": 0, "contentTo": -1100,
+//     "handle": "Bar/Handle", "handleFrom": -280, "handleTo": 280, "step": 0.0714 }
+#include "platform/reflect/Reflection.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/RectTransform.h"
+
+namespace bl {
+
+class LevelScrollbar : public Component {
+public:
+    Ref<RectTransform> content; // slides along x between contentFrom and contentTo
+    float contentFrom = 0;      // canvas units at value 0
+    float contentTo = 0;        // at value 1
+    Ref<RectTransform> handle;  // the bar's handle, between handleFrom and handleTo
+    float handleFrom = 0;
+    float handleTo = 0;
+    float step = 0.1f;          // one press of an arrow
+    bool arrowKeys = true;
+
+    // 0..1; anything outside (or not a number) is held to the range.
+    float value() const { return value_; }
+    void setValue(float v);
+
+    void ScrollLeft();
+    void ScrollRight();
+
+    void awake() override;
+    void update() override;
+
+    static void reflect(Reflection<LevelScrollbar>& r);
+
+private:
+    void apply();
+    float value_ = 0;
+};
+
+} // namespace bl

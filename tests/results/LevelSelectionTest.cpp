@@ -1,0 +1,181 @@
+// Level selection on the real scene: which buttons open, which show finished, the
+// marker and shake of the level to play, the scroll position, choosing a level by
+// a real click, and the case after the last level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "platform/tween/Tween.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiInput.h"
+#include "results/LevelScrollbar.h"
+#include "results/LevelSelection.h"
+#include "results/MenuSceneFixture.h"
+
+namespace bl::test {
+namespace {
+
+const std::string kRow = "Level Selection/Row/";
+const std::string kBar = "Level Selection/Scroll Bar";
+
+class LevelSelectionTest : public MenuSceneFixture {
+protected:
+    void openWith(std::optional<int> unlocked) {
+        if (unlocked) prefs::setInt(keys::UnlockedLevel, *unlocked);
+        open(scenes::LevelSelection);
+        frame();
+    }
+    std::string button(int n) { return kRow + "Level " + std::to_string(n); }
+    bool clickable(int n) {
+        SceneObject* o = at(button(n));
+        return o && o->getComponent<Button>()->enabled();
+    }
+    bool blackLabel(int n) {
+        Color c = at(button(n) + "/Number")->getComponent<Text>()->color;
+        return c.r == 0 && c.g == 0 && c.b == 0 && c.a == 1;
+    }
+    int starsShown(int n) {
+        int k = 0;
+        for (int s = 1; s <= 3; ++s) k += shown(button(n) + "/Stars/Slot " + std::to_string(s) + "/Star") ? 1 : 0;
+        return k;
+    }
+    LevelScrollbar& bar() { return *at(kBar)->getComponent<LevelScrollbar>(); }
+    LevelSelection& screen() { return *world->findObjectOfType<LevelSelection>(); }
+
+    // A press and release at the middle of an object, as a finger would.
+    void tap(const std::string& path) {
+        SceneObject* target = at(path);
+        ASSERT_NE(target, nullptr) << path;
+        for (const ui::UiNode& n : ui::collect(*world, UiInput::screenWidth(), UiInput::screenHeight()))
+            if (n.object == target) {
+                Vec2 c = n.rect.center();
+                int x = int(c.x), y = UiInput::screenHeight() - int(c.y);
+                UiInput::pointerDown(x, y);
+                UiInput::pointerUp(x, y);
+                return;
+            }
+        FAIL() << path << " is not laid out";
+    }
+};
+
+struct Row {
+    std::optional<int> stored;
+    int unlocked; // as the screen reads it
+    float scroll;
+};
+
+class LevelSelectionRow : public LevelSelectionTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(LevelSelectionRow, OpensUnlockedLevelsAndMarksTheFinishedOnes) {
+    const Row r = GetParam();
+    openWith(r.stored);
+    EXPECT_EQ(prefs::getInt(keys::UnlockedLevel), r.unlocked);
+    for (int n = 1; n <= keys::kLevelCount; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        const bool open = n <= r.unlocked, current = n == r.unlocked, finished = n < r.unlocked;
+        EXPECT_EQ(clickable(n), open);
+        EXPECT_EQ(shown(button(n) + "/Lock"), !open);
+        EXPECT_EQ(shown(button(n) + "/Marker"), current);
+        EXPECT_EQ(blackLabel(n), open);
+        EXPECT_EQ(starsShown(n), finished ? 3 : 0);
+        EXPECT_EQ(tween::isTweening(*at(button(n))), current);
+    }
+    EXPECT_NEAR(bar().value(), r.scroll, 1e-4);
+    EXPECT_EQ(screen().unlockLevelNum, r.unlocked);
+}
+
+// Past the last level the whole row shows finished: every level open with its
+// stars, no marker, nothing shaking.
+INSTANTIATE_TEST_SUITE_P(LevelSelection, LevelSelectionRow,
+                         ::testing::Values(Row{std::nullopt, 1, 0}, Row{1, 1, 0}, Row{3, 3, 0},
+                                           Row{5, 5, 5.0f / 15}, Row{15, 15, 1}, Row{16, 16, 1}));
+
+TEST_F(LevelSelectionTest, EntryResetsTheTimeScaleAndKeepsTheScreenAwake) {
+    Time::setTimeScale(0.001f);
+    openWith(4);
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_EQ(Application::sleepTimeout(), Application::SleepTimeout::NeverSleep);
+}
+
+TEST_F(LevelSelectionTest, TappingALockedLevelDoesNothingAndAnOpenOneStartsIt) {
+    openWith(3);
+    bar().setValue(0);
+    tap(button(4));
+    frame();
+    EXPECT_EQ(scene(), scenes::LevelSelection);
+    EXPECT_FALSE(prefs::hasKey(keys::Level));
+    tap(button(2));
+    EXPECT_EQ(prefs::getInt(keys::Level), 2) << "stored before the level loads";
+    EXPECT_TRUE(shown("Level Selection/Loading"));
+    frame();
+    EXPECT_EQ(scene(), scenes::GamePlay);
+    EXPECT_EQ(eventNames().back(), "Selected_Mission2");
+}
+
+struct Choice {
+    int unlocked, chosen;
+    bool plays;
+};
+
+class LevelSelectionChoice : public LevelSelectionTest, public ::testing::WithParamInterface<Choice> {};
+
+TEST_P(LevelSelectionChoice, OnlyUnlockedLevelsOfTheGameCanBeStarted) {
+    const Choice c = GetParam();
+    openWith(c.unlocked);
+    prefs::setInt(keys::Level, 1);
+    Time::setTimeScale(0.5f);
+    screen().LoadLevel(c.chosen);
+    frame();
+    EXPECT_EQ(scene(), c.plays ? scenes::GamePlay : scenes::LevelSelection);
+    EXPECT_EQ(prefs::getInt(keys::Level), c.plays ? c.chosen : 1);
+    const std::string event = "Selected_Mission" + std::to_string(c.chosen);
+    auto names = eventNames();
+    EXPECT_EQ(std::find(names.begin(), names.end(), event) != names.end(), c.plays);
+    if (c.plays) {
+        EXPECT_EQ(Time::timeScale(), 1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelSelection, LevelSelectionChoice,
+                         ::testing::Values(Choice{3, 2, true}, Choice{3, 3, true}, Choice{3, 4, false},
+                                           Choice{16, 15, true}, Choice{16, 16, false}, Choice{5, 0, false},
+                                           Choice{5, -3, false}));
+
+TEST_F(LevelSelectionTest, BackReturnsToTheGarage) {
+    openWith(2);
+    screen().BackButton();
+    EXPECT_TRUE(shown("Level Selection/Loading"));
+    frame();
+    EXPECT_EQ(scene(), scenes::VehicleSelection);
+}
+
+TEST_F(LevelSelectionTest, ScrollArrowsSlideTheRowAndStopAtItsEnds) {
+    openWith(1);
+    RectTransform* row = at("Level Selection/Row")->getComponent<RectTransform>();
+    const float from = row->anchoredPosition.x;
+    tap("Level Selection/Scroll Left");
+    EXPECT_EQ(bar().value(), 0.0f);
+    EXPECT_EQ(row->anchoredPosition.x, from);
+    tap("Level Selection/Scroll Right");
+    EXPECT_GT(bar().value(), 0.0f);
+    EXPECT_LT(row->anchoredPosition.x, from);
+    for (int i = 0; i < 30; ++i) bar().ScrollRight();
+    EXPECT_EQ(bar().value(), 1.0f);
+    // Scrolled to its end, the last level sits inside the window.
+    frame();
+    bool found = false;
+    for (const ui::UiNode& n : ui::collect(*world, 1280, 720))
+        if (n.object == at(button(15))) {
+            found = true;
+            EXPECT_GE(n.rect.min.x, 0);
+            EXPECT_LE(n.rect.max.x, 1280);
+        }
+    EXPECT_TRUE(found);
+}
+
+} // namespace
+} // namespace bl::test

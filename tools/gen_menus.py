@@ -1,0 +1,413 @@
+#!/usr/bin/env python3
+"""Generates the scenes around the driving level: the garage of "Vehicle Selection",
+"Level Selection" and the results screen "Game Over". The output is committed; a
+test runs this script again and checks that the committed files are its current
+output.
+
+The garage's prices and stats are not made up: they are read from the buses the
+level drives (data/prefabs/Bus1.json .. Bus10.json, their BusController), so the
+showroom always describes the real thing. Change a bus there (or in
+tools/gen_gameplay.py, which writes them) and run this script.
+
+    tools/gen_menus.py            write the scene files under data/scenes/
+    tools/gen_menus.py --check    exit 1 if a committed file differs
+"""
+import json
+import os
+import sys
+
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+BUS_COUNT = 10
+LEVELS = 15
+
+WHITE = (1, 1, 1, 1)
+GREY = (0.55, 0.58, 0.62, 1)
+DARK = (0.08, 0.1, 0.14, 0.92)
+ACCENT = (0.98, 0.72, 0.12, 1)
+GREEN = (0.16, 0.62, 0.3, 1)
+BLUE = (0.16, 0.42, 0.78, 1)
+RED = (0.75, 0.16, 0.14, 1)
+CENTER = 1  # Text alignment
+
+
+# ---------------------------------------------------------------- the buses
+
+def bus_controller(n):
+    with open(os.path.join(DATA, "prefabs", "Bus%d.json" % n), encoding="utf-8") as f:
+        bus = json.load(f)
+    for c in bus.get("components", []):
+        if c.get("type") == "BusController":
+            return c
+    raise SystemExit("prefabs/Bus%d.json has no BusController" % n)
+
+
+# The stats the garage shows, from the controller's own numbers. Rear axles drive
+# (both rear axles of a three-axle bus, two wheels each), so the pull off the line
+# is motorForce x driven wheels / mass.
+SPEED_FULL = 120.0        # km/h at a full bar
+ACCEL_FULL = 3.5          # m/s^2
+GRIP_FULL = 3.0           # tyre friction
+HANDLING_FULL = 40.0      # degrees of steering lock
+SUSPENSION_FULL_KG = 16000.0  # a heavier bus sits steadier on its springs
+
+
+def stats(c):
+    top = float(c["topSpeed"])
+    axles = int(c.get("axles", 2))
+    driven = 2 * (axles - 1)
+    accel = float(c["motorForce"]) * driven / float(c["mass"])
+    grip = float(c["frictionSlip"])
+    steer = float(c["maxSteerAngle"])
+    ride = 10.0 * float(c["mass"]) / SUSPENSION_FULL_KG
+    return {
+        # value shown by the number, fill of the bar
+        "speed": (round(top, 2), fill(top / SPEED_FULL)),
+        "acceleration": (round(accel, 2), fill(accel / ACCEL_FULL)),
+        "grip": (round(grip, 2), fill(grip / GRIP_FULL)),
+        "handling": (round(steer, 2), fill(steer / HANDLING_FULL)),
+        "suspension": (round(ride, 2), fill(ride / 10.0)),
+    }, top, accel
+
+
+def fill(x):
+    return round(min(1.0, max(0.0, x)), 3)
+
+
+def price(n, top, accel):
+    """The first bus comes with the game. The others cost more the faster they go,
+    and a little more the harder they pull."""
+    if n == 1:
+        return 0
+    raw = 50.0 * max(0.0, top - 60.0) ** 1.5 + 500.0 * accel
+    return int(round(raw / 100.0)) * 100
+
+
+def line_up():
+    out = []
+    for n in range(1, BUS_COUNT + 1):
+        s, top, accel = stats(bus_controller(n))
+        out.append({"stats": s, "price": price(n, top, accel)})
+    return out
+
+
+# ---------------------------------------------------------------- ui helpers
+
+def rect(name, pos=(0, 0), size=(200, 60), anchor=(0.5, 0.5), pivot=(0.5, 0.5), active=True, comps=None,
+         children=None, id_=None):
+    c = [{"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
+          "anchoredPosition": [pos[0], pos[1], 0], "sizeDelta": list(size)}]
+    o = {"name": name}
+    if id_:
+        o["id"] = id_
+    if not active:
+        o["active"] = False
+    o["components"] = c + (comps or [])
+    if children:
+        o["children"] = children
+    return o
+
+
+def fill_parent(name, comps=None, children=None, active=True, id_=None):
+    o = rect(name, size=(0, 0), comps=comps, children=children, active=active, id_=id_)
+    o["components"][0]["anchorMin"] = [0, 0]
+    o["components"][0]["anchorMax"] = [1, 1]
+    return o
+
+
+def image(color, **extra):
+    d = {"type": "Image", "color": list(color)}
+    d.update(extra)
+    return d
+
+
+def text(value, size=28, color=WHITE, align=CENTER):
+    return {"type": "Text", "text": value, "fontSize": size, "color": list(color), "alignment": align}
+
+
+def label(name, value, pos=(0, 0), size=(300, 50), font=28, color=WHITE, anchor=(0.5, 0.5), align=CENTER,
+          comps=None, id_=None, active=True):
+    return rect(name, pos, size, anchor, comps=[text(value, font, color, align)] + (comps or []), id_=id_,
+                active=active)
+
+
+def button(name, caption, calls, pos=(0, 0), size=(240, 76), anchor=(0.5, 0.5), color=BLUE, active=True,
+           id_=None, font=30, enabled=True, children=None):
+    b = {"type": "Button", "onClick": calls}
+    if not enabled:
+        b["enabled"] = False
+    kids = [fill_parent("Label", comps=[text(caption, font)])] if caption is not None else []
+    return rect(name, pos, size, anchor, active=active, id_=id_, comps=[image(color), b], children=kids + (children or []))
+
+
+def call(target, component, method, arg=None):
+    c = {"target": target, "component": component, "method": method}
+    if arg is not None:
+        c["arg"] = str(arg)
+    return c
+
+
+def canvas(name, children, screen, id_):
+    """A screen: a root object that is the canvas (only root canvases are laid out)
+    and carries the screen's own component."""
+    return {"name": name, "id": id_,
+            "components": [{"type": "RectTransform", "sizeDelta": [1280, 720]},
+                           {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5},
+                           screen],
+            "children": children}
+
+
+def loading_overlay(id_="loading"):
+    return fill_parent("Loading", active=False, id_=id_, comps=[image((0, 0, 0, 0.94))],
+                       children=[label("Label", "Loading...", font=40)])
+
+
+def counting_sound(clip):
+    """A counting sound beside a text: it plays while the results screen has it on."""
+    return {"type": "AudioSource", "clip": clip, "loop": True, "playOnAwake": True, "volume": 0.6,
+            "enabled": False}
+
+
+# ---------------------------------------------------------------- the garage
+
+STAT_ROWS = [
+    # label, bar field, fills field, number field, values field, stat key, unit
+    ("SPEED", "speed", "spedFill", "speedTXT", "speedValue", "speed", "km/h"),
+    ("ACCELERATION", "acce", "accFill", "acceTXT", "acceValue", "acceleration", "m/s\u00b2"),
+    ("GRIP", "grip", "gripFill", "gripTXT", "gripValue", "grip", "tyre"),
+    ("HANDLING", "handling", "handlingFill", "handlingTXT", "handlingValue", "handling", "\u00b0 lock"),
+    ("SUSPENSION", "suspension", "suspensionFill", "suspensionTXT", "suspensionValue", "suspension", "/ 10"),
+]
+
+
+def stat_row(i, title, unit):
+    y = 110 - i * 58
+    return rect("Stat %s" % title.title(), (0, y), (380, 54), children=[
+        label("Title", title, (-110, 12), (160, 26), 18, GREY),
+        label("Unit", unit, (-110, -12), (160, 22), 15, GREY),
+        rect("Bar", (40, 0), (150, 16), comps=[image((0.2, 0.22, 0.26, 1))], children=[
+            fill_parent("Fill", comps=[image(ACCENT, fillAmount=0, fillMethod=0)])]),
+        label("Value", "0.00", (150, 0), (80, 30), 22),
+    ])
+
+
+def garage(buses):
+    models = []
+    for n in range(1, BUS_COUNT + 1):
+        models.append({"prefab": "BusModel%d" % n, "name": "BusModel%d" % n, "active": n == 1,
+                       "position": [0, 0, 0], "rotation": [0, 30, 0]})
+    ui = [
+        label("Title", "GARAGE", (0, -44), (500, 60), 44, ACCENT, anchor=(0.5, 1)),
+        rect("Stats", (215, 0), (400, 330), anchor=(0, 0.5), comps=[image(DARK)],
+             children=[stat_row(i, r[0], r[6]) for i, r in enumerate(STAT_ROWS)]),
+        rect("Price", (0, 70), (320, 90), anchor=(0.5, 0), comps=[image(DARK)], children=[
+            label("Title", "PRICE", (0, 22), (300, 30), 20, GREY),
+            label("Amount", str(buses[0]["price"]), (0, -14), (300, 44), 36, ACCENT),
+        ]),
+        button("Left Arrow", "<", [call("#garage", "CarChange", "LeftFun")], (-170, 0), (80, 120), font=56),
+        button("Right Arrow", ">", [call("#garage", "CarChange", "RightFun")], (560, 0), (80, 120), font=56),
+        # The lock overlay lets presses through to the arrows around it.
+        rect("Lock", (165, 150), (420, 110), active=False, comps=[image((0, 0, 0, 0.55)),
+                                                                 {"type": "CanvasGroup", "blocksRaycasts": False}],
+             children=[label("Label", "LOCKED", (0, 14), (400, 50), 44, ACCENT),
+                       label("Hint", "Buy it with your cash", (0, -28), (400, 30), 20, GREY)]),
+        button("Continue", "CONTINUE", [call("#garage", "CarChange", "NextBtnFun")], (-160, 70), (260, 84),
+               anchor=(1, 0), color=GREEN, id_="playBtn"),
+        button("Buy", "BUY", [call("#garage", "CarChange", "UnlockBus")], (-160, 70), (260, 84), anchor=(1, 0),
+               color=ACCENT, active=False, id_="buybtn"),
+        button("Watch To Unlock", "WATCH TO UNLOCK", [call("#garage", "CarChange", "OnWatchToUnlockBus")],
+               (-160, 170), (260, 70), anchor=(1, 0), color=BLUE, active=False, id_="watchBtn", font=22),
+        fill_parent("Insufficient Cash", active=False, id_="insufficient", comps=[image((0, 0, 0, 0.7))], children=[
+            rect("Box", (0, 0), (560, 260), comps=[image(DARK)], children=[
+                label("Label", "Not enough cash!", (0, 60), (520, 60), 40, ACCENT),
+                label("Hint", "Play levels to earn more.", (0, 10), (520, 40), 24, GREY),
+                button("OK", "OK", [call("#garage", "CarChange", "OnInsufCash")], (0, -70), (200, 70)),
+            ])]),
+        loading_overlay(),
+    ]
+    car = {"type": "CarChange",
+           "buybtn": "#buybtn", "playBtn": "#playBtn", "lockimage": "Garage/Lock",
+           "InSufficientCashPanel": "#insufficient",
+           "leftButton": "Garage/Left Arrow", "rightButton": "Garage/Right Arrow",
+           "carList": ["Garage/Showroom/BusModel%d" % n for n in range(1, BUS_COUNT + 1)],
+           "vehiclesPrices": [b["price"] for b in buses],
+           "busPriceTXT": "Garage/Price/Amount",
+           "loading": "#loading",
+           "watchToUnlockBtn": "#watchBtn",
+           "multiplery": 2.5}
+    for title, bar, fills, number, values, key, _ in STAT_ROWS:
+        row = "Garage/Stats/Stat %s" % title.title()
+        car[bar] = row + "/Bar/Fill"
+        car[number] = row + "/Value"
+        car[fills] = [b["stats"][key][1] for b in buses]
+        car[values] = [b["stats"][key][0] for b in buses]
+    return {
+        "_comment": "Generated by tools/gen_menus.py from the buses in data/prefabs; edit the generator, not "
+                    "this file.",
+        "objects": [canvas("Garage", [
+                {"name": "Garage Camera", "position": [9.5, 4.2, 12.5], "rotation": [11, 217, 0],
+                 "components": [{"type": "Camera", "fieldOfView": 50, "farClip": 300}]},
+                {"name": "Sun", "rotation": [45, -30, 0],
+                 "components": [{"type": "Light", "color": [1, 0.97, 0.9, 1], "intensity": 1.05, "ambient": 0.42,
+                                 "skyColor": [0.16, 0.18, 0.23, 1]}]},
+                {"name": "Floor", "components": [
+                    {"type": "MeshRenderer", "mesh": "cylinder", "size": [26, 0.2, 26], "offset": [0, -0.1, 0],
+                     "color": [0.3, 0.32, 0.36, 1]}]},
+                {"name": "Showroom", "children": models},
+            ] + ui, car, "garage")],
+    }
+
+
+# ---------------------------------------------------------------- level selection
+
+BUTTON_STEP = 200
+ROW_START = 140
+VISIBLE = 1280
+
+
+def level_button(n):
+    slots = []
+    for s in range(3):
+        slots.append(rect("Slot %d" % (s + 1), ((s - 1) * 46, 0), (40, 40), comps=[image((0.22, 0.24, 0.28, 1))],
+                          children=[fill_parent("Star", active=False, comps=[image(ACCENT)])]))
+    return rect("Level %d" % n, (ROW_START + (n - 1) * BUTTON_STEP, 0), (180, 230), anchor=(0, 0.5), comps=[
+        image((0.2, 0.36, 0.62, 1)),
+        {"type": "Button", "enabled": False, "onClick": [call("#levels", "LevelSelection", "LoadLevel", n)]},
+    ], children=[
+        # 0 marker, 1 art, 2 lock, 3 number, 4 stars
+        rect("Marker", (0, 100), (150, 34), active=False, comps=[image(ACCENT)],
+             children=[label("Label", "PLAY", size=(150, 34), font=22, color=(0.1, 0.1, 0.1, 1))]),
+        rect("Art", (0, 10), (150, 110), comps=[image((0.14, 0.26, 0.46, 1))]),
+        rect("Lock", (0, 10), (150, 110), comps=[image((0, 0, 0, 0.6))],
+             children=[label("Label", "LOCKED", (0, -36), (150, 30), 18, GREY)]),
+        label("Number", str(n), (0, 24), (150, 70), 60, (0.75, 0.77, 0.8, 1)),
+        rect("Stars", (0, -82), (150, 44), children=slots),
+    ])
+
+
+def level_selection():
+    row_width = ROW_START * 2 + (LEVELS - 1) * BUTTON_STEP
+    scroll = VISIBLE - row_width  # the row's x when scrolled to its right end
+    ui = [
+        fill_parent("Background", comps=[image((0.1, 0.12, 0.17, 1))]),
+        label("Title", "CHOOSE A LEVEL", (0, -56), (700, 60), 44, ACCENT, anchor=(0.5, 1)),
+        rect("Row", (0, 20), (row_width, 260), anchor=(0, 0.5), pivot=(0, 0.5),
+             children=[level_button(n) for n in range(1, LEVELS + 1)]),
+        rect("Scroll Bar", (0, 110), (800, 24), anchor=(0.5, 0), comps=[
+            image((0.22, 0.24, 0.28, 1)),
+            {"type": "LevelScrollbar", "content": "Level Selection/Row", "contentFrom": 0,
+             "contentTo": scroll, "handle": "Level Selection/Scroll Bar/Handle",
+             "handleFrom": -340, "handleTo": 340, "step": round(BUTTON_STEP / -scroll, 4)},
+        ], children=[rect("Handle", (-340, 0), (120, 24), comps=[image(ACCENT)])]),
+        button("Scroll Left", "<", [call("Level Selection/Scroll Bar", "LevelScrollbar", "ScrollLeft")],
+               (-450, 110), (60, 60), anchor=(0.5, 0), font=40),
+        button("Scroll Right", ">", [call("Level Selection/Scroll Bar", "LevelScrollbar", "ScrollRight")],
+               (450, 110), (60, 60), anchor=(0.5, 0), font=40),
+        button("Back", "BACK", [call("#levels", "LevelSelection", "BackButton")], (110, -56), (180, 70),
+               anchor=(0, 1), color=GREY),
+        loading_overlay(),
+    ]
+    return {
+        "_comment": "Generated by tools/gen_menus.py; edit the generator, not this file.",
+        "objects": [canvas("Level Selection", ui, {
+            "type": "LevelSelection", "loading": "#loading",
+            "levelsHolder": ["Level Selection/Row/Level %d" % n for n in range(1, LEVELS + 1)],
+            "horizontalscr": "Level Selection/Scroll Bar"}, "levels")],
+    }
+
+
+# ---------------------------------------------------------------- results
+
+def figure_row(name, caption, pos, text_id, clip=None, active=True, extra=None):
+    comps = [text("0", 36, ACCENT)]
+    if clip:
+        comps.append(counting_sound(clip))
+    return rect(name, pos, (520, 50), active=active, children=[
+        label("Caption", caption, (-110, 0), (300, 50), 28, GREY),
+        rect("Figure", (170, 0), (180, 50), comps=comps, id_=text_id),
+    ] + (extra or []))
+
+
+def game_over():
+    stars = [rect("Star %d" % (i + 1), ((i - 1) * 90, 0), (74, 74), active=False, comps=[image(ACCENT)])
+             for i in range(3)]
+    slots = [rect("Slot %d" % (i + 1), ((i - 1) * 90, 0), (80, 80), comps=[image((0.22, 0.24, 0.28, 1))])
+             for i in range(3)]
+    complete_things = rect("Level Complete Things", (0, 0), (1280, 720), active=False, id_="completeThings",
+                           children=[
+        label("Title", "LEVEL COMPLETE!", (0, 250), (800, 70), 54, ACCENT),
+        rect("Stars", (0, 160), (300, 90), children=slots + stars,
+             comps=[{"type": "starFxController", "starFX": ["#star1", "#star2", "#star3"], "delay": 0.4,
+                     "currentDelay": 0.6}]),
+        figure_row("Star Cash", "Star cash", (0, 80), "earningTxt", clip="cash"),
+        button("Double", "DOUBLE IT", [call("#results", "GameOver", "OnDoubelRewardToAD")], (470, -50), (230, 80),
+               color=GREEN, font=28, children=[label("Hint", "watch a video", (0, -56), (230, 30), 18, GREY)]),
+    ])
+    # The stars are addressed by id from the star display.
+    for i, s in enumerate(stars):
+        s["id"] = "star%d" % (i + 1)
+    ui = [
+        fill_parent("Background", comps=[image((0.09, 0.11, 0.16, 1))]),
+        rect("Crash", (0, 250), (800, 90), active=False, id_="crash", comps=[image(RED)],
+             children=[label("Label", "YOU CRASHED!", size=(800, 90), font=52)]),
+        rect("Time Up", (0, 250), (800, 90), active=False, id_="timeUp", comps=[image(RED)],
+             children=[label("Label", "TIME'S UP!", size=(800, 90), font=52)]),
+        complete_things,
+        rect("Level Complete", (0, -150), (600, 44), active=False, id_="levelComplete",
+             children=[label("Label", "On to the next route!", size=(600, 44), font=26, color=GREEN)]),
+        figure_row("Time Reward", "Time reward", (0, 20), "timeTxt", clip="click"),
+        figure_row("Level Total", "Level total", (0, -40), "totalNet", clip="cash"),
+        figure_row("Wallet", "Wallet", (0, -100), "HtotalNet", extra=[
+            rect("Coins", (310, 0), (44, 44), active=False, id_="coinAnim", comps=[image(ACCENT)],
+                 children=[label("Label", "$", size=(44, 44), font=30, color=(0.3, 0.2, 0, 1))])]),
+        button("Restart", "RESTART", [call("#results", "GameOver", "Restart")], (-300, 70), (220, 80),
+               anchor=(0.5, 0), color=GREY),
+        button("Home", "HOME", [call("#results", "GameOver", "MainMenu")], (0, 70), (220, 80), anchor=(0.5, 0),
+               color=GREY),
+        button("Next", "NEXT", [call("#results", "GameOver", "NextButton")], (300, 70), (220, 80), anchor=(0.5, 0),
+               color=GREEN, active=False, id_="nextButton"),
+        loading_overlay(),
+    ]
+    return {
+        "_comment": "Generated by tools/gen_menus.py; edit the generator, not this file.",
+        "objects": [canvas("Results", ui, {
+            "type": "GameOver", "crash": "#crash", "timeUp": "#timeUp", "levelComplete": "#levelComplete",
+            "nextButton": "#nextButton", "loading": "#loading", "earningTxt": "#earningTxt", "timeTxt": "#timeTxt",
+            "totalNet": "#totalNet", "HtotalNet": "#HtotalNet", "LevelCompleteThings": "#completeThings",
+            "coinAnim": "#coinAnim"}, "results")],
+    }
+
+
+# ---------------------------------------------------------------- output
+
+def outputs():
+    out = {
+        os.path.join("scenes", "Vehicle Selection.json"): garage(line_up()),
+        os.path.join("scenes", "Level Selection.json"): level_selection(),
+        os.path.join("scenes", "Game Over.json"): game_over(),
+    }
+    return {k: json.dumps(v, indent=1, ensure_ascii=False) + "\n" for k, v in out.items()}
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    stale = []
+    for rel, body in outputs().items():
+        path = os.path.join(DATA, rel)
+        if check:
+            try:
+                with open(path, encoding="utf-8") as f:
+                    if f.read() != body:
+                        stale.append(rel)
+            except OSError:
+                stale.append(rel)
+        else:
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(body)
+    if check and stale:
+        print("out of date (run tools/gen_menus.py): " + ", ".join(stale))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
