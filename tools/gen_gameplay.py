@@ -742,6 +742,7 @@ def bus(n, spec):
              "wheelBase": round(length * 0.58, 3), "frontAxleZ": round(half - 2.0, 3),
              "track": round(width - 0.3, 3)},
             {"type": "BusCameraConfig", "splinesHolder": "Splines", "sideCamera": "Side Camera", "gate": "Door"},
+            {"type": "EngineSound"},
         ],
         "children": [
             bus_body(n, spec),

@@ -16,6 +16,7 @@
 #include "app/Script.h"
 #include "level/HoodScript.h"
 #include "platform/app/Window.h"
+#include "platform/audio/Mixer.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -210,6 +211,21 @@ int run(const Options& o) {
         script = std::make_unique<ScriptRunner>(std::move(sp.commands), o.script);
     }
 
+    // Sound: the windowed game mixes its own; headless runs keep the null device.
+    // Opened before the world, so it outlives it and the first scene's sounds reach it.
+    std::unique_ptr<Mixer> mixer;
+    if (!o.headless) {
+        std::string audioError;
+        mixer = Mixer::open(audioError);
+        if (mixer) {
+            mixer->addSynthClips();
+            mixer->loadClips(assets + "/audio");
+            installAudioDevice(mixer.get());
+        } else {
+            BL_WARN(audioError, " (playing without sound)");
+        }
+    }
+
     World world;
     SceneManager& scenes = world.scenes();
     if (!scenes.setAssetsDir(assets)) return 1;
@@ -259,6 +275,8 @@ int run(const Options& o) {
         float dt = kHeadlessFrame;
         if (window) {
             if (!window->pollEvents()) break;
+            // The game goes quiet in the background.
+            if (mixer) mixer->setBackgroundMuted(!window->focused() || window->minimized());
             double now = Window::now();
             dt = float(std::min(0.25, std::max(0.0, now - last)));
             last = now;

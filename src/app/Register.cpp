@@ -15,6 +15,7 @@
 #include "menus/CarChange.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
+#include "platform/audio/EngineSound.h"
 #include "platform/physics/Physics.h"
 #include "platform/reflect/Registry.h"
 #include "platform/render/Camera.h"
@@ -34,6 +35,7 @@ namespace bl::app {
 void registerAllTypes() {
     registerUiTypes();
     registerAudioTypes();
+    registerMixerTypes();
     registerAnimTypes();
     registerCameraTypes();
     registerPhysicsTypes();

@@ -9,6 +9,7 @@
 #include "level/bubbleEffect.h"
 #include "monetization/GameAnalytics.h"
 #include "monetization/RemoteValues.h"
+#include "monetization/RemoteValues.h"
 #include "platform/core/Random.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneManager.h"
@@ -88,6 +89,7 @@ void HoodScript::awake() {
 void HoodScript::start() {
     // Fresh remote values for this level; the ad layer reads them from here.
     RemoteSettings::refresh();
+    if (RemoteValues* rv = RemoteValues::Instance.get()) rv->UpdateValues();
     Audio::setVolume(1);
     gameManagerObj = world().findObjectOfType<GameManager>();
     raycastObj = world().findObjectOfType<RayCastControllerScript>();

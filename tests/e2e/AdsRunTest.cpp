@@ -167,10 +167,13 @@ TEST(AnalyticsRun, TheGameUploadsItsEventsToTheConfiguredCollector) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> sent;
     for (const auto& [type, body] : collector.received()) {
-        const auto batch = nlohmann::json::parse(body);
-        for (const auto& e : batch["events"])
-            sent.push_back(e.value("type", "") == "design" ? e.value("event", "")
-                                                           : e["progression"][0].get<std::string>());
+        const auto batch = nlohmann::json::parse(body, nullptr, false);
+        ASSERT_TRUE(batch.is_object() && batch.contains("events") && batch["events"].is_array()) << body;
+        for (const auto& e : batch["events"]) {
+            if (e.value("type", "") == "design") sent.push_back(e.value("event", ""));
+            else if (e.contains("progression") && e["progression"].is_array() && !e["progression"].empty())
+                sent.push_back(e["progression"][0].get<std::string>());
+        }
     }
     EXPECT_THAT(sent, ElementsAre("Game_Start", "Shop_Open"));
     auto side = nlohmann::json::parse(readFile(dir + "/analytics.jsonl.uploaded"), nullptr, false);

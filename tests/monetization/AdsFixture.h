@@ -63,7 +63,6 @@ protected:
         log::setSink(&AdsFixture::sink, this);
         app::registerAllTypes();
         registerMonetizationTypes();
-        Registry::get().add<Button>("Button"); // the test panel's buttons
         store = PrefsStore::open(":memory:");
         prefs::install(store.get());
         analytics::install(&events);

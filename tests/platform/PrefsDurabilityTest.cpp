@@ -300,7 +300,12 @@ TEST(AnalyticsKillTest, KilledWriterLeavesWholeLinesAndAtMostTheUnacknowledgedOn
         if (const std::string fragment = bytes.substr(start); !fragment.empty()) {
             nlohmann::ordered_json next = toJson(AnalyticsEvent::makeDesign("kill_test", float(seq + 1)));
             next["seq"] = seq + 1;
-            EXPECT_EQ(next.dump().compare(0, fragment.size(), fragment), 0)
+            // The line goes on with its "time", which cannot be known here: compare up to it.
+            std::string line = next.dump();
+            line.back() = ',';
+            line += "\"time\":\"";
+            const size_t n = std::min(fragment.size(), line.size());
+            EXPECT_EQ(line.compare(0, n, fragment, 0, n), 0)
                 << "the fragment is not the start of the next event: " << fragment;
             EXPECT_EQ(acked, seq) << "an acknowledged event was cut";
         }

@@ -120,7 +120,7 @@ public:
     bool close();
 
     void forceNextOutcome(ShowOutcome o) { forced_ = o; }
-    // The window draws the ad and takes the close button (false: ads end by themselves).
+    // After the countdown the ad waits for the close button (false: it ends by itself).
     static void setInteractive(bool on);
     static bool interactive();
 
