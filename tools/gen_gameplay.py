@@ -11,6 +11,9 @@ import math
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from genout import write_or_check  # noqa: E402
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
 # ---------------------------------------------------------------- the town
@@ -783,24 +786,7 @@ def outputs():
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    stale = []
-    for rel, textv in outputs().items():
-        path = os.path.join(ROOT, rel)
-        if check:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    if f.read() != textv:
-                        stale.append(rel)
-            except OSError:
-                stale.append(rel)
-        else:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(textv)
-    if check and stale:
-        print("out of date (run tools/gen_gameplay.py): " + ", ".join(stale))
-        return 1
-    return 0
+    return write_or_check(outputs(), ROOT, "gen_gameplay.py")
 
 
 if __name__ == "__main__":

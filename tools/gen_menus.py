@@ -16,6 +16,9 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from genout import write_or_check  # noqa: E402
+
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 BUS_COUNT = 10
 LEVELS = 15
@@ -389,24 +392,7 @@ def outputs():
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    stale = []
-    for rel, body in outputs().items():
-        path = os.path.join(DATA, rel)
-        if check:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    if f.read() != body:
-                        stale.append(rel)
-            except OSError:
-                stale.append(rel)
-        else:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(body)
-    if check and stale:
-        print("out of date (run tools/gen_menus.py): " + ", ".join(stale))
-        return 1
-    return 0
+    return write_or_check(outputs(), DATA, "gen_menus.py")
 
 
 if __name__ == "__main__":

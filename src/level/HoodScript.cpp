@@ -100,6 +100,15 @@ void HoodScript::start() {
 
 void HoodScript::update() { gameCalculation(); }
 
+// The results read these four keys together; they are always written in this order,
+// just before the results scene is asked for.
+void HoodScript::writeOutcome(int earning, int timeBonus, const char* outcome) {
+    prefs::setInt(keys::Earning, earning);
+    prefs::setInt(keys::Time, timeBonus);
+    prefs::setInt(keys::TimeForStar, truncateSeconds(mytime));
+    prefs::setString(keys::GameOver, outcome);
+}
+
 void HoodScript::enablePulse(Text& text) {
     if (auto* pulse = text.object().getComponent<bubbleEffect>()) pulse->setEnabled(true);
 }
@@ -143,10 +152,7 @@ void HoodScript::gameCalculation() {
 
     if (mytime <= 0 && !endPosition && !gameOver) {
         int r = Random::range(150, 250);
-        prefs::setInt(keys::Earning, 0);
-        prefs::setInt(keys::Time, r);
-        prefs::setInt(keys::TimeForStar, truncateSeconds(mytime));
-        prefs::setString(keys::GameOver, keys::OutcomeTimeUp);
+        writeOutcome(0, r, keys::OutcomeTimeUp);
         loadScene(scenes::GameOver);
         isPause = true;
         return;
@@ -157,10 +163,7 @@ void HoodScript::gameCalculation() {
         int earned = index >= 0 && index < int(hte.size()) ? hte[size_t(index)] : 0;
         GameAnalytics::LogLevelCompleteSuccessful(level, float(earned));
         int r = Random::range(250, 500);
-        prefs::setInt(keys::Earning, earned);
-        prefs::setInt(keys::Time, r);
-        prefs::setInt(keys::TimeForStar, truncateSeconds(mytime));
-        prefs::setString(keys::GameOver, keys::OutcomeLevelComplete);
+        writeOutcome(earned, r, keys::OutcomeLevelComplete);
         loadSceneAsync(scenes::GameOver);
         isPause = true;
         endPosition = false;
@@ -170,10 +173,7 @@ void HoodScript::gameCalculation() {
         int r = Random::range(150, 250);
         int level = gameManagerObj ? gameManagerObj->levelpref : prefs::getInt(keys::Level);
         GameAnalytics::LogLevelCompleteFailed(level, float(r));
-        prefs::setInt(keys::Earning, 0);
-        prefs::setInt(keys::Time, r);
-        prefs::setInt(keys::TimeForStar, truncateSeconds(mytime));
-        prefs::setString(keys::GameOver, keys::OutcomeCrash);
+        writeOutcome(0, r, keys::OutcomeCrash);
         loadScene(scenes::GameOver);
         isPause = true;
         gameOver = false;

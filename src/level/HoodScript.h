@@ -128,6 +128,7 @@ public:
 private:
     bool paused_ = false;     // the pause menu is open
     bool heldBefore_ = false; // isPause was already set (a cut-scene held the HUD) when pausing
+    void writeOutcome(int earning, int timeBonus, const char* outcome);
     void enablePulse(Text& text);
     void slideOut(RectTransform* panel);
 };
