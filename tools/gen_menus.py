@@ -18,20 +18,14 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from genout import write_or_check  # noqa: E402
+from uikit import *  # noqa: E402,F401,F403
+import gen_hub  # noqa: E402
+import gen_settings  # noqa: E402
+import gen_daily  # noqa: E402
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 BUS_COUNT = 10
 LEVELS = 15
-
-WHITE = (1, 1, 1, 1)
-GREY = (0.55, 0.58, 0.62, 1)
-DARK = (0.08, 0.1, 0.14, 0.92)
-ACCENT = (0.98, 0.72, 0.12, 1)
-GREEN = (0.16, 0.62, 0.3, 1)
-BLUE = (0.16, 0.42, 0.78, 1)
-RED = (0.75, 0.16, 0.14, 1)
-CENTER = 1  # Text alignment
-
 
 # ---------------------------------------------------------------- the buses
 
@@ -91,83 +85,6 @@ def line_up():
         s, top, accel = stats(bus_controller(n))
         out.append({"stats": s, "price": price(n, top, accel)})
     return out
-
-
-# ---------------------------------------------------------------- ui helpers
-
-def rect(name, pos=(0, 0), size=(200, 60), anchor=(0.5, 0.5), pivot=(0.5, 0.5), active=True, comps=None,
-         children=None, id_=None):
-    c = [{"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
-          "anchoredPosition": [pos[0], pos[1], 0], "sizeDelta": list(size)}]
-    o = {"name": name}
-    if id_:
-        o["id"] = id_
-    if not active:
-        o["active"] = False
-    o["components"] = c + (comps or [])
-    if children:
-        o["children"] = children
-    return o
-
-
-def fill_parent(name, comps=None, children=None, active=True, id_=None):
-    o = rect(name, size=(0, 0), comps=comps, children=children, active=active, id_=id_)
-    o["components"][0]["anchorMin"] = [0, 0]
-    o["components"][0]["anchorMax"] = [1, 1]
-    return o
-
-
-def image(color, **extra):
-    d = {"type": "Image", "color": list(color)}
-    d.update(extra)
-    return d
-
-
-def text(value, size=28, color=WHITE, align=CENTER):
-    return {"type": "Text", "text": value, "fontSize": size, "color": list(color), "alignment": align}
-
-
-def label(name, value, pos=(0, 0), size=(300, 50), font=28, color=WHITE, anchor=(0.5, 0.5), align=CENTER,
-          comps=None, id_=None, active=True):
-    return rect(name, pos, size, anchor, comps=[text(value, font, color, align)] + (comps or []), id_=id_,
-                active=active)
-
-
-def button(name, caption, calls, pos=(0, 0), size=(240, 76), anchor=(0.5, 0.5), color=BLUE, active=True,
-           id_=None, font=30, enabled=True, children=None):
-    b = {"type": "Button", "onClick": calls}
-    if not enabled:
-        b["enabled"] = False
-    kids = [fill_parent("Label", comps=[text(caption, font)])] if caption is not None else []
-    return rect(name, pos, size, anchor, active=active, id_=id_, comps=[image(color), b], children=kids + (children or []))
-
-
-def call(target, component, method, arg=None):
-    c = {"target": target, "component": component, "method": method}
-    if arg is not None:
-        c["arg"] = str(arg)
-    return c
-
-
-def canvas(name, children, screen, id_):
-    """A screen: a root object that is the canvas (only root canvases are laid out)
-    and carries the screen's own component."""
-    return {"name": name, "id": id_,
-            "components": [{"type": "RectTransform", "sizeDelta": [1280, 720]},
-                           {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5},
-                           screen],
-            "children": children}
-
-
-def loading_overlay(id_="loading"):
-    return fill_parent("Loading", active=False, id_=id_, comps=[image((0, 0, 0, 0.94))],
-                       children=[label("Label", "Loading...", font=40)])
-
-
-def counting_sound(clip):
-    """A counting sound beside a text: it plays while the results screen has it on."""
-    return {"type": "AudioSource", "clip": clip, "loop": True, "playOnAwake": True, "volume": 0.6,
-            "enabled": False}
 
 
 # ---------------------------------------------------------------- the garage
@@ -256,7 +173,7 @@ def garage(buses):
                     {"type": "MeshRenderer", "mesh": "cylinder", "size": [26, 0.2, 26], "offset": [0, -0.1, 0],
                      "color": [0.3, 0.32, 0.36, 1]}]},
                 {"name": "Showroom", "children": models},
-            ] + ui, car, "garage")],
+            ] + ui, car, "garage")] + gen_hub.objects() + gen_settings.objects() + gen_daily.objects(),
     }
 
 

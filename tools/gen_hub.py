@@ -1,0 +1,8 @@
+"""The main menu panels of "Vehicle Selection" (wallet, privacy, exit, shop), laid
+over the garage. Pulled in by tools/gen_menus.py."""
+from uikit import *  # noqa: F401,F403
+
+
+def objects():
+    """Root objects added to "Vehicle Selection"."""
+    return []

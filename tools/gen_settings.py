@@ -1,0 +1,7 @@
+"""The settings panel of "Vehicle Selection". Pulled in by tools/gen_menus.py."""
+from uikit import *  # noqa: F401,F403
+
+
+def objects():
+    """Root objects added to "Vehicle Selection"."""
+    return []

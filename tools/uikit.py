@@ -1,0 +1,87 @@
+"""Building blocks of the menu scenes: rectangles, images, texts, buttons, canvases.
+Every menu generator (tools/gen_menus.py and the panel modules it pulls in) builds
+its widgets from these, so all screens share one look."""
+
+WHITE = (1, 1, 1, 1)
+GREY = (0.55, 0.58, 0.62, 1)
+DARK = (0.08, 0.1, 0.14, 0.92)
+ACCENT = (0.98, 0.72, 0.12, 1)
+GREEN = (0.16, 0.62, 0.3, 1)
+BLUE = (0.16, 0.42, 0.78, 1)
+RED = (0.75, 0.16, 0.14, 1)
+CENTER = 1  # Text alignment
+
+
+def rect(name, pos=(0, 0), size=(200, 60), anchor=(0.5, 0.5), pivot=(0.5, 0.5), active=True, comps=None,
+         children=None, id_=None):
+    c = [{"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
+          "anchoredPosition": [pos[0], pos[1], 0], "sizeDelta": list(size)}]
+    o = {"name": name}
+    if id_:
+        o["id"] = id_
+    if not active:
+        o["active"] = False
+    o["components"] = c + (comps or [])
+    if children:
+        o["children"] = children
+    return o
+
+
+def fill_parent(name, comps=None, children=None, active=True, id_=None):
+    o = rect(name, size=(0, 0), comps=comps, children=children, active=active, id_=id_)
+    o["components"][0]["anchorMin"] = [0, 0]
+    o["components"][0]["anchorMax"] = [1, 1]
+    return o
+
+
+def image(color, **extra):
+    d = {"type": "Image", "color": list(color)}
+    d.update(extra)
+    return d
+
+
+def text(value, size=28, color=WHITE, align=CENTER):
+    return {"type": "Text", "text": value, "fontSize": size, "color": list(color), "alignment": align}
+
+
+def label(name, value, pos=(0, 0), size=(300, 50), font=28, color=WHITE, anchor=(0.5, 0.5), align=CENTER,
+          comps=None, id_=None, active=True):
+    return rect(name, pos, size, anchor, comps=[text(value, font, color, align)] + (comps or []), id_=id_,
+                active=active)
+
+
+def button(name, caption, calls, pos=(0, 0), size=(240, 76), anchor=(0.5, 0.5), color=BLUE, active=True,
+           id_=None, font=30, enabled=True, children=None):
+    b = {"type": "Button", "onClick": calls}
+    if not enabled:
+        b["enabled"] = False
+    kids = [fill_parent("Label", comps=[text(caption, font)])] if caption is not None else []
+    return rect(name, pos, size, anchor, active=active, id_=id_, comps=[image(color), b], children=kids + (children or []))
+
+
+def call(target, component, method, arg=None):
+    c = {"target": target, "component": component, "method": method}
+    if arg is not None:
+        c["arg"] = str(arg)
+    return c
+
+
+def canvas(name, children, screen, id_):
+    """A screen: a root object that is the canvas (only root canvases are laid out)
+    and carries the screen's own component."""
+    return {"name": name, "id": id_,
+            "components": [{"type": "RectTransform", "sizeDelta": [1280, 720]},
+                           {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5},
+                           screen],
+            "children": children}
+
+
+def loading_overlay(id_="loading"):
+    return fill_parent("Loading", active=False, id_=id_, comps=[image((0, 0, 0, 0.94))],
+                       children=[label("Label", "Loading...", font=40)])
+
+
+def counting_sound(clip):
+    """A counting sound beside a text: it plays while the results screen has it on."""
+    return {"type": "AudioSource", "clip": clip, "loop": True, "playOnAwake": True, "volume": 0.6,
+            "enabled": False}
