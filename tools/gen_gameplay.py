@@ -586,6 +586,10 @@ def game_play():
             {"name": "Effects", "components": [{"type": "AudioSource"}]},
         ]},
         hud(),
+        # The stored settings that concern the level: the sun's shadows and the level's
+        # sound objects. The music is the one that follows the player from the menus.
+        {"name": "Settings Check", "components": [
+            {"type": "CheckQualitySettingsOnGamePlay", "directionalLight": "Sun", "soundSource": "Sounds"}]},
         {"name": "Level", "components": [
             {"type": "GameManager",
              "parkingPoint": "Parking Points",

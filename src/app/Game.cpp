@@ -15,6 +15,7 @@
 
 #include "app/Script.h"
 #include "level/HoodScript.h"
+#include "menus/GameSettingsManager.h"
 #include "platform/app/Window.h"
 #include "platform/audio/Mixer.h"
 #include "platform/core/Random.h"
@@ -200,6 +201,8 @@ int run(const Options& o) {
     if (!o.remoteSettings.empty() && !RemoteSettings::mergeFile(o.remoteSettings, true)) return 2;
 
     registerAllTypes();
+    // The player's saved graphics, steering and music choices hold from the first frame.
+    GameSettingsManager::applyStoredSettings();
 
     std::unique_ptr<ScriptRunner> script;
     if (!o.script.empty()) {

@@ -12,7 +12,10 @@
 #include "level/TimeBody.h"
 #include "level/Tutorial.h"
 #include "level/bubbleEffect.h"
+#include "menus/AudioController.h"
 #include "menus/CarChange.h"
+#include "menus/CheckQualitySettingsOnGamePlay.h"
+#include "menus/GameSettingsManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/EngineSound.h"
@@ -76,6 +79,9 @@ void registerAllTypes() {
     r.add<LevelSelection>("LevelSelection");
     r.add<LevelScrollbar>("LevelScrollbar");
     r.add<CarChange>("CarChange");
+    r.add<GameSettingsManager>("GameSettingsManager");
+    r.add<CheckQualitySettingsOnGamePlay>("CheckQualitySettingsOnGamePlay");
+    r.add<AudioController>("AudioController");
 }
 
 } // namespace bl::app

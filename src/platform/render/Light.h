@@ -22,6 +22,13 @@ public:
     Color skyColor{0.45f, 0.62f, 0.80f, 1};
     float fogStart = 0.4f;
 
+    // The light's own shadows, as a choice: None, or Soft (the renderer filters
+    // the shadow map with the quality level's taps). Same switch as `shadows`;
+    // the global switch (Quality::setShadows) still has to let them through.
+    enum class ShadowType { None = 0, Soft = 1 };
+    void setShadowType(ShadowType t) { shadows = t != ShadowType::None; }
+    ShadowType shadowType() const { return shadows ? ShadowType::Soft : ShadowType::None; }
+
     // Unit vector the light travels along, in world space.
     Vec3 direction() const;
 

@@ -66,10 +66,14 @@ private:
 // Base of components that want pointer presses on their object's graphics (or their
 // children's). Up is sent to the listener that had the down, wherever the pointer is
 // by then, so a held pedal is always released.
+// Widgets that follow the pointer while held (a slider) also take the positions,
+// in window pixels as UiInput has them: the press, then every move until the release.
 class PointerListener : public Component {
 public:
     virtual void onPointerDown() {}
     virtual void onPointerUp() {}
+    virtual void onPointerDownAt(int /*x*/, int /*y*/) { onPointerDown(); }
+    virtual void onPointerMove(int /*x*/, int /*y*/) {}
 };
 
 } // namespace bl

@@ -98,15 +98,21 @@ void UiInput::pointerDown(int x, int y, int id) {
     if (!p.button && p.listeners.empty()) return;
     all[id] = p;
     for (auto& l : p.listeners)
-        if (PointerListener* pl = l.get()) pl->onPointerDown();
+        if (PointerListener* pl = l.get()) pl->onPointerDownAt(x, y);
 }
 
 void UiInput::pointerMove(int x, int y, int id) {
     auto& all = presses();
     auto it = all.find(id);
-    if (it == all.end() || !it->second.button) return;
-    Hit h = hitTest(x, y);
-    it->second.over = h.button && h.button == it->second.button.get();
+    if (it == all.end()) return;
+    // Copies: a listener may move the widget or start a new press.
+    auto listeners = it->second.listeners;
+    if (it->second.button) {
+        Hit h = hitTest(x, y);
+        it->second.over = h.button && h.button == it->second.button.get();
+    }
+    for (auto& l : listeners)
+        if (PointerListener* pl = l.get()) pl->onPointerMove(x, y);
 }
 
 void UiInput::pointerUp(int x, int y, int id) {

@@ -3,7 +3,9 @@
 #include "platform/reflect/Registry.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/PointerCalls.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 
 namespace bl {
 
@@ -13,6 +15,8 @@ void registerUiTypes() {
     r.add<Image>("Image");
     r.add<Text>("Text");
     r.add<CanvasGroup>("CanvasGroup");
+    r.add<Slider>("Slider");
+    r.add<PointerCalls>("PointerCalls");
 }
 
 } // namespace bl

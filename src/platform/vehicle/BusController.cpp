@@ -123,7 +123,7 @@ bool BusController::wheelOnGround(int i) const {
 DriveCommand BusController::command() {
     if (autopilot_) return input_;
     DriveCommand p = VehicleInput::read(forwardSpeed());
-    p.steer = std::clamp(p.steer * steerSensitivity, -1.0f, 1.0f);
+    p.steer = std::clamp(p.steer * steerSensitivity * VehicleInput::steeringGain(), -1.0f, 1.0f);
     auto larger = [](float a, float b) { return std::fabs(a) >= std::fabs(b) ? a : b; };
     return {larger(p.throttle, input_.throttle), std::max(p.brake, input_.brake), larger(p.steer, input_.steer)};
 }
@@ -147,7 +147,7 @@ void BusController::fixedUpdate() {
     const float h = Clock::kFixedStep;
 
     // The wheels turn toward where the driver points them, at the steering's speed.
-    float rate = steerSpeed * (autopilot_ ? 1.0f : std::max(steerSensitivity, 0.1f));
+    float rate = steerSpeed * (autopilot_ ? 1.0f : std::max(steerSensitivity, 0.1f) * VehicleInput::steeringRate());
     float target = cmd.steer * maxSteerAngle;
     float turn = std::max(rate, 0.0f) * h;
     steerAngle_ += std::clamp(target - steerAngle_, -turn, turn);

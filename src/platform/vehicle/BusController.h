@@ -29,8 +29,9 @@
 //   - With it off, the player's controls (VehicleInput: the global mode's source and
 //     the keyboard) drive; a command given through setInput counts too, each of
 //     throttle, brake and steer taking whichever of the two is larger, so scripts and
-//     tests can drive without touching the player's state. steerSensitivity scales the
-//     player's steering (how far and how fast the wheels turn), not the autopilot's.
+//     tests can drive without touching the player's state. steerSensitivity (the bus's own)
+//     and the player's sensitivity setting (VehicleInput) scale the player's
+//     steering (how far and how fast the wheels turn), not the autopilot's.
 //   - throttle drives at motorForce per driven wheel, fading out over the last tenth
 //     of topSpeed (reverseSpeed backwards), so the bus settles just below it. Braking
 //     takes the engine off and brakes every wheel at brake·brakeForce. With neither,

@@ -12,6 +12,7 @@ InputMode g_mode = InputMode::TouchButtons;
 bool g_buttons[4] = {false, false, false, false};
 float g_wheel = 0;
 float g_tilt = 0;
+float g_sensitivity = kDefaultSensitivity;
 
 bool key(const char* a, const char* b) { return Input::getKey(a) || (b && Input::getKey(b)); }
 float finite(float v) { return std::isfinite(v) ? v : 0.0f; }
@@ -41,8 +42,20 @@ float wheelAngle() { return g_wheel; }
 void setTilt(float t) { g_tilt = std::clamp(finite(t), -1.0f, 1.0f); }
 float tilt() { return g_tilt; }
 
+void setSensitivity(float s) { g_sensitivity = std::isfinite(s) ? std::clamp(s, 0.0f, 1.0f) : kDefaultSensitivity; }
+float sensitivity() { return g_sensitivity; }
+
+float steeringRate() {
+    // Two straight pieces through (0.4, 1), so the default setting is exactly
+    // the steering the buses were tuned with.
+    if (g_sensitivity <= kDefaultSensitivity) return 0.5f + 0.5f * (g_sensitivity / kDefaultSensitivity);
+    return 1.0f + (g_sensitivity - kDefaultSensitivity) / (1.0f - kDefaultSensitivity);
+}
+float steeringGain() { return std::max(steeringRate(), 1.0f); }
+
 void reset() {
     g_mode = InputMode::TouchButtons;
+    g_sensitivity = kDefaultSensitivity;
     std::fill(std::begin(g_buttons), std::end(g_buttons), false);
     g_wheel = 0;
     g_tilt = 0;

@@ -16,6 +16,12 @@
 // backwards); brake slows the bus and, once it is nearly stopped (under 0.5 m/s),
 // reverses. Both pedals at once brake. Space always brakes.
 //
+// The steering sensitivity (the player's setting, 0..1, 0.4 by default) sets how
+// quickly the player's steering answers: steeringRate() times the bus's steering
+// speed, 0.5 at 0 up through 1 at 0.4 to 2 at 1. Above 0.4 a part tilt or part
+// wheel turn also asks for more lock (steeringGain(), the same number but never
+// below 1, so a low setting still reaches full lock). The autopilot ignores it.
+//
 // The state here is process-wide: the on-screen controls and the settings set it,
 // and every bus reads it on its physics tick (BusController).
 namespace bl {
@@ -49,7 +55,15 @@ float wheelAngle();
 void setTilt(float tilt);
 float tilt();
 
-// Everything back to rest: buttons up, wheel and tilt centred, mode TouchButtons.
+inline constexpr float kDefaultSensitivity = 0.4f;
+// Clamped to 0..1; not a number counts as the default.
+void setSensitivity(float s);
+float sensitivity();
+float steeringRate();
+float steeringGain();
+
+// Everything back to rest: buttons up, wheel and tilt centred, mode TouchButtons,
+// the default sensitivity.
 void reset();
 
 // The player's command for a bus moving at forwardSpeed (m/s, signed).
