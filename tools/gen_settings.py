@@ -80,10 +80,11 @@ def steering_icons(y):
 def objects():
     """Root objects added to "Vehicle Selection"."""
     g, sh, st, se, so, mu = ROW_Y
-    window = rect("Window", (0, 0), (980, 680), comps=[image(DARK)], children=[
+    window = rect("Window", (0, 0), (980, 680), comps=[image((0.09, 0.11, 0.15, 1))], children=[
         rect("Header", (0, 290), (980, 100), comps=[image(BLUE)], children=[
             label("Title", "SETTINGS", (0, 0), (500, 70), 48),
-            label("Wallet", "0", (-250, 0), (220, 50), 28, ACCENT, align=0, id_="settingWallet"),
+            label("Cash", "CASH", (-400, 0), (100, 40), 20, WHITE, align=0),
+            label("Wallet", "0", (-290, 0), (200, 50), 30, ACCENT, align=0, id_="settingWallet"),
         ]),
         button("Close", "X", gsm("ClosePanel"), (445, 290), (72, 72), color=RED, font=36, id_="settingClose"),
         row_label("GRAPHICS", g), *chooser("Graphics", g, "SetGfxLeft", "SetGfxRight", "LOW", "setGfx"),

@@ -1,6 +1,8 @@
 #pragma once
 // A pressable element. It tints the Image on its own object (normal, pressed while
-// held, disabled when not interactable here or in a CanvasGroup above) and, when a
+// held, disabled when not interactable here or in a CanvasGroup above; a button
+// component switched off tints nothing unless it is also not interactable, when it
+// shows disabledColor) and, when a
 // pointer goes down and comes back up on it, makes its calls in order:
 //   { "type": "Button", "interactable": true,
 //     "normalColor": [1, 1, 1], "pressedColor": [0.78, 0.78, 0.78], "disabledColor": [0.78, 0.78, 0.78, 0.5],

@@ -133,7 +133,10 @@ void buildUiDrawList(World& world, int width, int height, const Font* font, UiDr
             float alpha = std::clamp(g->rendererAlpha, 0.0f, 1.0f) * n.groupAlpha;
             if (auto* img = dynamic_cast<Image*>(g)) {
                 Color tint;
-                if (auto* b = n.object->getComponent<Button>(); b && b->enabled()) tint = b->tint(n.interactable);
+                // A button switched off keeps its plain look, unless it was also made not
+                // interactable: then it looks disabled, as a greyed-out arrow should.
+                if (auto* b = n.object->getComponent<Button>(); b && (b->enabled() || !b->interactable))
+                    tint = b->tint(n.interactable);
                 glm::vec4 col = times(img->color, tint, alpha);
                 if (col.a <= 0) continue;
                 out.filledRect(n.rect, img->fillMethod, img->fillAmount, img->fillOrigin, img->fillClockwise, col);
