@@ -2,6 +2,7 @@
 and sensitivity, effects and music volumes, SAVE and CANCEL. The main menu opens it
 (its `settingPanel` is "#settingPanel"). Pulled in by tools/gen_menus.py."""
 from uikit import *  # noqa: F401,F403
+import gen_hub
 
 PANEL = "#settingPanel"
 GSM = "GameSettingsManager"
@@ -13,6 +14,24 @@ KNOB = (0.95, 0.95, 0.97, 1)
 
 def gsm(method):
     return [call(PANEL, GSM, method)]
+
+
+def has_component(objs, id_, type_):
+    for o in objs:
+        if o.get("id") == id_ and any(c.get("type") == type_ for c in o.get("components", [])):
+            return True
+        if has_component(o.get("children", []), id_, type_):
+            return True
+    return False
+
+
+def close_calls():
+    """The main menu closes the panel, so it knows the panel is shut. Button calls
+    must name an object of the scene, so without the main menu (#hubMenu) the
+    panel hides itself."""
+    if has_component(gen_hub.objects(), "hubMenu", "MainMenuManager"):
+        return [call("#hubMenu", "MainMenuManager", "OnSettingBack")]
+    return gsm("ClosePanel")
 
 
 def row_label(title, y):
@@ -86,7 +105,7 @@ def objects():
             label("Cash", "CASH", (-400, 0), (100, 40), 20, WHITE, align=0),
             label("Wallet", "0", (-290, 0), (200, 50), 30, ACCENT, align=0, id_="settingWallet"),
         ]),
-        button("Close", "X", gsm("ClosePanel"), (445, 290), (72, 72), color=RED, font=36, id_="settingClose"),
+        button("Close", "X", close_calls(), (445, 290), (72, 72), color=RED, font=36, id_="settingClose"),
         row_label("GRAPHICS", g), *chooser("Graphics", g, "SetGfxLeft", "SetGfxRight", "LOW", "setGfx"),
         row_label("SHADOWS", sh), *shadow_switch(sh),
         row_label("STEERING", st), *chooser("Steering", st, "SetCrtLeft", "SetCrtRight", "BUTTON", "setCrt"),
