@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "menus/AudioController.h"
+#include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Quality.h"
 #include "platform/scene/SceneObject.h"
@@ -67,10 +68,14 @@ void GameSettingsManager::applyStoredSettings() {
     // once the first-run defaults are written.
     Quality::setLevel(prefs::getInt(keys::Graphics));
     if (int c = prefs::getInt(keys::Controls); isChoice(c)) VehicleInput::setGlobalMode(InputMode(c));
-    if (prefs::getInt(keys::FirstRunSet) != 1) return;
-    if (int s = prefs::getInt(keys::Shadow); s == 0 || s == 1) Quality::setShadows(s == 1);
-    VehicleInput::setSensitivity(unit(prefs::getFloat(keys::Sensitivity), kDefaultSensitivity));
-    AudioController::setMusicVolume(unit(prefs::getFloat(keys::GameSound), 1));
+    if (prefs::getInt(keys::FirstRunSet) == 1) {
+        if (int s = prefs::getInt(keys::Shadow); s == 0 || s == 1) Quality::setShadows(s == 1);
+        VehicleInput::setSensitivity(unit(prefs::getFloat(keys::Sensitivity), kDefaultSensitivity));
+        AudioController::setMusicVolume(unit(prefs::getFloat(keys::GameSound), 1));
+    }
+    BL_INFO("settings: graphics ", graphicsText(Quality::level()), ", shadows ", Quality::shadows() ? "on" : "off",
+            ", steering ", controlsText(int(VehicleInput::globalMode())), ", sensitivity ",
+            VehicleInput::sensitivity(), ", music volume ", AudioController::musicVolume());
 }
 
 void GameSettingsManager::awake() {
