@@ -50,9 +50,9 @@ Routine Typing::TypeIn() {
     const size_t n = length();
     for (size_t i = 0; i <= n; ++i) {
         setShown(i);
+        if (i == n) typedIn(); // from the moment the last character shows
         co_await WaitForSeconds{typingDelay};
     }
-    typedIn();
 }
 
 Routine Typing::TypeOff() {
