@@ -133,7 +133,7 @@ def scene_fade():
     # Over everything while the hub opens; presses go through it to the menu.
     return fill_parent("Scene Fade", id_="sceneFade", comps=[
         image((0.02, 0.03, 0.05, 1)), {"type": "CanvasGroup", "blocksRaycasts": False},
-        {"type": "FadeOut", "splashImage": "#sceneFade", "time": 0.6}])
+        {"type": "FadeOut", "splashImage": "#sceneFade", "time": 0.8}])
 
 
 def objects():
