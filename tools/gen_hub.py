@@ -1,8 +1,152 @@
-"""The main menu panels of "Vehicle Selection" (wallet, privacy, exit, shop), laid
-over the garage. Pulled in by tools/gen_menus.py."""
+"""The main menu of "Vehicle Selection", laid over the garage: the wallet and a
+caption at the top left, shop, settings and exit at the top right, the daily
+double with privacy and rate-us at the bottom left, and the privacy, exit and shop
+panels. Everything stays clear of the garage's own title, stats, arrows, price and
+continue button. Pulled in by tools/gen_menus.py."""
 from uikit import *  # noqa: F401,F403
+import gen_settings
+
+PRIVACY_URL = "https://bayline.example.org/privacy"
+HUB = "#mainMenu"
+
+
+def _ids(objs):
+    for o in objs:
+        if "id" in o:
+            yield o["id"]
+        yield from _ids(o.get("children", []))
+
+
+def _settings_ref(object_id):
+    """A reference into the settings panel, or None while that panel does not have
+    the object (the menu then leaves that field empty)."""
+    return "#" + object_id if object_id in set(_ids(gen_settings.objects())) else None
+
+
+def hub(method, arg=None):
+    return [call(HUB, "MainMenuManager", method, arg)]
+
+
+def pill(name, pos, size, anchor, children, color=DARK):
+    return rect(name, pos, size, anchor, comps=[image(color)], children=children)
+
+
+def modal(name, id_, box_size, children):
+    """A panel over the whole screen: a dim backdrop that swallows presses and a box."""
+    return fill_parent(name, active=False, id_=id_, comps=[image((0, 0, 0, 0.72))], children=[
+        rect("Box", (0, 0), box_size, comps=[image(DARK)], children=children)])
+
+
+def wallet_row(text_id):
+    return [
+        rect("Coin", (-100, 0), (44, 44), comps=[image(ACCENT)],
+             children=[label("Label", "$", size=(44, 44), font=30, color=(0.3, 0.2, 0, 1))]),
+        rect("Amount", (30, 0), (180, 50), id_=text_id, comps=[text("0", 32, ACCENT)]),
+    ]
+
+
+def top_bar():
+    return [
+        pill("Wallet", (160, -42), (280, 62), (0, 1), wallet_row("menuWallet")),
+        rect("Caption", (170, -92), (300, 30), anchor=(0, 1), comps=[
+            text("", 20, GREY, 0),
+            {"type": "Typing", "message": "Pick your bus, driver!", "startdelay": 0.8, "typingDelay": 0.05,
+             "typeOnStart": True}]),
+        button("Shop", "SHOP", hub("OnShop"), (-370, -42), (130, 58), anchor=(1, 1), color=ACCENT, font=26),
+        button("Settings", "SETTINGS", hub("OnSetting"), (-215, -42), (160, 58), anchor=(1, 1), color=BLUE,
+               font=26),
+        button("Exit", "EXIT", hub("OnExit"), (-70, -42), (110, 58), anchor=(1, 1), color=RED, font=26),
+    ]
+
+
+def side_strip():
+    looks = [
+        fill_parent("Look A", comps=[image(GREEN)], children=[
+            label("Label", "DOUBLE TODAY'S PRIZE", size=(300, 84), font=24)]),
+        fill_parent("Look B", active=False, comps=[image((0.2, 0.72, 0.36, 1))], children=[
+            label("Label", "DOUBLE TODAY'S PRIZE", size=(300, 84), font=24, color=ACCENT)]),
+    ]
+    double = button("Daily Double", None, hub("OnDoubelDailyRewardToAD"), (170, 115), (300, 84),
+                    anchor=(0, 0), color=GREEN, children=looks)
+    double["components"] += [
+        {"type": "ButtonEffect", "B1": "Main Menu/Daily Double/Look A", "B2": "Main Menu/Daily Double/Look B"},
+        {"type": "BubbleFast"}]
+    hint = label("Double Hint", "watch a video", (170, 172), (300, 22), 18, GREY, anchor=(0, 0),
+                 comps=[{"type": "VerticalMovement", "axis": "y", "value": 178, "time": 0.6, "delay": 0.2,
+                         "easeType": "InOutSine"}])
+    return [
+        hint,
+        double,
+        button("Privacy", "PRIVACY", hub("OnPrivacy"), (90, 38), (140, 46), anchor=(0, 0), color=GREY, font=20),
+        button("Rate Us", "RATE US", hub("OnRateUs"), (250, 38), (140, 46), anchor=(0, 0), color=BLUE, font=20),
+    ]
+
+
+def privacy_panel():
+    return modal("Privacy Panel", "privacyPanel", (680, 420), [
+        label("Title", "PRIVACY POLICY", (0, 160), (640, 56), 40, ACCENT),
+        label("Line 1", "We keep your progress on this device.", (0, 104), (640, 30), 22),
+        label("Line 2", "Ads and game statistics help us keep Bayline free.", (0, 72), (640, 30), 22),
+        button("Read", "READ THE POLICY", hub("OnLink", PRIVACY_URL), (0, 16), (280, 50), color=GREY, font=22),
+        rect("Consent", (0, -50), (600, 56), children=[
+            button("Check Box", None, hub("OnPrivacyCheckBox"), (-270, 0), (48, 48), color=(0.9, 0.9, 0.92, 1),
+                   children=[rect("Tick", (0, 0), (30, 30), active=False, id_="privacyTick",
+                                  comps=[image(GREEN)])]),
+            label("Label", "I have read and accept the privacy policy", (30, 0), (520, 40), 20, align=0),
+        ]),
+        button("Accept", "ACCEPT", hub("OnPrivacyAccept"), (110, -150), (200, 64), color=GREEN,
+               id_="privacyAccept"),
+        button("Later", "LATER", hub("OnPrivacyBack"), (-110, -150), (200, 64), color=GREY),
+    ])
+
+
+def exit_panel():
+    return modal("Exit Panel", "exitPanel", (560, 280), [
+        label("Title", "Leave the depot?", (0, 80), (520, 56), 40, ACCENT),
+        label("Hint", "Your buses and cash are saved.", (0, 28), (520, 32), 22, GREY),
+        button("Yes", "YES", hub("OnExitYes"), (-120, -70), (200, 70), color=RED),
+        button("No", "NO", hub("OnExitNO"), (120, -70), (200, 70), color=GREEN),
+    ])
+
+
+def shop_card(i, title, body, action=None):
+    kids = [label("Title", title, (0, 50), (200, 36), 24, ACCENT),
+            label("Body", body, (0, 10), (200, 28), 16, GREY)]
+    if action:
+        kids.append(button("Go", action[0], action[1], (0, -56), (170, 52), color=GREEN, font=20))
+    return rect("Card %d" % (i + 1), ((i - 1) * 220, -20), (206, 200), comps=[image((0.14, 0.17, 0.23, 1))],
+                children=kids)
+
+
+def shop_panel():
+    return modal("Shop Panel", "shopPanel", (720, 440), [
+        label("Title", "SHOP", (0, 180), (600, 56), 44, ACCENT),
+        rect("Wallet", (0, 124), (280, 56), comps=[image((0.14, 0.17, 0.23, 1))], children=wallet_row("shopWallet")),
+        shop_card(0, "ROUTES", "Every fare fills the wallet"),
+        shop_card(1, "DAILY PRIZE", "Come back every day"),
+        shop_card(2, "DOUBLE IT", "Watch a video, prize x2", ("WATCH", hub("OnDoubelDailyRewardToAD"))),
+        button("Back", "BACK", hub("OnShopBack"), (0, -176), (200, 60), color=GREY),
+    ])
+
+
+def scene_fade():
+    # Over everything while the hub opens; presses go through it to the menu.
+    return fill_parent("Scene Fade", id_="sceneFade", comps=[
+        image((0.02, 0.03, 0.05, 1)), {"type": "CanvasGroup", "blocksRaycasts": False},
+        {"type": "FadeOut", "splashImage": "#sceneFade", "time": 0.8}])
 
 
 def objects():
     """Root objects added to "Vehicle Selection"."""
-    return []
+    manager = {"type": "MainMenuManager",
+               "privacyPolicyPanel": "#privacyPanel", "exitPanel": "#exitPanel",
+               "settingPanel": _settings_ref("settingPanel"), "shopPanel": "#shopPanel",
+               "mainMenuTxt": "#menuWallet", "settingTxt": _settings_ref("settingWallet"), "shopTxt": "#shopWallet",
+               "acceptbutton": "#privacyAccept", "checkBoxTick": "#privacyTick"}
+    root = {"name": "Main Menu", "id": "mainMenu",
+            "components": [{"type": "RectTransform", "sizeDelta": [1280, 720]},
+                           {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
+                            "sortOrder": 10},
+                           manager],
+            "children": top_bar() + side_strip() + [privacy_panel(), exit_panel(), shop_panel(), scene_fade()]}
+    return [root]

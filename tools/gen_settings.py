@@ -2,7 +2,6 @@
 and sensitivity, effects and music volumes, SAVE and CANCEL. The main menu opens it
 (its `settingPanel` is "#settingPanel"). Pulled in by tools/gen_menus.py."""
 from uikit import *  # noqa: F401,F403
-import gen_hub
 
 PANEL = "#settingPanel"
 GSM = "GameSettingsManager"
@@ -16,22 +15,9 @@ def gsm(method):
     return [call(PANEL, GSM, method)]
 
 
-def has_component(objs, id_, type_):
-    for o in objs:
-        if o.get("id") == id_ and any(c.get("type") == type_ for c in o.get("components", [])):
-            return True
-        if has_component(o.get("children", []), id_, type_):
-            return True
-    return False
-
-
 def close_calls():
-    """The main menu closes the panel, so it knows the panel is shut. Button calls
-    must name an object of the scene, so without the main menu (#hubMenu) the
-    panel hides itself."""
-    if has_component(gen_hub.objects(), "hubMenu", "MainMenuManager"):
-        return [call("#hubMenu", "MainMenuManager", "OnSettingBack")]
-    return gsm("ClosePanel")
+    """The main menu closes the panel, so it knows the panel is shut."""
+    return [call("#mainMenu", "MainMenuManager", "OnSettingBack")]
 
 
 def row_label(title, y):

@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 #include <utility>
+#include <string_view>
 
 #include "app/Script.h"
 #include "level/HoodScript.h"
@@ -29,6 +30,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/Application.h"
 #include "platform/services/Autopilot.h"
+#include "platform/services/OpenUrl.h"
 #include "platform/services/Reachability.h"
 #include "platform/services/RemoteSettings.h"
 
@@ -262,6 +264,11 @@ int run(const Options& o) {
             return 1;
         }
         renderer->setFpsOverlay(o.fps);
+        // Links leave the game only for a player at a real screen: an offscreen
+        // window (screenshots, checks) records them like a headless run does.
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        const bool offscreen = driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+        OpenUrl::setLaunching(!offscreen);
     }
 
     uint64_t maxFrames = UINT64_MAX;

@@ -13,9 +13,24 @@
 #include "level/Tutorial.h"
 #include "level/bubbleEffect.h"
 #include "menus/AudioController.h"
+#include "menus/BubbleFast.h"
+#include "menus/ButtonEffect.h"
+#include "menus/CamLerp.h"
 #include "menus/CarChange.h"
 #include "menus/CheckQualitySettingsOnGamePlay.h"
+#include "menus/FadeIn.h"
+#include "menus/FadeOut.h"
 #include "menus/GameSettingsManager.h"
+#include "menus/HorizontalMovement.h"
+#include "menus/HorizontalRotation.h"
+#include "menus/MainManager.h"
+#include "menus/MainMenuManager.h"
+#include "menus/MainMenuScript.h"
+#include "menus/Temporary.h"
+#include "menus/Typing.h"
+#include "menus/Typing1.h"
+#include "menus/VerticalMovement.h"
+#include "menus/VerticalRotation.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/EngineSound.h"
@@ -82,6 +97,21 @@ void registerAllTypes() {
     r.add<GameSettingsManager>("GameSettingsManager");
     r.add<CheckQualitySettingsOnGamePlay>("CheckQualitySettingsOnGamePlay");
     r.add<AudioController>("AudioController");
+    r.add<MainMenuManager>("MainMenuManager");
+    r.add<MainManager>("MainManager");
+    r.add<MainMenuScript>("MainMenuScript");
+    r.add<CamLerp>("CamLerp");
+    r.add<VerticalMovement>("VerticalMovement");
+    r.add<VerticalRotation>("VerticalRotation");
+    r.add<HorizontalMovement>("HorizontalMovement");
+    r.add<HorizontalRotation>("HorizontalRotation");
+    r.add<ButtonEffect>("ButtonEffect");
+    r.add<BubbleFast>("BubbleFast");
+    r.add<Typing>("Typing");
+    r.add<Typing1>("Typing1");
+    r.add<FadeIn>("FadeIn");
+    r.add<FadeOut>("FadeOut");
+    r.add<Temporary>("Temporary");
 }
 
 } // namespace bl::app

@@ -1,6 +1,7 @@
 #include "platform/core/Math.h"
 
 #include <cmath>
+#include <glm/gtc/constants.hpp>
 
 namespace bl {
 
@@ -36,6 +37,36 @@ Vec3 toEulerDegrees(Quat q) {
         z = 0;
     }
     return {wrap360(glm::degrees(x)), wrap360(glm::degrees(y)), wrap360(glm::degrees(z))};
+}
+
+} // namespace bl
+
+namespace bl {
+
+Vec3 slerpPoints(Vec3 a, Vec3 b, float t) {
+    if (!(t > 0.0f)) return a;
+    if (t >= 1.0f) return b;
+    const float la = glm::length(a), lb = glm::length(b);
+    const float len = la + (lb - la) * t;
+    // A point at the origin has no direction: the glide is a straight line then.
+    if (la < 1e-6f || lb < 1e-6f) return a + (b - a) * t;
+    const Vec3 da = a / la, db = b / lb;
+    const float c = glm::clamp(glm::dot(da, db), -1.0f, 1.0f);
+    const float angle = std::acos(c);
+    Vec3 dir;
+    if (angle < 1e-4f) {
+        dir = glm::normalize(da + (db - da) * t);
+    } else if (glm::pi<float>() - angle < 1e-4f) {
+        // Opposite directions: every great circle joins them; turn about one that
+        // is square to the start.
+        Vec3 axis = glm::cross(da, Vec3(0, 1, 0));
+        if (glm::length(axis) < 1e-3f) axis = glm::cross(da, Vec3(1, 0, 0));
+        dir = glm::angleAxis(angle * t, glm::normalize(axis)) * da;
+    } else {
+        const float s = std::sin(angle);
+        dir = (std::sin((1.0f - t) * angle) / s) * da + (std::sin(t * angle) / s) * db;
+    }
+    return dir * len;
 }
 
 } // namespace bl

@@ -19,4 +19,9 @@ struct Color {
 Quat eulerDegrees(Vec3 degrees);
 // Euler angles in degrees, each in [0, 360), inverse of eulerDegrees.
 Vec3 toEulerDegrees(Quat q);
+
+// Spherical interpolation of two points seen as directions from the origin: the
+// direction turns along the great circle while the length goes linearly from |a|
+// to |b|. t is clamped to [0, 1]; t = 1 gives b exactly.
+Vec3 slerpPoints(Vec3 a, Vec3 b, float t);
 } // namespace bl

@@ -20,6 +20,7 @@ bool isKeyName(std::string_view n) {
 bool getKey(std::string_view n) { return g_held.count(n) > 0; }
 bool getKeyDown(std::string_view n) { return g_down.count(n) > 0; }
 bool getKeyUp(std::string_view n) { return g_up.count(n) > 0; }
+bool backKeyDown() { return getKeyDown(kBackKey); }
 
 void pressKey(std::string_view n) {
     if (g_held.count(n)) return; // key repeat

@@ -14,6 +14,11 @@ bool getKey(std::string_view name);
 bool getKeyDown(std::string_view name); // pressed during the last frame
 bool getKeyUp(std::string_view name);   // released during the last frame
 
+// The back key went down during the last frame: Escape on desktop, the device's
+// back key on phones (which the window delivers as "escape" too).
+inline constexpr const char* kBackKey = "escape";
+bool backKeyDown();
+
 // Whether the name is one the game knows.
 bool isKeyName(std::string_view name);
 

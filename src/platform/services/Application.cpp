@@ -1,5 +1,7 @@
 #include "platform/services/Application.h"
 
+#include <utility>
+
 #include "platform/log/Log.h"
 
 namespace bl::Application {
@@ -8,6 +10,11 @@ Platform g_platform = Platform::Desktop;
 bool g_reachable = true;
 bool g_quit = false;
 SleepTimeout g_sleep = SleepTimeout::SystemSetting;
+#ifdef BAYLINE_STORE_ID
+std::string g_storeId = BAYLINE_STORE_ID;
+#else
+std::string g_storeId = "com.baylinegames.bayline";
+#endif
 } // namespace
 
 Platform platform() { return g_platform; }
@@ -40,6 +47,9 @@ void quit() {
 }
 bool quitRequested() { return g_quit; }
 void clearQuit() { g_quit = false; }
+
+const std::string& storeIdentifier() { return g_storeId; }
+void setStoreIdentifier(std::string id) { g_storeId = std::move(id); }
 
 void setSleepTimeout(SleepTimeout t) { g_sleep = t; }
 SleepTimeout sleepTimeout() { return g_sleep; }

@@ -25,6 +25,11 @@ void quit();
 bool quitRequested();
 void clearQuit();
 
+// The game's identifier in the app stores ("market://details?id=" + this is its
+// store page). A build setting; tests may change it.
+const std::string& storeIdentifier();
+void setStoreIdentifier(std::string id);
+
 // Screen sleep timeout: the game only ever asks for "never sleep".
 enum class SleepTimeout { SystemSetting, NeverSleep };
 void setSleepTimeout(SleepTimeout t);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtx/easing.hpp>
@@ -136,6 +137,22 @@ std::span<const Ease> allEases() {
 const char* easeName(Ease e) {
     auto i = size_t(e);
     return i < kNames.size() ? kNames[i] : "?";
+}
+
+bool parseEase(std::string_view name, Ease& out) {
+    auto same = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    };
+    for (size_t i = 0; i < kNames.size(); ++i)
+        if (same(name, kNames[i])) {
+            out = Ease(i);
+            return true;
+        }
+    return false;
 }
 
 float punchWave(float t, int vibrato, float elasticity) {

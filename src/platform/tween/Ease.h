@@ -3,6 +3,7 @@
 // between its start and end values. The standard curves come from glm; Spring and
 // Punch are the game's own.
 #include <span>
+#include <string_view>
 
 namespace bl {
 
@@ -55,6 +56,10 @@ std::span<const Ease> allEases();
 
 // The curve's name as written in code ("InOutQuad"); "?" for a value out of range.
 const char* easeName(Ease e);
+
+// The curve of a name as easeName writes it, matched without regard to case
+// ("inOutQuad" and "INOUTQUAD" both find InOutQuad); false for any other text.
+bool parseEase(std::string_view name, Ease& out);
 
 // Punch shape for t in [0, 1] (clamped): `vibrato` oscillations (>= 1) that decay
 // linearly to 0 at t = 1. Elasticity in [0, 1] scales the swings to the opposite

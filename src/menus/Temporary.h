@@ -1,0 +1,18 @@
+#pragma once
+// Lets a scene switch off the button on the same object (OnHide), for a button that
+// has done its job for this visit. OnShow is there for the scenes' other half of
+// the pair and changes nothing.
+#include "platform/reflect/Reflection.h"
+#include "platform/scene/Component.h"
+
+namespace bl {
+
+class Temporary : public Component {
+public:
+    void OnShow();
+    void OnHide();
+
+    static void reflect(Reflection<Temporary>& r);
+};
+
+} // namespace bl

@@ -1,0 +1,7 @@
+#include "menus/VerticalRotation.h"
+
+namespace bl {
+
+void VerticalRotation::reflect(Reflection<VerticalRotation>& r) { reflectLoop(r); }
+
+} // namespace bl
