@@ -13,6 +13,9 @@
 #include "level/Tutorial.h"
 #include "level/bubbleEffect.h"
 #include "menus/CarChange.h"
+#include "menus/DailyRewardUI.h"
+#include "menus/DailyRewards.h"
+#include "menus/DailyRewardsInterface.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/EngineSound.h"
@@ -76,6 +79,9 @@ void registerAllTypes() {
     r.add<LevelSelection>("LevelSelection");
     r.add<LevelScrollbar>("LevelScrollbar");
     r.add<CarChange>("CarChange");
+    r.add<DailyRewards>("DailyRewards");
+    r.add<DailyRewardsInterface>("DailyRewardsInterface");
+    r.add<DailyRewardUI>("DailyRewardUI");
 }
 
 } // namespace bl::app
