@@ -11,7 +11,10 @@ void show(SceneObject* o, bool on) {
 template <typename T> SceneObject* objectOf(const Ref<T>& r) { return r ? &r->object() : nullptr; }
 } // namespace
 
-void DailyRewardUI::awake() { _instance = Ref<DailyRewardUI>(this); }
+void DailyRewardUI::awake() {
+    _instance = Ref<DailyRewardUI>(this);
+    if (Text* t = buttonCaption()) lockedCaption_ = t->text;
+}
 
 Text* DailyRewardUI::buttonCaption() const {
     Button* b = GetButton.get();
@@ -42,6 +45,11 @@ void DailyRewardUI::Refresh() {
         show(objectOf(checkIn), false);
         if (Button* b = GetButton.get()) b->interactable = false;
         isUnclaimunavialable = true;
+        // A tile claimed earlier in this visit whose series has started again (after the
+        // seventh day, or a missed day) looks as it did before it was claimed.
+        show(TimeText.get(), true);
+        setPulse(false);
+        setCaption(lockedCaption_.c_str());
         break;
     case DailyRewardState::UNCLAIMED_AVAILABLE:
         show(objectOf(checkIn), false);

@@ -44,6 +44,9 @@ public:
     Component* pulse() const;
 
     static void reflect(Reflection<DailyRewardUI>& r);
+
+private:
+    std::string lockedCaption_; // the caption the scene gives a tile not yet due
 };
 
 } // namespace bl

@@ -65,7 +65,7 @@ Routine DailyRewardsCore::InitializeDate() {
     if (WorldClockBuilder::currentState == S::NotInitialized)
         co_await WorldClockBuilder::GetWorldTime(worldClockUrl, worldClockFMT, maxRetries, timeoutSeconds);
     else if (WorldClockBuilder::currentState == S::Initializing)
-        co_await WaitUntil{[] { return WorldClockBuilder::currentState != S::Initializing; }};
+        while (WorldClockBuilder::currentState == S::Initializing) co_await NextFrame{};
 
     if (WorldClockBuilder::currentState == S::Initialized) {
         now = WorldClockBuilder::worldClockDate;

@@ -26,7 +26,7 @@ template <typename T> void onClick(const Ref<Button>& b, DailyRewardsInterface* 
         if (DailyRewardsInterface* s = ref.get()) (s->*fn)();
     });
 }
-constexpr float kDaySeconds = 24.0f * 3600.0f;
+constexpr double kDaySeconds = 24.0 * 3600.0;
 } // namespace
 
 void DailyRewardsInterface::awake() {
@@ -156,31 +156,31 @@ void DailyRewardsInterface::UpdateUI() {
         readyToClaim = false;
     }
     dayNum = cal->availableReward;
-    if (timeawi.size() < dailyTimeText.size()) timeawi.resize(dailyTimeText.size(), 0.0f);
+    if (timeawi.size() < dailyTimeText.size()) timeawi.resize(dailyTimeText.size(), 0.0);
     // With a prize due, the tile after it comes 24 hours after today's claim. With none
     // due, the next tile comes when the waiting time is up, not a whole day later.
-    float firstWait = kDaySeconds;
+    double firstWait = kDaySeconds;
     countFrom_ = dayNum;
     if (dayNum == 0) {
         countFrom_ = std::max(0, cal->lastReward);
-        firstWait = std::max(0.0f, float(cal->GetTimeDifference().totalSeconds()));
+        firstWait = std::max(0.0, cal->GetTimeDifference().totalSeconds());
     }
     for (size_t i = 0; i < dailyTimeText.size(); ++i) {
         if (int(i) < countFrom_) {
             setText(dailyTimeText[i], "CLAIMED");
             timeawi[i] = 0;
         } else {
-            timeawi[i] = firstWait + float(int(i) - countFrom_) * kDaySeconds;
-            setText(dailyTimeText[i], SetTimeSpan(timeawi[i]));
+            timeawi[i] = firstWait + double(int(i) - countFrom_) * kDaySeconds;
+            setText(dailyTimeText[i], SetTimeSpan(float(timeawi[i])));
         }
     }
 }
 
 void DailyRewardsInterface::fixedUpdate() {
-    const float step = Time::fixedDeltaTime();
+    const double step = Time::fixedDeltaTime();
     for (size_t i = size_t(std::max(0, countFrom_)); i < dailyTimeText.size() && i < timeawi.size(); ++i) {
         timeawi[i] -= step;
-        setText(dailyTimeText[i], SetTimeSpan(timeawi[i]));
+        setText(dailyTimeText[i], SetTimeSpan(float(timeawi[i])));
     }
 }
 

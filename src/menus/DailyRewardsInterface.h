@@ -42,7 +42,9 @@ public:
     Ref<DailyRewards> dailyRewards;
     std::vector<Ref<Text>> dailyTimeText;
     int32_t dayNum = 0;
-    std::vector<float> timeawi = std::vector<float>(7, 0.0f);
+    // Seconds left per tile. Kept in double: a float near 518400 (six days) cannot take
+    // away a 0.02 s physics step without rounding it by half as much again.
+    std::vector<double> timeawi = std::vector<double>(7, 0.0);
     Ref<SceneObject> EveryThingPanel;
     std::string formattedTs;
 

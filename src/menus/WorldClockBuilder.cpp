@@ -65,7 +65,7 @@ Routine WorldClockBuilder::GetWorldTime(std::string url, std::string fmt, int ma
     bool received = false;
     while (connectrionRetries < maxRetries) {
         std::shared_ptr<WebRequest> request = WebGet::get(url, timeoutSeconds);
-        co_await WaitUntil{[request] { return request->done(); }};
+        while (!request->done()) co_await NextFrame{};
         const WebResponse& answer = request->response();
         if (answer.ok()) {
             text = answer.body;

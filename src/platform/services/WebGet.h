@@ -1,7 +1,7 @@
 #pragma once
 // Web GET for the game: the request runs with libcurl on a worker thread of its own,
 // and the game thread polls the handle once a frame (a routine does
-// `co_await WaitUntil{[r] { return r->done(); }}`), so a server that hangs costs the
+// `while (!r->done()) co_await NextFrame{};`), so a server that hangs costs the
 // game nothing but the wait. Only http and https, no redirects; the timeout bounds
 // the whole transfer. An answer other than 2xx, a transfer error, a timeout or an
 // answer larger than 1 MB is an error with a reason.
