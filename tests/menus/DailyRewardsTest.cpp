@@ -249,6 +249,27 @@ TEST_F(DailyRewardsTest, DebugOffsetWalksTheWeekAndTheGarageShowsTheBusOwned) {
     EXPECT_EQ(cal().availableReward, 1);
 }
 
+TEST_F(DailyRewardsTest, DebugPanelShowsOnlyInDebugAndItsButtonsMoveTheClock) {
+    openHub();
+    EXPECT_FALSE(shown(kPanel + "/Debug"));
+    open(scenes::VehicleSelection);
+    face().isDebug = true; // before the panel's first frame
+    frame();
+    ASSERT_TRUE(shown(kPanel + "/Debug"));
+    getButton(1).click();
+    auto press = [&](const char* name) { at(kPanel + "/Debug/" + name)->getComponent<Button>()->click(); };
+    press("+1 DAY");
+    EXPECT_EQ(cal().debugTime.ticks, DateTimeSpan::fromHours(24).ticks);
+    EXPECT_EQ(claimableTiles(), std::vector<int>{2});
+    press("+1 HOUR");
+    EXPECT_EQ(cal().debugTime.ticks, DateTimeSpan::fromHours(25).ticks);
+    press("RESET");
+    EXPECT_EQ(cal().debugTime.ticks, 0);
+    EXPECT_FALSE(prefs::hasKey("LastRewardTime"));
+    press("RELOAD");
+    EXPECT_TRUE(world->scenes().loadPending());
+}
+
 TEST_F(DailyRewardsTest, AfterTheSeventhDayComesDayOne) {
     openHub();
     for (int d = 1; d <= 7; ++d) {
