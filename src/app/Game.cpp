@@ -30,9 +30,11 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/Application.h"
 #include "platform/services/Autopilot.h"
+#include "platform/services/ConfigFiles.h"
 #include "platform/services/OpenUrl.h"
 #include "platform/services/Reachability.h"
 #include "platform/services/RemoteSettings.h"
+#include "platform/services/WebGet.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +142,8 @@ struct ServiceScope {
     std::unique_ptr<PrefsStore> prefs;
     std::unique_ptr<Analytics> analytics;
     ~ServiceScope() {
+        // A world-clock request still under way must not outlive the run by much.
+        WebGet::cancelAll(1.0);
         prefs::install(nullptr);
         analytics::install(nullptr);
         log::closeFile();
@@ -196,6 +200,7 @@ int run(const Options& o) {
                  " (looked for scenes/scenes.json)");
         return o.assetsDir.empty() ? 1 : 2;
     }
+    ConfigFiles::setDirs(assets, dataDir);
 
     RemoteSettings::clear();
     RemoteSettings::mergeFile(assets + "/config/remote-settings.json", false);
@@ -297,7 +302,10 @@ int run(const Options& o) {
         if (HoodScript* hood = HoodScript::instance.get();
             hood && (Input::getKeyDown("escape") || (window && wasFocused && !window->focused())))
             hood->PauseFromPlatform();
-        if (window) wasFocused = window->focused();
+        if (window) {
+            wasFocused = window->focused();
+            Application::notifyPause(!window->focused() || window->minimized());
+        }
         bool quitAfterFrame = false;
         if (script) {
             auto st = script->step(world);

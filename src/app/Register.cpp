@@ -18,6 +18,9 @@
 #include "menus/CamLerp.h"
 #include "menus/CarChange.h"
 #include "menus/CheckQualitySettingsOnGamePlay.h"
+#include "menus/DailyRewardUI.h"
+#include "menus/DailyRewards.h"
+#include "menus/DailyRewardsInterface.h"
 #include "menus/FadeIn.h"
 #include "menus/FadeOut.h"
 #include "menus/GameSettingsManager.h"
@@ -112,6 +115,9 @@ void registerAllTypes() {
     r.add<FadeIn>("FadeIn");
     r.add<FadeOut>("FadeOut");
     r.add<Temporary>("Temporary");
+    r.add<DailyRewards>("DailyRewards");
+    r.add<DailyRewardsInterface>("DailyRewardsInterface");
+    r.add<DailyRewardUI>("DailyRewardUI");
 }
 
 } // namespace bl::app

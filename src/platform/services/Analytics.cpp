@@ -1,6 +1,7 @@
 #include "platform/services/Analytics.h"
 
 #include "platform/log/Log.h"
+#include "platform/services/HttpCommon.h"
 
 #include <nlohmann/json.hpp>
 
@@ -305,20 +306,6 @@ void JsonlAnalytics::resource(ResourceFlow flow, std::string_view currency, floa
 
 namespace {
 
-bool isHttpUrl(const std::string& url) {
-    auto startsWith = [&](const char* prefix) {
-        size_t n = std::strlen(prefix);
-        if (url.size() <= n) return false;
-        for (size_t i = 0; i < n; ++i)
-            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-        return true;
-    };
-    if (!startsWith("http://") && !startsWith("https://")) return false;
-    for (char c : url)
-        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
-    return true;
-}
-
 bool writeAllFd(int fd, const std::string& bytes) {
     const char* p = bytes.data();
     size_t n = bytes.size();
@@ -340,17 +327,10 @@ std::string dirOf(const std::string& path) {
 
 size_t discardBody(char*, size_t size, size_t n, void*) { return size * n; }
 
-// Non-zero aborts the transfer: the game is shutting down.
-int cancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return flag && static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
-}
-
-std::once_flag g_curlInit;
-
 } // namespace
 
 AnalyticsUploader::Post AnalyticsUploader::curlPost(long timeoutSeconds, const std::atomic<bool>* cancel) {
-    std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    http::globalInit();
     return [timeoutSeconds, cancel](const std::string& url, const std::string& body, std::string& error) {
         CURL* c = curl_easy_init();
         if (!c) {
@@ -358,26 +338,12 @@ AnalyticsUploader::Post AnalyticsUploader::curlPost(long timeoutSeconds, const s
             return false;
         }
         curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+        http::configure(c, url.c_str(), timeoutSeconds * 1000L, cancel);
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-        curl_easy_setopt(c, CURLOPT_TIMEOUT, timeoutSeconds);
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, std::min(timeoutSeconds, 5L));
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L); // a worker thread must not take signals
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-#if LIBCURL_VERSION_NUM >= 0x075500
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-#else
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-#endif
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &discardBody);
-        if (cancel) {
-            curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-            curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &cancelled);
-            curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
-        }
         CURLcode rc = curl_easy_perform(c);
         long status = 0;
         if (rc == CURLE_OK) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
@@ -398,7 +364,7 @@ AnalyticsUploader::Post AnalyticsUploader::curlPost(long timeoutSeconds, const s
 AnalyticsUploader::AnalyticsUploader(std::string outboxPath, UploadSettings settings, Post post)
     : outbox_(std::move(outboxPath)), side_(outbox_ + ".uploaded"), settings_(std::move(settings)) {
     if (settings_.url.empty()) return;
-    if (!isHttpUrl(settings_.url)) {
+    if (!http::isHttpUrl(settings_.url)) {
         // The address may carry a token: it is not repeated here.
         BL_WARN("analytics upload: the configured address is not an http or https URL; nothing is sent");
         return;

@@ -4,6 +4,9 @@
 
 #include "platform/log/Log.h"
 
+#include <utility>
+#include <vector>
+
 namespace bl::Application {
 namespace {
 Platform g_platform = Platform::Desktop;
@@ -15,6 +18,9 @@ std::string g_storeId = BAYLINE_STORE_ID;
 #else
 std::string g_storeId = "com.baylinegames.bayline";
 #endif
+bool g_paused = false;
+int g_nextListener = 1;
+std::vector<std::pair<int, PauseListener>> g_pauseListeners;
 } // namespace
 
 Platform platform() { return g_platform; }
@@ -53,4 +59,27 @@ void setStoreIdentifier(std::string id) { g_storeId = std::move(id); }
 
 void setSleepTimeout(SleepTimeout t) { g_sleep = t; }
 SleepTimeout sleepTimeout() { return g_sleep; }
+
+int addPauseListener(PauseListener listener) {
+    g_pauseListeners.emplace_back(g_nextListener, std::move(listener));
+    return g_nextListener++;
+}
+
+void removePauseListener(int id) {
+    std::erase_if(g_pauseListeners, [id](const auto& l) { return l.first == id; });
+}
+
+void notifyPause(bool paused) {
+    if (paused == g_paused) return;
+    g_paused = paused;
+    // A listener may remove itself (or others) while being told.
+    auto snapshot = g_pauseListeners;
+    for (auto& [id, fn] : snapshot) {
+        bool still = false;
+        for (auto& l : g_pauseListeners) still = still || l.first == id;
+        if (still && fn) fn(paused);
+    }
+}
+
+bool paused() { return g_paused; }
 } // namespace bl::Application

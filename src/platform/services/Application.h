@@ -1,6 +1,7 @@
 #pragma once
 // What the device reports and the few things the game asks of the application:
 // platform, internet reachability, quitting, keeping the screen awake.
+#include <functional>
 #include <string>
 
 namespace bl {
@@ -34,6 +35,16 @@ void setStoreIdentifier(std::string id);
 enum class SleepTimeout { SystemSetting, NeverSleep };
 void setSleepTimeout(SleepTimeout t);
 SleepTimeout sleepTimeout();
+
+// The game going to the background (paused = true) and coming back (false), as a
+// phone reports it; the desktop runner reports a minimised or unfocused window.
+// Listeners run on the game thread, in the order they were added.
+using PauseListener = std::function<void(bool paused)>;
+int addPauseListener(PauseListener listener);
+void removePauseListener(int id);
+// Tells every listener, once per change.
+void notifyPause(bool paused);
+bool paused();
 } // namespace Application
 
 } // namespace bl

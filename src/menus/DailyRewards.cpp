@@ -1,0 +1,140 @@
+#include "menus/DailyRewards.h"
+
+#include <cstdlib>
+#include <limits>
+
+#include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
+#include "state/Keys.h"
+
+namespace bl {
+
+namespace {
+constexpr const char* kLastReward = "LastReward";
+constexpr const char* kLastRewardTime = "LastRewardTime";
+constexpr const char* kDebugTime = "DebugTime";
+constexpr const char* kDayCounter = "DayCounter";
+
+int32_t addCash(int32_t wallet, int32_t amount) {
+    int64_t sum = int64_t(wallet) + int64_t(amount);
+    if (sum > std::numeric_limits<int32_t>::max()) sum = std::numeric_limits<int32_t>::max();
+    if (sum < std::numeric_limits<int32_t>::min()) sum = std::numeric_limits<int32_t>::min();
+    return int32_t(sum);
+}
+} // namespace
+
+int DailyRewards::vehicleOfDay(int day) {
+    static const int kVehicles[8] = {0, 0, 3, 5, 6, 7, 8, 10};
+    return day >= 0 && day <= 7 ? kVehicles[day] : 0;
+}
+
+int DailyRewards::captionNumberOfDay(int day) { return day >= 2 && day <= 7 ? (day - 1) * 10 : 0; }
+
+std::string DailyRewards::key(const char* base) const {
+    if (instanceId == 0) return base;
+    return std::string(base) + "_" + std::to_string(instanceId);
+}
+
+void DailyRewards::start() { startRoutine(startUp()); }
+
+Routine DailyRewards::startUp() {
+    co_await InitializeDate();
+    if (!isInitialized) {
+        onInitialize(true, errorMessage);
+        co_return;
+    }
+    debugTime = DateTimeSpan::fromHours(prefs::getInt(key(kDebugTime)));
+    CheckRewards();
+    onInitialize(false, std::string());
+}
+
+void DailyRewards::CheckRewards() {
+    const std::string stored = prefs::getString(key(kLastRewardTime));
+    lastReward = prefs::getInt(key(kLastReward));
+    const int count = int(rewards.size());
+
+    if (stored.empty()) {
+        availableReward = 1;
+        return;
+    }
+    std::string error;
+    DateTime parsed;
+    if (!DateTime::parseRoundTrip(stored, parsed, error)) {
+        BL_WARN("daily prizes: stored ", key(kLastRewardTime), " \"", stored.substr(0, 40), "\" does not read (",
+                error, "); the series starts again at day 1");
+        lastReward = 0;
+        availableReward = 1;
+        return;
+    }
+    lastRewardTime = parsed;
+    const DateTimeSpan elapsed = (now + debugTime) - lastRewardTime;
+    days = int32_t(std::llabs(elapsed.ticks) / DateTimeSpan::kTicksPerHour / 24);
+
+    if (days == 0) {
+        availableReward = 0;
+    } else if (days == 1) {
+        if (lastReward == count) {
+            availableReward = 1;
+            lastReward = 0;
+        } else if (lastReward < 0 || lastReward > count) {
+            BL_WARN("daily prizes: stored ", key(kLastReward), " ", lastReward,
+                    " is not a day of the calendar; the series starts again at day 1");
+            availableReward = 1;
+            lastReward = 0;
+        } else {
+            availableReward = lastReward + 1;
+        }
+    } else {
+        lastReward = 0;
+        availableReward = 1;
+    }
+}
+
+void DailyRewards::ClaimPrize() {
+    const int d = availableReward;
+    if (d == 0) {
+        BL_ERROR("Error! The player is trying to claim the same reward twice.");
+    } else {
+        if (int v = vehicleOfDay(d); v != 0) prefs::setInt(keys::vehicleOwned(v), 1);
+        onClaimPrize(d);
+        const int32_t amount = GetReward(d).reward;
+        prefs::setInt(keys::TotalEarning, addCash(prefs::getInt(keys::TotalEarning), amount));
+        prefs::setInt(keys::dailyReward, amount);
+        prefs::setInt(key(kLastReward), d);
+        prefs::setString(key(kLastRewardTime), (now + debugTime).toRoundTrip());
+        prefs::setInt(key(kDebugTime), int32_t(debugTime.ticks / DateTimeSpan::kTicksPerHour));
+    }
+    CheckRewards();
+}
+
+DateTimeSpan DailyRewards::GetTimeDifference() const {
+    return DateTimeSpan::fromHours(24) - ((now + debugTime) - lastRewardTime);
+}
+
+Reward DailyRewards::GetReward(int day) const {
+    if (day < 1 || day > int(rewards.size())) return Reward{};
+    return rewards[size_t(day - 1)];
+}
+
+void DailyRewards::Reset() {
+    prefs::deleteKey(key(kLastReward));
+    prefs::deleteKey(key(kLastRewardTime));
+    prefs::deleteKey(key(kDebugTime));
+    prefs::setInt(kDayCounter, 0);
+}
+
+void DailyRewards::OnApplicationPause(bool pauseStatus) {
+    DailyRewardsCore::OnApplicationPause(pauseStatus);
+    if (isInitialized) CheckRewards();
+}
+
+void DailyRewards::reflect(Reflection<DailyRewards>& r) {
+    reflectCore(r);
+    r.field("rewards", &DailyRewards::rewards);
+    r.field("keepOpen", &DailyRewards::keepOpen);
+    r.method("ClaimPrize", &DailyRewards::ClaimPrize);
+    r.method("CheckRewards", &DailyRewards::CheckRewards);
+    r.method("Reset", &DailyRewards::Reset);
+}
+
+} // namespace bl
