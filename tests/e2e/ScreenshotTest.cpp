@@ -223,53 +223,27 @@ screenshot @/results0.png
     return s;
 }
 
-class Screens : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        play_ = new GameRun(runWindowed(playScript(), {"--autopilot", "--seed", "3"}, makeTempDir("screens")));
+// The run failed for want of a graphics context, not for anything the game did.
+bool noWindowHere(const GameRun& r) {
+    return r.status != 0 &&
+           (r.err.find("run with --headless") != std::string::npos || r.err.find("renderer:") != std::string::npos);
+}
 
-        // The level in a phone held upright; the level is chosen first, without a window.
-        std::string dir = makeTempDir("screens-tall");
-        writeFile(dir + "/choose.script", "set-int Level 1\nset-int Vehicle 1\nset-int On 1\nquit\n");
-        runGame({"--headless", "--data-dir", dir, "--script", dir + "/choose.script"});
-        std::string tall = "draw off\nwait 1\nscreenshot @/tall1.png\n";
-        for (const char* p : kTallHud) tall += std::string("rect ") + p + "\n";
-        tall += "wait 3\nscreenshot @/tall2.png\nquit\n";
-        tall_ = new GameRun(runWindowed(tall, {"--start-scene", "Game Play", "--window", "720x1280"}, dir));
-    }
-    static void TearDownTestSuite() {
-        delete play_;
-        delete tall_;
-        play_ = tall_ = nullptr;
-    }
+Image shot(const GameRun& run, const std::string& name) {
+    Image img = run.shot(name);
+    EXPECT_FALSE(img.empty()) << name << " was not saved";
+    return img;
+}
 
-    void SetUp() override {
-        for (const GameRun* r : {play_, tall_})
-            if (r->status != 0 && (r->err.find("run with --headless") != std::string::npos ||
-                                   r->err.find("renderer:") != std::string::npos))
-                GTEST_SKIP() << "no OpenGL window can be made here (offscreen video driver, Mesa): " << r->err;
-        ASSERT_EQ(play_->status, 0) << play_->err;
-        ASSERT_EQ(tall_->status, 0) << tall_->err;
-    }
+constexpr const char* kTallHud[] = {"HUD/Clock", "HUD/Earning", "HUD/Pause", "HUD/Rewind", "HUD/Controls/Accelerator",
+                                    "HUD/Map"};
 
-    static Image shot(const GameRun& run, const std::string& name) {
-        Image img = run.shot(name);
-        EXPECT_FALSE(img.empty()) << name << " was not saved";
-        return img;
-    }
-
-    static constexpr const char* kTallHud[] = {"HUD/Clock", "HUD/Earning", "HUD/Pause", "HUD/Rewind",
-                                               "HUD/Controls/Accelerator", "HUD/Map"};
-    static inline GameRun* play_ = nullptr;
-    static inline GameRun* tall_ = nullptr;
-};
-
-TEST_F(Screens, SplashShowsTheTitleInItsPlace) {
-    Image img = shot(*play_, "splash");
+void checkSplashShowsTheTitleInItsPlace(const GameRun& play) {
+    Image img = shot(play, "splash");
     ASSERT_FALSE(img.empty());
     EXPECT_EQ(img.width, 1280);
     EXPECT_EQ(img.height, 720);
-    PixelRect title = play_->rect("Splash Screen/Title");
+    PixelRect title = play.rect("Splash Screen/Title");
     Rgb ink = colourOf("Splash", "Splash Screen/Title", "Text");
     int inside = img.countNear(title, ink, 24);
     EXPECT_GT(inside, title.area() / 50) << "the title's letters are drawn inside its rect";
@@ -277,8 +251,8 @@ TEST_F(Screens, SplashShowsTheTitleInItsPlace) {
     EXPECT_LT(img.countNear({0, 0, img.width, title.top}, ink, 24), 20) << "nothing of the title's colour above it";
 }
 
-TEST_F(Screens, GarageShowsTheBusAndFilledStatBars) {
-    Image img = shot(*play_, "garage");
+void checkGarageShowsTheBusAndFilledStatBars(const GameRun& play) {
+    Image img = shot(play, "garage");
     ASSERT_FALSE(img.empty());
     // The owned first bus stands in the middle of the showroom.
     Rgb livery = liveryOf("BusModel1");
@@ -289,7 +263,7 @@ TEST_F(Screens, GarageShowsTheBusAndFilledStatBars) {
     Rgb empty = colourOf("Vehicle Selection", "Garage/Stats/Stat Speed/Bar", "Image");
     for (const char* stat : kStats) {
         SCOPED_TRACE(stat);
-        PixelRect bar = play_->rect(std::string("Garage/Stats/Stat ") + stat + "/Bar");
+        PixelRect bar = play.rect(std::string("Garage/Stats/Stat ") + stat + "/Bar");
         ASSERT_GT(bar.area(), 0);
         int filled = img.countNear(bar, fill, 12), rest = img.countNear(bar, empty, 12);
         // Every bus has some of every stat and none has the most of all five.
@@ -299,20 +273,20 @@ TEST_F(Screens, GarageShowsTheBusAndFilledStatBars) {
     }
 }
 
-TEST_F(Screens, LevelSelectionShowsTheLevelButtons) {
-    Image img = shot(*play_, "levels");
+void checkLevelSelectionShowsTheLevelButtons(const GameRun& play) {
+    Image img = shot(play, "levels");
     ASSERT_FALSE(img.empty());
     Rgb face = colourOf("Level Selection", "Level Selection/Row/Level 2", "Image");
     int onScreen = 0;
     for (int i = 1; i <= 15; ++i) {
         SCOPED_TRACE(i);
         std::string path = "Level Selection/Row/Level " + std::to_string(i);
-        PixelRect button = play_->rect(path);
+        PixelRect button = play.rect(path);
         if (button.left < 0 || button.right > img.width || button.area() == 0) continue; // scrolled out of view
         ++onScreen;
         EXPECT_GT(img.countNear(button, face, 16), button.area() / 10) << "the button is drawn in its rect";
         // The level's number: pixels of the number's rect unlike the panel behind it.
-        PixelRect number = play_->rect(path + "/Number");
+        PixelRect number = play.rect(path + "/Number");
         Rgb panel = img.at(number.left + 2, number.top + 2);
         int ink = img.count(number, [&](Rgb p) {
             return std::abs(p.r - panel.r) + std::abs(p.g - panel.g) + std::abs(p.b - panel.b) > 120;
@@ -322,15 +296,15 @@ TEST_F(Screens, LevelSelectionShowsTheLevelButtons) {
     EXPECT_GE(onScreen, 4) << "a row of level buttons fills the screen";
 }
 
-TEST_F(Screens, LevelShowsTheBusAheadAndARunningClock) {
-    Image a = shot(*play_, "chase1"), b = shot(*play_, "chase2");
+void checkLevelShowsTheBusAheadAndARunningClock(const GameRun& play) {
+    Image a = shot(play, "chase1"), b = shot(play, "chase2");
     ASSERT_FALSE(a.empty());
     ASSERT_FALSE(b.empty());
     Rgb livery = liveryOf("Bus1");
     PixelRect ahead = fraction(a, 0.3, 0.35, 0.7, 0.95);
     EXPECT_GT(countHue(a, ahead, livery), ahead.area() / 20) << "the chase camera looks at the bus from behind";
 
-    PixelRect clock = play_->rect("HUD/Clock");
+    PixelRect clock = play.rect("HUD/Clock");
     ASSERT_GT(clock.area(), 0);
     EXPECT_LT(clock.top, a.height / 5) << "the clock sits at the top of the screen";
     Rgb ink = colourOf("Game Play", "HUD/Clock", "Text");
@@ -339,8 +313,8 @@ TEST_F(Screens, LevelShowsTheBusAheadAndARunningClock) {
     EXPECT_GT(a.countDifferent(b, clock, 60), clock.area() / 100) << "three seconds later the clock reads otherwise";
 }
 
-TEST_F(Screens, BoardingCutSceneLooksAtTheBusFromTheSide) {
-    Image chase = shot(*play_, "chase1"), side = shot(*play_, "boarding");
+void checkBoardingCutSceneLooksAtTheBusFromTheSide(const GameRun& play) {
+    Image chase = shot(play, "chase1"), side = shot(play, "boarding");
     ASSERT_FALSE(side.empty());
     ASSERT_FALSE(chase.empty());
     Rgb livery = liveryOf("Bus1");
@@ -354,13 +328,13 @@ TEST_F(Screens, BoardingCutSceneLooksAtTheBusFromTheSide) {
     EXPECT_GT(sideWidth, chaseWidth * 2) << "the side camera, not the chase camera, is drawing";
 }
 
-TEST_F(Screens, ResultsCountTheFiguresUp) {
-    Image before = shot(*play_, "results0"), after = shot(*play_, "results");
+void checkResultsCountTheFiguresUp(const GameRun& play) {
+    Image before = shot(play, "results0"), after = shot(play, "results");
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(after.empty());
     for (const char* f : kFigures) {
         SCOPED_TRACE(f);
-        PixelRect r = play_->rect(f);
+        PixelRect r = play.rect(f);
         ASSERT_GT(r.area(), 0);
         Rgb ink = colourOf("Game Over", f, "Text");
         EXPECT_GT(after.countNear(r, ink, 30), r.area() / 100) << "the counted figure is shown";
@@ -368,27 +342,27 @@ TEST_F(Screens, ResultsCountTheFiguresUp) {
     }
 }
 
-TEST_F(Screens, TallWindowKeepsTheHudOnScreen) {
-    Image a = shot(*tall_, "tall1"), b = shot(*tall_, "tall2");
+void checkTallWindowKeepsTheHudOnScreen(const GameRun& tall) {
+    Image a = shot(tall, "tall1"), b = shot(tall, "tall2");
     ASSERT_FALSE(a.empty());
     ASSERT_FALSE(b.empty());
     EXPECT_EQ(a.width, 720);
     EXPECT_EQ(a.height, 1280);
     for (const char* p : kTallHud) {
         SCOPED_TRACE(p);
-        PixelRect r = tall_->rect(p);
+        PixelRect r = tall.rect(p);
         ASSERT_GT(r.area(), 0);
         EXPECT_GE(r.left, 0);
         EXPECT_GE(r.top, 0);
         EXPECT_LE(r.right, a.width);
         EXPECT_LE(r.bottom, a.height);
     }
-    for (size_t i = 0; i < tall_->missing.size(); ++i) ADD_FAILURE() << "not shown: " << tall_->missing[i];
-    PixelRect clock = tall_->rect("HUD/Clock");
+    for (size_t i = 0; i < tall.missing.size(); ++i) ADD_FAILURE() << "not shown: " << tall.missing[i];
+    PixelRect clock = tall.rect("HUD/Clock");
     Rgb ink = colourOf("Game Play", "HUD/Clock", "Text");
     EXPECT_GT(a.countNear(clock, ink, 30), clock.area() / 50);
     EXPECT_GT(a.countDifferent(b, clock, 60), clock.area() / 100);
-    PixelRect pedal = tall_->rect("HUD/Controls/Accelerator");
+    PixelRect pedal = tall.rect("HUD/Controls/Accelerator");
     Rgb green = colourOf("Game Play", "HUD/Controls/Accelerator", "Image");
     EXPECT_GT(countHue(a, pedal, green), pedal.area() / 3) << "the pedal is drawn where it was laid out";
     Rgb livery = liveryOf("Bus1");
@@ -397,3 +371,37 @@ TEST_F(Screens, TallWindowKeepsTheHudOnScreen) {
 }
 
 } // namespace
+
+// One fresh install played in a window from the splash to the results of level 1.
+TEST(Screens, EveryScreenOfAPlayThroughShowsWhatItMust) {
+    GameRun play = runWindowed(playScript(), {"--autopilot", "--seed", "3"}, makeTempDir("screens"));
+    if (noWindowHere(play)) GTEST_SKIP() << "no OpenGL window can be made here (offscreen video driver, Mesa): " << play.err;
+    ASSERT_EQ(play.status, 0) << play.err;
+    struct Screen {
+        const char* name;
+        void (*check)(const GameRun&);
+    };
+    for (Screen s : {Screen{"splash", checkSplashShowsTheTitleInItsPlace},
+                     Screen{"garage", checkGarageShowsTheBusAndFilledStatBars},
+                     Screen{"level selection", checkLevelSelectionShowsTheLevelButtons},
+                     Screen{"level", checkLevelShowsTheBusAheadAndARunningClock},
+                     Screen{"boarding", checkBoardingCutSceneLooksAtTheBusFromTheSide},
+                     Screen{"results", checkResultsCountTheFiguresUp}}) {
+        SCOPED_TRACE(s.name);
+        s.check(play);
+    }
+}
+
+// The level in a phone held upright; the level is chosen first, without a window.
+TEST(Screens, TallWindowKeepsTheHudOnScreen) {
+    std::string dir = makeTempDir("screens-tall");
+    writeFile(dir + "/choose.script", "set-int Level 1\nset-int Vehicle 1\nset-int On 1\nquit\n");
+    ASSERT_EQ(runGame({"--headless", "--data-dir", dir, "--script", dir + "/choose.script"}).status, 0);
+    std::string script = "draw off\nwait 1\nscreenshot @/tall1.png\n";
+    for (const char* p : kTallHud) script += std::string("rect ") + p + "\n";
+    script += "wait 3\nscreenshot @/tall2.png\nquit\n";
+    GameRun tall = runWindowed(script, {"--start-scene", "Game Play", "--window", "720x1280"}, dir);
+    if (noWindowHere(tall)) GTEST_SKIP() << "no OpenGL window can be made here (offscreen video driver, Mesa): " << tall.err;
+    ASSERT_EQ(tall.status, 0) << tall.err;
+    checkTallWindowKeepsTheHudOnScreen(tall);
+}
