@@ -31,7 +31,9 @@ Drives the bus game in a window, or without one with --headless.
                            wait S | until-scene NAME [TIMEOUT] |
                            call Type.Method [ARG] | key down NAME | key up NAME |
                            set-int KEY V | set-float KEY V | set-string KEY V |
-                           autopilot on|off | screenshot FILE | dump-prefs | quit
+                           autopilot on|off | until-active PATH [TIMEOUT] |
+                           draw on|off | screenshot FILE | rect PATH |
+                           dump-prefs | quit
   --dump-prefs           at exit, print every stored key as one JSON object
   --fps                  show the frame-rate overlay in the window
   --window WxH           the window's size in pixels (default 1280x720), e.g.

@@ -36,9 +36,20 @@ TEST(Script, RectTakesTheWholeRestAsThePath) {
     EXPECT_EQ(p.commands[1].name, "Results/Level Total/Figure");
 }
 
-TEST(Script, BadPathsAndTimeoutsNameTheLine) {
+TEST(Script, DrawSwitchesOnAndOff) {
+    auto p = parseScript("draw off\nwait 2\ndraw on\n", "t");
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.commands.size(), 3u);
+    EXPECT_EQ(p.commands[0].kind, ScriptCommand::Kind::Draw);
+    EXPECT_FALSE(p.commands[0].on);
+    EXPECT_EQ(p.commands[2].kind, ScriptCommand::Kind::Draw);
+    EXPECT_TRUE(p.commands[2].on);
+}
+
+TEST(Script, BadArgumentsNameTheLine) {
     for (const char* bad : {"rect", "rect /HUD", "rect HUD/", "rect HUD//Clock", "until-active",
-                            "until-active Side Camera -1", "until-active /Bus 3", "until-active Bus 1e9"}) {
+                            "until-active Side Camera -1", "until-active /Bus 3", "until-active Bus 1e9",
+                            "draw", "draw sometimes", "draw on please"}) {
         SCOPED_TRACE(bad);
         auto p = parseScript(std::string("wait 1\n") + bad + "\n", "qa.script");
         EXPECT_NE(p.error.find("qa.script line 2"), std::string::npos) << p.error;
