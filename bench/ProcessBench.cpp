@@ -31,25 +31,35 @@ Child runBayline(std::vector<std::string> args) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "bayline-bench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return c;
     args.insert(args.begin(), {"--data-dir", tmpl});
+    // Everything the child needs is made before the fork: the renderer benchmarks
+    // leave Mesa's worker threads running here, and after a fork only calls that
+    // take no locks are safe until exec.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    if (!std::getenv("SDL_AUDIODRIVER")) env.emplace_back("SDL_AUDIODRIVER=dummy");
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        env.emplace_back("SDL_VIDEODRIVER=offscreen");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(BAYLINE_EXE)};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int nul = open("/dev/null", O_RDWR | O_CLOEXEC);
     int out[2];
-    if (pipe(out) != 0) return c;
+    if (nul < 0 || pipe(out) != 0) return c;
     auto t0 = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        int nul = open("/dev/null", O_RDWR);
         dup2(nul, 0);
         dup2(nul, 2);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        std::vector<char*> argv{const_cast<char*>(BAYLINE_EXE)};
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(BAYLINE_EXE, argv.data());
+        execve(BAYLINE_EXE, argv.data(), envp.data());
         _exit(127);
     }
+    close(nul);
     close(out[1]);
     std::string all;
     char buf[4096];
