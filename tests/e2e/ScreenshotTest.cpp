@@ -7,6 +7,8 @@
 // the scene and bus data, so moving a widget or repainting a bus moves the checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
