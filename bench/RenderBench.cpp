@@ -1,10 +1,22 @@
 // Drawing costs: one frame of a town-sized scene (500 boxes on a ground plane, the
-// sun with shadows, a HUD) at 1280 x 720, at each quality level. Runs offscreen; the
-// frame is waited for, so the time is the whole frame, not only the submission.
+// sun with shadows, a HUD) at 1280 x 720, at each quality level, and the same for
+// the real level with the autopilot driving through it. Runs offscreen; the frame
+// is waited for, so the time is the whole frame, not only the submission.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "Percentiles.h"
+#include "app/Game.h"
+#include "platform/core/Random.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/services/Autopilot.h"
+#include "state/Keys.h"
 
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
@@ -77,6 +89,10 @@ void buildTown(World& world) {
     }
 }
 
+const char* qualityName(int level) {
+    return level == Quality::LOW ? "LOW" : level == Quality::MEDIUM ? "MEDIUM" : "HIGH";
+}
+
 void BM_TownFrame(benchmark::State& state) {
     Gl& g = gl();
     if (!g.renderer) {
@@ -110,7 +126,7 @@ void BM_TownFrame(benchmark::State& state) {
     state.counters["shadowMap"] = g.renderer->shadowMapSize();
     state.counters["msaa"] = g.renderer->msaaSamples();
     if (gpuFrames) state.counters["gpu_ms"] = gpu / gpuFrames;
-    state.SetLabel(level == Quality::LOW ? "LOW" : level == Quality::MEDIUM ? "MEDIUM" : "HIGH");
+    state.SetLabel(qualityName(level));
     Quality::setLevel(Quality::MEDIUM);
     log::setStderr(true);
 }
@@ -139,5 +155,70 @@ void BM_TownFrameWithoutShadows(benchmark::State& state) {
     log::setStderr(true);
 }
 BENCHMARK(BM_TownFrameWithoutShadows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Level 1 with the first bus, the autopilot at the wheel so the view moves along
+// the road as in play. Only drawing is timed; the game frame between two drawn
+// frames runs with the clock paused.
+void BM_LevelFrame(benchmark::State& state) {
+    Gl& g = gl();
+    if (!g.renderer) {
+        state.SkipWithError(("no OpenGL context: " + g.error).c_str());
+        return;
+    }
+    log::setStderr(false);
+    app::registerAllTypes();
+    auto store = PrefsStore::open(":memory:");
+    prefs::install(store.get());
+    int level = int(state.range(0));
+    prefs::setInt(keys::Level, 1);
+    prefs::setInt(keys::Vehicle, 1);
+    prefs::setInt(keys::On, 1);
+    prefs::setInt(keys::Graphics, level);
+    Random::seed(7);
+    Autopilot::setEnabled(true);
+    Quality::setLevel(level);
+    Quality::setShadows(true);
+    {
+        World world;
+        world.scenes().setAssetsDir(BAYLINE_SOURCE_DATA_DIR);
+        if (!world.scenes().loadNow("Game Play")) {
+            state.SkipWithError("cannot load Game Play");
+        } else {
+            // Past the level's opening, with the bus under way.
+            for (int i = 0; i < 120; ++i) world.frame(1.0f / 60);
+            g.renderer->render(world, 1280, 720);
+            g.renderer->finish();
+            std::vector<double> frameMs;
+            for (auto _ : state) {
+                auto t0 = std::chrono::steady_clock::now();
+                g.renderer->render(world, 1280, 720);
+                g.renderer->finish();
+                frameMs.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                state.PauseTiming();
+                if (world.scenes().activeSceneName() == "Game Play") world.frame(1.0f / 60);
+                state.ResumeTiming();
+            }
+            double total = 0;
+            for (double ms : frameMs) total += ms;
+            state.counters["fps"] = frameMs.empty() ? 0 : 1000.0 * double(frameMs.size()) / total;
+            state.counters["frame_p99_ms"] = bench::quantile(frameMs, 0.99);
+            state.counters["frame_median_ms"] = bench::quantile(frameMs, 0.5);
+            state.counters["draws"] = g.renderer->stats().drawCalls;
+            state.counters["triangles"] = g.renderer->stats().triangles;
+            state.counters["msaa"] = g.renderer->msaaSamples();
+            state.SetLabel(qualityName(level));
+        }
+    }
+    Autopilot::setEnabled(false);
+    prefs::install(nullptr);
+    Quality::setLevel(Quality::MEDIUM);
+    log::setStderr(true);
+}
+BENCHMARK(BM_LevelFrame)
+    ->DenseRange(Quality::LOW, Quality::HIGH)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 } // namespace

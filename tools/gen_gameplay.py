@@ -432,6 +432,13 @@ def ui_rect(name, pos=(0, 0, 0), size=(200, 60), anchor=(0.5, 0.5), active=True,
     return o
 
 
+def stretch(o):
+    """The element's anchors span its parent's whole rectangle."""
+    o["components"][0]["anchorMin"] = [0, 0]
+    o["components"][0]["anchorMax"] = [1, 1]
+    return o
+
+
 def text(value, size=32, color=(1, 1, 1, 1)):
     return {"type": "Text", "text": value, "fontSize": size, "color": list(color)}
 
@@ -530,11 +537,13 @@ def hud():
                     children=[ui_rect("Label", extra=[text("Passenger lost!", 40)])]),
             ui_rect("Parking Fill", (0, 120, 0), (420, 40), (0.5, 0), active=False, extra=[
                 {"type": "Image", "color": [0.2, 0.9, 0.3, 1], "fillAmount": 0, "fillMethod": 0}]),
-            ui_rect("Controls", size=(1280, 720), extra=[{"type": "CanvasGroup"}], children=[
+            # Stretched over the whole canvas, so the pedal keeps to the right edge of a
+            # tall phone's screen as well as a wide one's.
+            stretch(ui_rect("Controls", size=(0, 0), extra=[{"type": "CanvasGroup"}], children=[
                 ui_rect("Accelerator", (-110, 340, 0), (130, 170), (1, 0), extra=[
                     {"type": "Image", "color": [0.2, 0.75, 0.3, 0.85]}, {"type": "CameraShakerOnGas"}],
                     children=[ui_rect("Label", size=(130, 60), extra=[text("GAS", 34)])]),
-            ]),
+            ])),
             ui_rect("Dollar", (0, -1000, 0), (120, 120), extra=[text("$", 96, (1, 0.85, 0.1, 1))]),
             ui_rect("Good Job", off, (600, 160), extra=[{"type": "Image", "color": [0.1, 0.5, 0.1, 0.9]}],
                     children=[ui_rect("Label", extra=[text("Good job!", 48)])]),

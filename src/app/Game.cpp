@@ -35,6 +35,7 @@
 #include "platform/services/Reachability.h"
 #include "platform/services/RemoteSettings.h"
 #include "platform/services/WebGet.h"
+#include "platform/ui/Canvas.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +57,16 @@ bool hasSceneList(const std::string& dir) {
     return !dir.empty() && fs::is_regular_file(fs::path(dir) / "scenes" / "scenes.json", ec);
 }
 
+// The object at "Root/Child/...", the root found among the active objects; null
+// unless the whole path is active.
+SceneObject* findActivePath(World& world, const std::string& path) {
+    size_t slash = path.find('/');
+    SceneObject* root = world.find(std::string_view(path).substr(0, slash));
+    if (!root || slash == std::string::npos) return root;
+    Transform* t = root->transform.find(std::string_view(path).substr(slash + 1));
+    return t && t->object().activeInHierarchy() ? &t->object() : nullptr;
+}
+
 // Executes the QA script, a few commands a frame, before the frame runs.
 class ScriptRunner {
 public:
@@ -65,12 +76,21 @@ public:
 
     // Screenshots asked for this frame, taken once the frame is drawn.
     std::vector<std::string> takeShots() { return std::exchange(shots_, {}); }
+    // Interface elements whose rectangles were asked for this frame.
+    std::vector<std::string> takeRects() { return std::exchange(rects_, {}); }
+    // Whether this frame is to be drawn: drawing is on, or a shot or rect wants it.
+    bool wantsDrawing() const { return drawing_ || !shots_.empty() || !rects_.empty(); }
 
     Status step(World& world) {
         double now = world.clock().unscaledTime;
         while (pc_ < cmds_.size()) {
             const ScriptCommand& c = cmds_[pc_];
             using K = ScriptCommand::Kind;
+            // A screenshot or rect shows the frame the commands before it lead to;
+            // whatever follows waits for the next frame, so it cannot change the
+            // scene under the picture.
+            if ((!shots_.empty() || !rects_.empty()) && c.kind != K::Screenshot && c.kind != K::Rect)
+                return Status::Running;
             switch (c.kind) {
             case K::Wait:
                 if (!waiting_) {
@@ -96,6 +116,21 @@ public:
                     return Status::Timeout;
                 }
                 return Status::Running;
+            case K::UntilActive:
+                if (!waiting_) {
+                    waiting_ = true;
+                    until_ = now + c.seconds;
+                }
+                if (findActivePath(world, c.name)) {
+                    waiting_ = false;
+                    break;
+                }
+                if (now > until_ + 1e-9) {
+                    BL_ERROR("script ", file_, " line ", c.line, ": '", c.name, "' not active within ", c.seconds,
+                             " s");
+                    return Status::Timeout;
+                }
+                return Status::Running;
             case K::Call: {
                 Component* comp = world.findComponentByTypeName(c.name);
                 if (!comp) {
@@ -117,6 +152,8 @@ public:
             case K::SetString: prefs::setString(c.name, c.text); break;
             case K::Autopilot: Autopilot::setEnabled(c.on); break;
             case K::Screenshot: shots_.push_back(c.name); break;
+            case K::Rect: rects_.push_back(c.name); break;
+            case K::Draw: drawing_ = c.on; break;
             case K::DumpPrefs:
                 if (auto* s = prefs::store()) std::cout << s->dumpJson() << std::endl;
                 break;
@@ -131,6 +168,8 @@ private:
     std::vector<ScriptCommand> cmds_;
     std::string file_;
     std::vector<std::string> shots_;
+    std::vector<std::string> rects_;
+    bool drawing_ = true;
     size_t pc_ = 0;
     bool waiting_ = false;
     double until_ = 0;
@@ -149,6 +188,20 @@ struct ServiceScope {
         log::closeFile();
     }
 };
+
+// One "rect PATH ..." line: where the element was laid out in the frame just drawn,
+// rows counted from the top as in a screenshot.
+void printRect(World& world, const std::string& path, int width, int height) {
+    SceneObject* target = findActivePath(world, path);
+    if (target)
+        for (const ui::UiNode& n : ui::collect(world, width, height)) {
+            if (n.object != target) continue;
+            std::cout << "rect " << path << ' ' << n.rect.min.x << ' ' << float(height) - n.rect.max.y << ' '
+                      << n.rect.max.x << ' ' << float(height) - n.rect.min.y << std::endl;
+            return;
+        }
+    std::cout << "rect " << path << " none" << std::endl;
+}
 
 } // namespace
 
@@ -258,7 +311,7 @@ int run(const Options& o) {
     std::unique_ptr<Renderer> renderer;
     if (!o.headless) {
         std::string err;
-        window = Window::open("Bayline", 1280, 720, err);
+        window = Window::open("Bayline", o.windowWidth, o.windowHeight, err);
         if (!window) {
             BL_ERROR(err, " (run with --headless to play without a window)");
             return 1;
@@ -293,7 +346,7 @@ int run(const Options& o) {
             // The game goes quiet in the background.
             if (mixer) mixer->setBackgroundMuted(!window->focused() || window->minimized());
             double now = Window::now();
-            dt = float(std::min(0.25, std::max(0.0, now - last)));
+            if (!o.fixedStep) dt = float(std::min(0.25, std::max(0.0, now - last)));
             last = now;
         }
         Input::beginFrame();
@@ -321,23 +374,35 @@ int run(const Options& o) {
             }
         }
         world.frame(dt);
-        if (window) {
+        bool draw = window && (!script || script->wantsDrawing());
+        if (draw) {
             if (Input::getKeyDown("f3")) renderer->setFpsOverlay(!renderer->fpsOverlay());
             renderer->render(world, window->width(), window->height());
             if (Input::getKeyDown("f12"))
                 window->saveScreenshot(dataDir + "/screenshot-" + std::to_string(world.clock().frameCount) + ".png");
         }
-        if (script)
+        if (script) {
             for (const std::string& file : script->takeShots()) {
                 if (window) window->saveScreenshot(file);
                 else BL_WARN("screenshot ", file, ": a headless run draws nothing; none taken");
             }
+            for (const std::string& path : script->takeRects())
+                printRect(world, path, window ? window->width() : 1280, window ? window->height() : 720);
+        }
+        if (draw) window->present();
         if (window) {
-            window->present();
             // Without vsync (offscreen, some drivers) the loop would spin thousands
-            // of frames a second; hold it near the display's pace instead.
+            // of frames a second; hold it near the display's pace instead. A fixed
+            // step runs as fast as it draws: game time no longer follows the clock.
             double spent = Window::now() - last;
-            if (spent < kMinFrameSeconds) std::this_thread::sleep_for(std::chrono::duration<double>(kMinFrameSeconds - spent));
+            if (!o.fixedStep && spent < kMinFrameSeconds)
+                std::this_thread::sleep_for(std::chrono::duration<double>(kMinFrameSeconds - spent));
+        }
+        if (o.untilFirstFrame) {
+            // Whoever started us measures up to this line; the exit is not part of it.
+            std::cout << "first frame" << std::endl;
+            BL_INFO("first frame ", window ? "presented" : "run", " in scene '", scenes.activeSceneName(), "'");
+            break;
         }
         if (!reached && scenes.activeSceneName() == o.untilScene && scenes.framesInActiveScene() >= 1) {
             reached = true;

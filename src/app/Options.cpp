@@ -31,9 +31,17 @@ Drives the bus game in a window, or without one with --headless.
                            wait S | until-scene NAME [TIMEOUT] |
                            call Type.Method [ARG] | key down NAME | key up NAME |
                            set-int KEY V | set-float KEY V | set-string KEY V |
-                           autopilot on|off | screenshot FILE | dump-prefs | quit
+                           autopilot on|off | until-active PATH [TIMEOUT] |
+                           draw on|off | screenshot FILE | rect PATH |
+                           dump-prefs | quit
   --dump-prefs           at exit, print every stored key as one JSON object
   --fps                  show the frame-rate overlay in the window
+  --window WxH           the window's size in pixels (default 1280x720), e.g.
+                         720x1280 for a tall phone's shape
+  --fixed-step           a windowed run advances exactly 1/60 s of game time a
+                         frame, as a headless one does, however long it draws
+  --until-first-frame    stop once the first frame has been presented, printing
+                         "first frame" on stdout (headless: once it has run)
   --help                 this text
 
 Exit status: 0 normal end, 2 bad arguments or script line, 3 an until-scene
@@ -45,6 +53,17 @@ namespace {
 bool parseU64(const std::string& s, uint64_t& out) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+// "WxH", each side 16..16384 pixels.
+bool parseWindowSize(const std::string& s, int& w, int& h) {
+    size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    uint64_t a, b;
+    if (!parseU64(s.substr(0, x), a) || !parseU64(s.substr(x + 1), b)) return false;
+    if (a < 16 || b < 16 || a > 16384 || b > 16384) return false;
+    w = int(a);
+    h = int(b);
+    return true;
 }
 bool parseSeconds(const std::string& s, double& out) {
     char* end = nullptr;
@@ -73,6 +92,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         else if (a == "--autopilot") o.autopilot = true;
         else if (a == "--dump-prefs") o.dumpPrefs = true;
         else if (a == "--fps") o.fps = true;
+        else if (a == "--fixed-step") o.fixedStep = true;
+        else if (a == "--until-first-frame") o.untilFirstFrame = true;
+        else if (a == "--window") {
+            if (!value(v)) return r;
+            if (!parseWindowSize(v, o.windowWidth, o.windowHeight))
+                return r.error = "--window takes WIDTHxHEIGHT in pixels (16 to 16384 each), not '" + v + "'", r;
+        }
         else if (a == "--data-dir") {
             if (!value(o.dataDir)) return r;
             if (o.dataDir.empty()) return r.error = "--data-dir needs a directory", r;

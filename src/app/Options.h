@@ -27,6 +27,10 @@ struct Options {
     std::string script;
     bool dumpPrefs = false;
     bool fps = false;
+    int windowWidth = 1280; // --window WxH: the window's size in pixels
+    int windowHeight = 720;
+    bool fixedStep = false;       // windowed frames advance 1/60 s each, as headless ones
+    bool untilFirstFrame = false; // stop once the first frame is on the screen
 };
 
 struct ParseResult {

@@ -42,6 +42,11 @@ std::string firstWord(const std::string& s, std::string& rest) {
 }
 } // namespace
 
+bool isObjectPath(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+    return path.find("//") == std::string::npos;
+}
+
 ScriptParse parseScript(const std::string& text, const std::string& fileName) {
     ScriptParse out;
     std::istringstream in(text);
@@ -67,18 +72,19 @@ ScriptParse parseScript(const std::string& text, const std::string& fileName) {
             c.kind = K::Wait;
             if (!parseNumber(rest, c.seconds) || c.seconds < 0 || c.seconds > 1e6)
                 return fail("wait takes a number of seconds, not '" + rest + "'");
-        } else if (word == "until-scene") {
-            c.kind = K::UntilScene;
+        } else if (word == "until-scene" || word == "until-active") {
+            c.kind = word == "until-scene" ? K::UntilScene : K::UntilActive;
             c.seconds = kDefaultUntilSceneTimeout;
             std::string name = rest;
             size_t sp = rest.find_last_of(" \t");
             double t;
             if (sp != std::string::npos && parseNumber(rest.substr(sp + 1), t)) {
-                if (t < 0) return fail("until-scene timeout must not be negative");
+                if (t < 0 || t > 1e6) return fail(word + " timeout must be 0 to 1e6 seconds");
                 c.seconds = t;
                 name = trim(rest.substr(0, sp));
             }
-            if (name.empty()) return fail("until-scene needs a scene name");
+            if (name.empty()) return fail(word + (c.kind == K::UntilScene ? " needs a scene name" : " needs an object path"));
+            if (c.kind == K::UntilActive && !isObjectPath(name)) return fail("bad object path '" + name + "'");
             c.name = name;
         } else if (word == "call") {
             c.kind = K::Call;
@@ -126,9 +132,19 @@ ScriptParse parseScript(const std::string& text, const std::string& fileName) {
             if (rest == "on") c.on = true;
             else if (rest == "off") c.on = false;
             else return fail("autopilot takes on or off, not '" + rest + "'");
+        } else if (word == "draw") {
+            c.kind = K::Draw;
+            if (rest == "on") c.on = true;
+            else if (rest == "off") c.on = false;
+            else return fail("draw takes on or off, not '" + rest + "'");
         } else if (word == "screenshot") {
             c.kind = K::Screenshot;
             if (rest.empty()) return fail("screenshot needs a file name");
+            c.name = rest;
+        } else if (word == "rect") {
+            c.kind = K::Rect;
+            if (rest.empty()) return fail("rect needs an object path");
+            if (!isObjectPath(rest)) return fail("bad object path '" + rest + "'");
             c.name = rest;
         } else if (word == "dump-prefs") {
             c.kind = K::DumpPrefs;

@@ -8,10 +8,26 @@
 //   key down NAME / key up NAME
 //   set-int KEY V / set-float KEY V / set-string KEY V   (the rest of the line)
 //   autopilot on|off
+//   until-active PATH [T]     wait until the object at PATH is active in the scene
+//                             (e.g. a cut-scene camera); past T seconds (default 120)
+//                             the run ends with status 3
+//   draw on|off               off: a windowed run stops drawing (the game still runs
+//                             every frame; with --fixed-step it fast-forwards) until
+//                             draw on; frames with a screenshot or rect are drawn anyway
 //   screenshot FILE
+//   rect PATH                 once the frame is drawn, print where the interface
+//                             element at PATH was laid out, in window pixels with the
+//                             origin at the top-left corner, as a screenshot's rows
+//                             run: "rect PATH left top right bottom" (headless runs
+//                             lay out for 1280 x 720); "rect PATH none" when it is
+//                             not shown
 //   dump-prefs                print every stored key as one JSON object on stdout
 //   quit
-// Scene names may contain spaces; until-scene takes a trailing number as the timeout.
+// Screenshots and rects in a row all show the same frame, the one the commands
+// before them lead to; the command after them runs from the next frame on.
+// Scene names may contain spaces; until-scene and until-active take a trailing
+// number as the timeout. PATH is an object's name, then '/' and the names of
+// children below it: "HUD/Clock".
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,23 +36,26 @@ namespace bl::app {
 
 struct ScriptCommand {
     enum class Kind { Wait, UntilScene, Call, KeyDown, KeyUp, SetInt, SetFloat, SetString, Autopilot, Screenshot,
-                      DumpPrefs, Quit };
+                      DumpPrefs, Quit, UntilActive, Rect, Draw };
     Kind kind = Kind::Quit;
     int line = 0;
-    double seconds = 0;     // Wait; UntilScene timeout
-    std::string name;       // scene, key, prefs key, file, Type
+    double seconds = 0;     // Wait; UntilScene and UntilActive timeout
+    std::string name;       // scene, key, prefs key, file, Type, object path
     std::string method;     // Call
     std::optional<std::string> arg; // Call
     int intValue = 0;
     float floatValue = 0;
     std::string text;       // SetString value
-    bool on = false;        // Autopilot
+    bool on = false;        // Autopilot, Draw
 };
 
 struct ScriptParse {
     std::vector<ScriptCommand> commands;
     std::string error; // "script FILE line N: ..." when non-empty
 };
+
+// A path of one or more non-empty names separated by single '/'.
+bool isObjectPath(const std::string& path);
 
 ScriptParse parseScript(const std::string& text, const std::string& fileName);
 ScriptParse loadScript(const std::string& path);

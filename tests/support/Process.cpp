@@ -25,25 +25,41 @@ std::string slurpFd(int fd) {
 ProcessResult runProcess(const std::string& exe, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env) {
     std::string errPath = makeTempDir("stderr") + "/err.txt";
+    // Everything the child needs is made before the fork: tests that draw leave
+    // Mesa's worker threads running in this process, and after a fork only calls
+    // that take no locks (no malloc, so no setenv) are safe until exec.
+    std::map<std::string, std::string> merged;
+    for (char** e = environ; *e; ++e) {
+        std::string kv = *e;
+        size_t eq = kv.find('=');
+        if (eq != std::string::npos) merged[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    for (auto& [k, v] : env) merged[k] = v;
+    std::vector<std::string> envStrings;
+    for (auto& [k, v] : merged) envStrings.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe.c_str()));
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int nul = open("/dev/null", O_RDONLY | O_CLOEXEC);
     int outPipe[2];
-    if (pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
+    if (errFd < 0 || nul < 0 || pipe(outPipe) != 0) throw std::runtime_error("cannot set up the child's files");
     pid_t pid = fork();
     if (pid == 0) {
         dup2(outPipe[1], 1);
-        int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(errFd, 2);
+        dup2(nul, 0);
         close(outPipe[0]);
         close(outPipe[1]);
-        int nul = open("/dev/null", O_RDONLY);
-        dup2(nul, 0);
-        for (auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(exe.c_str()));
-        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
+        execve(exe.c_str(), argv.data(), envp.data());
         _exit(127);
     }
+    close(errFd);
+    close(nul);
     close(outPipe[1]);
     ProcessResult r;
     r.out = slurpFd(outPipe[0]);

@@ -1,0 +1,58 @@
+// The QA script's commands that look at the scene: waiting for an object to show
+// and asking where an interface element was laid out.
+#include <gtest/gtest.h>
+
+#include "app/Script.h"
+
+using bl::app::parseScript;
+using bl::app::ScriptCommand;
+
+TEST(Script, UntilActiveTakesAPathAndAnOptionalTimeout) {
+    struct Case {
+        const char* line;
+        const char* path;
+        double timeout;
+    };
+    for (Case c : {Case{"until-active Side Camera", "Side Camera", bl::app::kDefaultUntilSceneTimeout},
+                   Case{"until-active Side Camera 30", "Side Camera", 30},
+                   Case{"until-active HUD/Pause Menu/Resume 0.5", "HUD/Pause Menu/Resume", 0.5},
+                   Case{"until-active Bus 2", "Bus", 2}}) {
+        SCOPED_TRACE(c.line);
+        auto p = parseScript(c.line, "t");
+        ASSERT_EQ(p.error, "");
+        ASSERT_EQ(p.commands.size(), 1u);
+        EXPECT_EQ(p.commands[0].kind, ScriptCommand::Kind::UntilActive);
+        EXPECT_EQ(p.commands[0].name, c.path);
+        EXPECT_DOUBLE_EQ(p.commands[0].seconds, c.timeout);
+    }
+}
+
+TEST(Script, RectTakesTheWholeRestAsThePath) {
+    auto p = parseScript("rect HUD/Controls/Accelerator/Label\nrect Results/Level Total/Figure  # the total\n", "t");
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.commands.size(), 2u);
+    EXPECT_EQ(p.commands[0].kind, ScriptCommand::Kind::Rect);
+    EXPECT_EQ(p.commands[0].name, "HUD/Controls/Accelerator/Label");
+    EXPECT_EQ(p.commands[1].name, "Results/Level Total/Figure");
+}
+
+TEST(Script, DrawSwitchesOnAndOff) {
+    auto p = parseScript("draw off\nwait 2\ndraw on\n", "t");
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.commands.size(), 3u);
+    EXPECT_EQ(p.commands[0].kind, ScriptCommand::Kind::Draw);
+    EXPECT_FALSE(p.commands[0].on);
+    EXPECT_EQ(p.commands[2].kind, ScriptCommand::Kind::Draw);
+    EXPECT_TRUE(p.commands[2].on);
+}
+
+TEST(Script, BadArgumentsNameTheLine) {
+    for (const char* bad : {"rect", "rect /HUD", "rect HUD/", "rect HUD//Clock", "until-active",
+                            "until-active Side Camera -1", "until-active /Bus 3", "until-active Bus 1e9",
+                            "draw", "draw sometimes", "draw on please"}) {
+        SCOPED_TRACE(bad);
+        auto p = parseScript(std::string("wait 1\n") + bad + "\n", "qa.script");
+        EXPECT_NE(p.error.find("qa.script line 2"), std::string::npos) << p.error;
+        EXPECT_TRUE(p.commands.empty());
+    }
+}
