@@ -33,6 +33,8 @@ def tile(day):
          "claimStatusImages": ["tile-open", "tile-locked", "tile-claimed"],
          "dailyRewardText": "#dailyPrize%d" % day, "GetButton": "#dailyGet%d" % day,
          "TimeText": "#dailyTime%d" % day},
+        # The tile that can be claimed pulses; DailyRewardUI switches this on and off.
+        {"type": "BubbleFast", "enabled": False},
     ], children=[
         label("Day", "DAY %d" % day, (0, 92), (TILE_W, 34), 22, ACCENT),
         label("Prize", str(CASH[day - 1]), (0, 44), (TILE_W, 40), 30, id_="dailyPrize%d" % day),
@@ -50,17 +52,16 @@ def popup(name, id_, children):
 
 
 def cash_popup():
-    # The double-reward video button belongs to the main menu; it waits here,
-    # hidden, for its binding.
-    double = button("Double", "WATCH VIDEO", [], (150, -130), (240, 64), color=BLUE, active=False,
-                    id_="dailyDouble", font=22)
+    # A rewarded video pays the prize once more; the main menu asks for it.
+    double = button("Double", "WATCH VIDEO", [call("#mainMenu", "MainMenuManager", "OnDoubelDailyRewardToAD")],
+                    (150, -130), (240, 64), color=BLUE, id_="dailyDouble", font=22)
     return popup("Reward Popup", "dailyCashPopup", [
         label("Day", "DAY 1", (0, 140), (600, 50), 40, ACCENT, id_="dailyCashDay"),
         label("Caption", "YOU GOT", (0, 80), (600, 36), 24, GREY),
         label("Amount", "0", (0, 30), (600, 60), 52, id_="dailyCashAmount"),
         label("Double Caption", "A VIDEO MAKES IT", (0, -30), (600, 30), 20, GREY),
         label("Double Amount", "0", (0, -66), (600, 40), 32, ACCENT, id_="dailyCashDouble"),
-        button("OK", "OK", [], (0, -130), (200, 64), color=GREEN, id_="dailyCashClose"),
+        button("OK", "OK", [], (-150, -130), (200, 64), color=GREEN, id_="dailyCashClose"),
         double,
     ])
 
