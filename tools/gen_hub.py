@@ -79,8 +79,8 @@ def side_strip():
         double,
         button("Privacy", "PRIVACY", hub("OnPrivacy"), (90, 38), (140, 46), anchor=(0, 0), color=GREY, font=20),
         button("Rate Us", "RATE US", hub("OnRateUs"), (250, 38), (140, 46), anchor=(0, 0), color=BLUE, font=20),
-        button("Daily Prizes", "DAILY PRIZES", [call("#daily", "DailyRewardsInterface", "OnOpenPanel")],
-               (170, 236), (300, 56), anchor=(0, 0), color=ACCENT, font=22),
+        button("Daily Prizes", "DAILY", [call("#daily", "DailyRewardsInterface", "OnOpenPanel")],
+               (405, 38), (130, 46), anchor=(0, 0), color=ACCENT, font=20),
     ]
 
 

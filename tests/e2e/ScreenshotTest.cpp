@@ -194,6 +194,8 @@ wait 0.5
 screenshot @/splash.png
 rect Splash Screen/Title
 until-scene Vehicle Selection 10
+wait 0.5
+call DailyRewardsInterface.OnClosePanel
 wait 1.5
 screenshot @/garage.png
 )";
