@@ -489,31 +489,32 @@ def explosion_template():
     """A fuel blast: a cluster of fireballs, a white flash at the core, burning debris
     thrown out, and smoke puffs that rise above it; ExplosionEffect animates them."""
     fire, bits, smoke, kids = [], [], [], []
-    for i, (off, d) in enumerate([([0, 1.5, 0], 6.5), ([2.2, 2.4, 1.0], 4.5), ([-2.0, 2.0, -1.2], 5.0),
-                                  ([0.8, 3.6, -1.8], 4.0), ([-1.2, 3.2, 2.0], 3.8), ([0, 0.8, 0], 3.0)]):
+    balls = [([0, 2.0, 0], 9.0), ([3.0, 3.0, 1.2], 6.5), ([-2.8, 2.6, -1.5], 7.0), ([1.0, 5.0, -2.2], 6.0),
+             ([-1.6, 4.6, 2.4], 5.5), ([2.4, 1.4, -2.6], 5.0), ([-3.2, 1.2, 2.0], 4.5), ([0, 1.2, 0], 5.0)]
+    for i, (off, d) in enumerate(balls):
         name = "Fireball %d" % i
-        colour = (1.0, 0.95, 0.7, 1) if i == 5 else (1.0, 0.6, 0.15, 1)
-        kids.append({"name": name, "position": off, "scale": [d, d, d],
-                     "components": [mesh("sphere", [1, 1, 1], colour, unlit=True, shadows=False)]})
+        kids.append({"name": name, "position": off, "scale": [d, d * 0.9, d],
+                     "components": [mesh("sphere", [1, 1, 1], (1.0, 0.6, 0.15, 1), unlit=True, shadows=False)]})
         fire.append(name)
-    for i in range(12):
-        a = math.radians(i * 30 + 10)
+    for i in range(14):
+        a = math.radians(i * (360 / 14) + 10)
         name = "Debris %d" % i
-        size = [0.35 + 0.25 * hash01(i, 1), 0.25 + 0.2 * hash01(i, 2), 0.5 + 0.4 * hash01(i, 3)]
-        kids.append({"name": name, "position": r3([math.sin(a) * 1.2, 1.0 + 0.4 * (i % 3), math.cos(a) * 1.2]),
+        size = [0.35 + 0.3 * hash01(i, 1), 0.25 + 0.2 * hash01(i, 2), 0.5 + 0.5 * hash01(i, 3)]
+        kids.append({"name": name, "position": r3([math.sin(a) * 1.5, 1.0 + 0.5 * (i % 3), math.cos(a) * 1.5]),
                      "components": [mesh("box", size, (0.16, 0.14, 0.13, 1), shadows=False)]})
         bits.append(name)
-    for i in range(7):
+    for i in range(8):
         name = "Smoke %d" % i
-        d = 5.0 + 1.5 * (i % 3)
-        kids.append({"name": name, "position": r3([1.5 * math.sin(i * 2.1), 4.0 + 0.8 * i, 1.5 * math.cos(i * 2.1)]),
+        d = 6.0 + 2.0 * (i % 3)
+        kids.append({"name": name, "position": r3([1.8 * math.sin(i * 2.1), 4.0 + 0.6 * i, 1.8 * math.cos(i * 2.1)]),
                      "scale": [d, d * 0.8, d],
-                     "components": [mesh("sphere", [1, 1, 1], (0.12, 0.11, 0.1, 1), shadows=False)]})
+                     "components": [mesh("sphere", [1, 1, 1], (0.22, 0.2, 0.19, 1), shadows=False)]})
         smoke.append(name)
     return {
         "name": "Explosion",
         "components": [{"type": "RigidBody", "mass": 1, "useGravity": False},
-                       {"type": "ExplosionEffect", "fireballs": fire, "debris": bits, "smoke": smoke}],
+                       {"type": "ExplosionEffect", "fireballs": fire, "debris": bits, "smoke": smoke,
+                        "debrisSpeed": 10}],
         "children": kids,
     }
 
@@ -577,7 +578,7 @@ TUTORIAL_ROWS = [
      "Steer left"),
     ("right", "Controls/Right", (0, 0), (270, 380), (130, 120), "rightButtonIndicator", "hideRightIndicator",
      "Steer right"),
-    ("pick", "Pick and Drop", (0.5, 0), (0, 200), (520, 56), "pickIndicator", "hidePickIndicator",
+    ("pick", "Controls/Pick and Drop", (0.5, 0), (0, 200), (520, 56), "pickIndicator", "hidePickIndicator",
      "Drive to this bay and park in it"),
 ]
 ROW = {r[0]: r for r in TUTORIAL_ROWS}
@@ -667,10 +668,12 @@ def hud():
                 tap_button("camera", "VIEW", "HUD/Controls/Camera", "CameraSwitch", "NextView", extra=[
                     {"type": "CameraSwitch", "follow": "Main Camera", "views": CAMERA_VIEWS}]),
                 tap_button("horn", "HORN", "Level", "HoodScript", "HornFun", color=(0.85, 0.6, 0.1, 1)),
+                # Goes with the controls, so the cut-scenes hide it with them.
+                ui_rect("Pick and Drop", *row_rect("pick")[1:], extra=[
+                    {"type": "Image", "color": [0, 0, 0, 0.45]},
+                    {"type": "BayFinder", "label": "HUD/Controls/Pick and Drop/Label"}],
+                    children=[ui_rect("Label", size=row_rect("pick")[2], extra=[text("", 28, (1, 0.9, 0.3, 1))])]),
             ]),
-            ui_rect("Pick and Drop", *row_rect("pick")[1:], extra=[
-                {"type": "Image", "color": [0, 0, 0, 0.45]}, {"type": "BayFinder", "label": "HUD/Pick and Drop/Label"}],
-                children=[ui_rect("Label", size=row_rect("pick")[2], extra=[text("", 28, (1, 0.9, 0.3, 1))])]),
             ui_rect("Dollar", (0, -1000, 0), (120, 120), extra=[text("$", 96, (1, 0.85, 0.1, 1))]),
             ui_rect("Good Job", off, (600, 160), extra=[{"type": "Image", "color": [0.1, 0.5, 0.1, 0.9]}],
                     children=[ui_rect("Label", extra=[text("Good job!", 48)])]),

@@ -22,11 +22,12 @@ float spread(size_t i, float salt) { return std::fmod(std::sin(float(i) * 12.989
 } // namespace
 
 Color ExplosionEffect::fireColor(float t01) {
-    const Color white{1.0f, 0.97f, 0.75f, 1}, orange{1.0f, 0.5f, 0.08f, 1}, red{0.7f, 0.15f, 0.05f, 1},
-        soot{0.12f, 0.1f, 0.09f, 1};
-    if (t01 < 0.25f) return mix(white, orange, t01 / 0.25f);
-    if (t01 < 0.6f) return mix(orange, red, (t01 - 0.25f) / 0.35f);
-    return mix(red, soot, (t01 - 0.6f) / 0.4f);
+    const Color white{1.0f, 0.98f, 0.85f, 1}, yellow{1.0f, 0.85f, 0.3f, 1}, orange{1.0f, 0.5f, 0.08f, 1},
+        red{0.75f, 0.18f, 0.05f, 1}, soot{0.2f, 0.17f, 0.15f, 1};
+    if (t01 < 0.12f) return mix(white, yellow, t01 / 0.12f);
+    if (t01 < 0.4f) return mix(yellow, orange, (t01 - 0.12f) / 0.28f);
+    if (t01 < 0.7f) return mix(orange, red, (t01 - 0.4f) / 0.3f);
+    return mix(red, soot, (t01 - 0.7f) / 0.3f);
 }
 
 void ExplosionEffect::start() {
@@ -55,7 +56,8 @@ void ExplosionEffect::start() {
         float k = 0.6f + 0.4f * std::fabs(spread(i, 1.7f));
         bits_[i].velocity = out * (debrisSpeed * k) + Vec3(0, debrisSpeed * (0.7f + 0.5f * std::fabs(spread(i, 4.1f))), 0);
     }
-    for (size_t i = 0; i < puffs_.size(); ++i) puffs_[i].delay = 0.25f + 0.35f * float(i);
+    // The smoke follows the fire: the first puffs come as the fireballs start to cool.
+    for (size_t i = 0; i < puffs_.size(); ++i) puffs_[i].delay = 0.7f + 0.3f * float(i);
     age_ = 0;
     update();
 }
@@ -116,7 +118,7 @@ void ExplosionEffect::update() {
         o->transform.localScale = p.scale * s;
         o->transform.localPosition = p.start + Vec3(0.6f * t, smokeRise * t, 0.3f * t);
         // Dark soot at first, lighter grey as it spreads and thins.
-        paint(*o, mix(Color{0.1f, 0.09f, 0.08f, 1}, Color{0.55f, 0.55f, 0.56f, 1}, u * 1.4f));
+        paint(*o, mix(Color{0.34f, 0.32f, 0.31f, 1}, Color{0.72f, 0.72f, 0.73f, 1}, u * 1.3f));
     }
 }
 

@@ -29,7 +29,7 @@ const std::vector<Row> kOrder = {
     {"Controls/Brake", "Hint Brake"},
     {"Controls/Left", "Hint Left"},
     {"Controls/Right", "Hint Right"},
-    {"Pick and Drop", "Hint Pick and Drop"},
+    {"Controls/Pick and Drop", "Hint Pick and Drop"},
 };
 // The accelerator's centre on a 1280 x 720 screen (anchored bottom right).
 constexpr int kGasX = 1280 - 110, kGasY = 720 - 340;
