@@ -447,7 +447,7 @@ def jet_model():
         # Swept main wing in two pieces, thicker at the root.
         parts.append(mesh("box", [4.2, 0.3, 3.4], grey, offset=[side * 2.6, -0.45, 0.3], rotation=[0, side * 22, 0]))
         parts.append(mesh("box", [4.6, 0.2, 2.2], grey, offset=[side * 6.4, -0.3, -1.4], rotation=[0, side * 22, 0]))
-        parts.append(mesh("box", [0.2, 0.6, 0.5], red, offset=[side * 8.6, -0.05, -2.3]))  # wing tip
+        parts.append(mesh("box", [0.1, 0.6, 0.5], red, offset=[side * 8.5, 0.05, -2.3], rotation=[0, 0, side * -15]))
         # Engine on its pylon under the inner wing.
         ex = side * 3.4
         parts.append(mesh("box", [0.18, 0.5, 1.6], grey, offset=[ex, -0.8, 0.6]))
@@ -457,8 +457,8 @@ def jet_model():
         parts.append(mesh("cone", [0.7, 0.8, 0.7], dark, offset=[ex, -1.25, -0.75], rotation=[-90, 0, 0]))
         # Tailplane.
         parts.append(mesh("box", [3.0, 0.16, 1.5], grey, offset=[side * 1.7, 0.45, -8.4], rotation=[0, side * 28, 0]))
-    parts.append(mesh("box", [0.22, 3.0, 2.4], red, offset=[0, 2.2, -8.6], rotation=[-28, 0, 0]))   # fin
-    parts.append(mesh("box", [0.24, 0.8, 1.0], hull, offset=[0, 3.3, -9.5], rotation=[-28, 0, 0]))  # fin cap
+    parts.append(mesh("box", [0.2, 2.4, 1.6], red, offset=[0, 1.8, -8.7], rotation=[-32, 0, 0]))   # fin
+    parts.append(mesh("box", [0.2, 1.2, 2.2], red, offset=[0, 1.05, -8.1], rotation=[-32, 0, 0]))  # fin root
     return parts
 
 
