@@ -129,14 +129,27 @@ def rotate_y(v, deg):
 
 def parking_point(k, pickup, dropoff):
     (ppos, pyaw, _), (dpos, dyaw, _) = pickup, dropoff
+    name = "Parking Point %d" % (k + 1)
+    here = "Parking Points/" + name
+    drop = bay_marker("Drop-off", "EndPoint", dpos, dyaw, ppos, pyaw, False)
+    # Where the passengers head once off the bus: into the block beside the drop-off bay.
+    drop["children"].append({"name": "Away", "position": [25.0, 0.0, 0.0]})
+    # One controller per passenger, listed so that the last to start (the one the bus's
+    # back door takes in) is passenger 2, who waits nearest the door and gets there first.
+    controllers = [{"type": "PassengerControllerScript",
+                    "passenger": "%s/Passengers/Passenger %d" % (here, i),
+                    "m_animatorObj": "%s/Passengers/Passenger %d" % (here, i),
+                    "targettowardsHardle": here + "/Drop-off/Away",
+                    "temporaryPosition": r3([PASSENGER_X, 0.0, z])} for i, z in enumerate(PASSENGER_Z)]
     return {
-        "name": "Parking Point %d" % (k + 1),
+        "name": name,
         "active": False,
         "position": r3(ppos),
         "rotation": [0, pyaw, 0],
+        "components": [{"type": "PassengerCue"}] + controllers,
         "children": [
             bay_marker("Pick-up", "StartPoint", ppos, pyaw, ppos, pyaw, False),
-            bay_marker("Drop-off", "EndPoint", dpos, dyaw, ppos, pyaw, False),
+            drop,
             {
                 "name": "Passengers",
                 # On the pavement to the right of the bay, where each bus's
@@ -305,10 +318,37 @@ WALKS = [(0, 1, "x", 1), (1, 2, "z", -1), (2, 1, "x", -1), (3, 3, "z", 1), (1, 0
 WALK_OFFSET = ROAD_WIDTH / 2 + 3.3
 
 
-def pedestrian_model():
-    return [mesh("cylinder", [0.5, 0.9, 0.35], (0.25, 0.3, 0.3, 1), offset=[0, 0.45, 0]),
-            mesh("box", [0.55, 0.75, 0.32], (0.3, 0.6, 0.85, 1), offset=[0, 1.25, 0]),
-            mesh("sphere", [0.32, 0.36, 0.32], (0.92, 0.75, 0.6, 1), offset=[0, 1.8, 0])]
+SKIN = (0.92, 0.75, 0.6, 1)
+
+
+def person(shirt, trousers, hair=(0.2, 0.13, 0.08, 1), path=""):
+    """A person about 1.85 m tall: torso and head on the object itself, legs and arms
+    as children pivoting at hip and shoulder, swung by a WalkCycle. `path` is the
+    object's own path in a scene file ("" in a template). Returns the components and
+    the children."""
+    def leg(name, x):
+        return {"name": name, "position": [x, 0.92, 0], "components": [
+            mesh("box", [0.2, 0.86, 0.22], trousers, offset=[0, -0.43, 0]),
+            mesh("box", [0.21, 0.1, 0.32], (0.1, 0.08, 0.07, 1), offset=[0, -0.87, 0.05])]}
+
+    def arm(name, x):
+        return {"name": name, "position": [x, 1.56, 0], "components": [
+            mesh("box", [0.14, 0.62, 0.16], shirt, offset=[0, -0.3, 0]),
+            mesh("sphere", [0.13, 0.14, 0.13], SKIN, offset=[0, -0.66, 0])]}
+
+    comps = [mesh("box", [0.5, 0.7, 0.3], shirt, offset=[0, 1.25, 0]),
+             mesh("box", [0.46, 0.14, 0.28], trousers, offset=[0, 0.92, 0]),
+             mesh("cylinder", [0.13, 0.1, 0.13], SKIN, offset=[0, 1.63, 0]),
+             mesh("sphere", [0.3, 0.34, 0.3], SKIN, offset=[0, 1.8, 0]),
+             mesh("sphere", [0.32, 0.2, 0.32], hair, offset=[0, 1.9, -0.02]),
+             {"type": "WalkCycle", "leftLeg": path + "Left Leg", "rightLeg": path + "Right Leg",
+              "leftArm": path + "Left Arm", "rightArm": path + "Right Arm"}]
+    children = [leg("Left Leg", -0.12), leg("Right Leg", 0.12), arm("Left Arm", -0.33), arm("Right Arm", 0.33)]
+    return comps, children
+
+
+def pedestrian_model(path):
+    return person((0.3, 0.6, 0.85, 1), (0.25, 0.3, 0.3, 1), path=path + "/")
 
 
 def pedestrians():
@@ -324,13 +364,15 @@ def pedestrians():
         mid = [(a[0] + b[0]) / 2, 0.2, (a[2] + b[2]) / 2]
         walks.append({"name": "Walk %d" % k,
                       "components": [{"type": "SplinePath", "points": [r3(a), r3(mid), r3(b)]}]})
+        looks, limbs = pedestrian_model("Pedestrians/Pedestrian %d" % k)
         people.append({
             "name": "Pedestrian %d" % k, "tag": "Passengers", "position": r3(a),
             "components": [{"type": "RigidBody", "mass": 70, "isKinematic": True},
                            {"type": "BoxCollider", "center": [0, 0.9, 0], "size": [0.6, 1.8, 0.4]},
                            {"type": "SplineFollower", "spline": "Pedestrians/Walks/Walk %d" % k, "speed": 1.3,
                             "endBehavior": 1, "useRigidBody": True, "distance": round(7.0 * k % 20, 3)}]
-            + pedestrian_model()})
+            + looks,
+            "children": limbs})
     return {"name": "Pedestrians", "children": [{"name": "Walks", "children": walks}] + people}
 
 
@@ -370,10 +412,7 @@ def airfield():
                         {"type": "SplineFollower", "spline": "Airfield/Circuit", "speed": 25, "rotateYOnly": False,
                          "useRigidBody": True},
                         {"type": "OnBlast", "object": "Explosion", "emit_object": "Airfield/Jet Plane",
-                         "jetPlane": "Airfield/Jet Plane", "fors": 10},
-                        mesh("cylinder", [1.6, 16.0, 1.6], (0.85, 0.86, 0.9, 1), rotation=[90, 0, 0]),
-                        mesh("box", [14.0, 0.3, 3.0], (0.75, 0.76, 0.8, 1)),
-                        mesh("box", [0.3, 3.0, 2.0], (0.8, 0.1, 0.1, 1), offset=[0, 1.5, -7])]},
+                         "jetPlane": "Airfield/Jet Plane", "fors": 10}] + jet_model()},
         # A fuel depot beside the runway: driving into it blows it up.
         {"name": "Fuel Depot", "position": r3([ax + 35, 0.0, az + 60]),
          "components": [{"type": "BoxCollider", "center": [0, 2, 0], "size": [14.0, 4.0, 14.0], "isTrigger": True},
@@ -388,6 +427,39 @@ def airfield():
                         mesh("box", [30.0, 0.02, 30.0], (0.95, 0.85, 0.15, 1), offset=[0, 0.07, 0], unlit=True,
                              shadows=False)]},
     ]}
+
+
+def jet_model():
+    """A twin-engined airliner, nose along +z: fuselage with nose and tail cones,
+    cockpit glass and a row of windows, swept wings with engines on pylons, a swept
+    fin and tailplane."""
+    hull, grey, dark, glass = (0.93, 0.94, 0.96, 1), (0.7, 0.72, 0.76, 1), (0.2, 0.21, 0.24, 1), (0.1, 0.14, 0.2, 1)
+    red = (0.8, 0.1, 0.12, 1)
+    parts = [
+        mesh("cylinder", [1.9, 13.0, 1.9], hull, rotation=[90, 0, 0]),
+        mesh("cone", [1.9, 3.2, 1.9], hull, offset=[0, 0, 8.1], rotation=[90, 0, 0]),
+        mesh("cone", [1.9, 3.6, 1.9], hull, offset=[0, 0.25, -8.3], rotation=[-90, 0, 0]),
+        mesh("box", [1.3, 0.45, 1.0], glass, offset=[0, 0.55, 7.4], rotation=[-18, 0, 0]),
+        mesh("box", [1.96, 0.18, 11.0], glass, offset=[0, 0.35, -0.2]),     # cabin windows
+        mesh("box", [1.94, 0.22, 14.0], red, offset=[0, -0.12, -0.2]),      # cheat line
+    ]
+    for side in (-1, 1):
+        # Swept main wing in two pieces, thicker at the root.
+        parts.append(mesh("box", [4.2, 0.3, 3.4], grey, offset=[side * 2.6, -0.45, 0.3], rotation=[0, side * 22, 0]))
+        parts.append(mesh("box", [4.6, 0.2, 2.2], grey, offset=[side * 6.4, -0.3, -1.4], rotation=[0, side * 22, 0]))
+        parts.append(mesh("box", [0.1, 0.6, 0.5], red, offset=[side * 8.5, 0.05, -2.3], rotation=[0, 0, side * -15]))
+        # Engine on its pylon under the inner wing.
+        ex = side * 3.4
+        parts.append(mesh("box", [0.18, 0.5, 1.6], grey, offset=[ex, -0.8, 0.6]))
+        parts.append(mesh("cylinder", [1.0, 2.8, 1.0], (0.82, 0.83, 0.86, 1), offset=[ex, -1.25, 1.0],
+                          rotation=[90, 0, 0]))
+        parts.append(mesh("cylinder", [0.8, 0.08, 0.8], dark, offset=[ex, -1.25, 2.42], rotation=[90, 0, 0]))
+        parts.append(mesh("cone", [0.7, 0.8, 0.7], dark, offset=[ex, -1.25, -0.75], rotation=[-90, 0, 0]))
+        # Tailplane.
+        parts.append(mesh("box", [3.0, 0.16, 1.5], grey, offset=[side * 1.7, 0.45, -8.4], rotation=[0, side * 28, 0]))
+    parts.append(mesh("box", [0.2, 2.4, 1.6], red, offset=[0, 1.8, -8.7], rotation=[-32, 0, 0]))   # fin
+    parts.append(mesh("box", [0.2, 1.2, 2.2], red, offset=[0, 1.05, -8.1], rotation=[-32, 0, 0]))  # fin root
+    return parts
 
 
 DEPOT = [BLOCK * (GRID - 1) / 2 + 40, 0.0, -(BLOCK * (GRID - 1) / 2 - 50)]  # east of the outer road
@@ -414,11 +486,36 @@ def bus_depot():
 
 
 def explosion_template():
+    """A fuel blast: a cluster of fireballs, a white flash at the core, burning debris
+    thrown out, and smoke puffs that rise above it; ExplosionEffect animates them."""
+    fire, bits, smoke, kids = [], [], [], []
+    balls = [([0, 2.0, 0], 9.0), ([3.0, 3.0, 1.2], 6.5), ([-2.8, 2.6, -1.5], 7.0), ([1.0, 5.0, -2.2], 6.0),
+             ([-1.6, 4.6, 2.4], 5.5), ([2.4, 1.4, -2.6], 5.0), ([-3.2, 1.2, 2.0], 4.5), ([0, 1.2, 0], 5.0)]
+    for i, (off, d) in enumerate(balls):
+        name = "Fireball %d" % i
+        kids.append({"name": name, "position": off, "scale": [d, d * 0.9, d],
+                     "components": [mesh("sphere", [1, 1, 1], (1.0, 0.6, 0.15, 1), unlit=True, shadows=False)]})
+        fire.append(name)
+    for i in range(14):
+        a = math.radians(i * (360 / 14) + 10)
+        name = "Debris %d" % i
+        size = [0.35 + 0.3 * hash01(i, 1), 0.25 + 0.2 * hash01(i, 2), 0.5 + 0.5 * hash01(i, 3)]
+        kids.append({"name": name, "position": r3([math.sin(a) * 1.5, 1.0 + 0.5 * (i % 3), math.cos(a) * 1.5]),
+                     "components": [mesh("box", size, (0.16, 0.14, 0.13, 1), shadows=False)]})
+        bits.append(name)
+    for i in range(8):
+        name = "Smoke %d" % i
+        d = 6.0 + 2.0 * (i % 3)
+        kids.append({"name": name, "position": r3([1.8 * math.sin(i * 2.1), 4.0 + 0.6 * i, 1.8 * math.cos(i * 2.1)]),
+                     "scale": [d, d * 0.8, d],
+                     "components": [mesh("sphere", [1, 1, 1], (0.22, 0.2, 0.19, 1), shadows=False)]})
+        smoke.append(name)
     return {
         "name": "Explosion",
         "components": [{"type": "RigidBody", "mass": 1, "useGravity": False},
-                       mesh("sphere", [6, 6, 6], (1.0, 0.55, 0.1, 1), unlit=True, shadows=False),
-                       mesh("sphere", [3.5, 3.5, 3.5], (1.0, 0.9, 0.4, 1), unlit=True, shadows=False)],
+                       {"type": "ExplosionEffect", "fireballs": fire, "debris": bits, "smoke": smoke,
+                        "debrisSpeed": 10}],
+        "children": kids,
     }
 
 
@@ -470,36 +567,66 @@ def exit_dialog():
     ])
 
 
-# The tutorial's ten hints, in order: field stem, label of the control shown,
-# where it sits (anchor, position), the hint's own field and its hide operation.
+# The tutorial's ten hints, in order: field stem, the HUD widget it reveals (path
+# under HUD/), where that widget sits (anchor, position, size), the hint's own field,
+# its hide operation and its text.
 TUTORIAL_ROWS = [
-    ("map", "Map", (1, 0), (-120, 120), "mapIndicator", "hideMapIndicator"),
-    ("timmer", "Clock", (0.5, 1), (0, -40), "timmerIndicator", "hideTimeIndicator"),
-    ("pauseBtn", "Pause", (0, 1), (70, -50), "pauseBtnIndicator", "hidePauseIndicator"),
-    ("camera", "Camera", (0, 1), (190, -50), "cameraIndicator", "hideCameraCountIndicator"),
-    ("horn", "Horn", (0, 1), (310, -50), "hornIndicator", "hideHornIndicator"),
-    ("race", "Gas", (1, 0), (-110, 340), "raceButtonIndicator", "hideRaceIndicator"),
-    ("brake", "Brake", (1, 0), (-260, 300), "brakeIndicator", "hideBrakeIndicator"),
-    ("left", "Left", (0, 0), (110, 380), "leftButtonIndicator", "hideLeftIndicator"),
-    ("right", "Right", (0, 0), (260, 380), "rightButtonIndicator", "hideRightIndicator"),
-    ("pick", "Pick and Drop", (0.5, 0), (0, 200), "pickIndicator", "hidePickIndicator"),
+    ("map", "Map", (1, 0), (-120, 120), (200, 200), "mapIndicator", "hideMapIndicator", "Your map"),
+    ("timmer", "Clock", (0.5, 1), (0, -40), (240, 70), "timmerIndicator", "hideTimeIndicator", "Time left"),
+    ("pauseBtn", "Pause", (0, 1), (70, -50), (90, 70), "pauseBtnIndicator", "hidePauseIndicator", "Pause"),
+    ("camera", "Controls/Camera", (0, 1), (190, -50), (110, 70), "cameraIndicator", "hideCameraCountIndicator",
+     "Change view"),
+    ("horn", "Controls/Horn", (0, 1), (320, -50), (110, 70), "hornIndicator", "hideHornIndicator", "Horn"),
+    ("race", "Controls/Accelerator", (1, 0), (-110, 340), (130, 170), "raceButtonIndicator", "hideRaceIndicator",
+     "Hold to drive"),
+    ("brake", "Controls/Brake", (1, 0), (-270, 300), (130, 130), "brakeIndicator", "hideBrakeIndicator",
+     "Brake / reverse"),
+    ("left", "Controls/Left", (0, 0), (110, 380), (130, 120), "leftButtonIndicator", "hideLeftIndicator",
+     "Steer left"),
+    ("right", "Controls/Right", (0, 0), (270, 380), (130, 120), "rightButtonIndicator", "hideRightIndicator",
+     "Steer right"),
+    ("pick", "Controls/Pick and Drop", (0.5, 0), (0, 200), (520, 56), "pickIndicator", "hidePickIndicator",
+     "Drive to this bay and park in it"),
 ]
+ROW = {r[0]: r for r in TUTORIAL_ROWS}
+
+
+def row_rect(stem):
+    _, path, anchor, pos, size, _, _, _ = ROW[stem]
+    return path.split("/")[-1], (pos[0], pos[1], 0), size, anchor
+
+
+def drive_button(stem, label, button, color, extra=()):
+    name, pos, size, anchor = row_rect(stem)
+    return ui_rect(name, pos, size, anchor, extra=[
+        {"type": "Image", "color": list(color)}, {"type": "DriveButton", "button": button}] + list(extra),
+        children=[ui_rect("Label", size=(size[0], 60), extra=[text(label, 30)])])
+
+
+def tap_button(stem, label, target, component, method, color=(0.15, 0.45, 0.8, 1), extra=()):
+    name, pos, size, anchor = row_rect(stem)
+    return ui_rect(name, pos, size, anchor, extra=[
+        {"type": "Image", "color": list(color)},
+        {"type": "Button", "onClick": [{"target": target, "component": component, "method": method}]}] + list(extra),
+        children=[ui_rect("Label", size=size, extra=[text(label, 26)])])
 
 
 def tutorial_overlay():
+    """The hints only: each points at the HUD's own widget, which the tutorial shows
+    with its hint."""
     children, fields = [], {}
-    for stem, label, anchor, pos, hint, hide in TUTORIAL_ROWS:
-        cname, hname = "Show " + label, "Hint " + label
-        children.append(ui_rect(cname, (pos[0], pos[1], 0), (120, 80), anchor, active=False, extra=[
-            {"type": "Image", "color": [0.2, 0.5, 0.85, 0.9]}],
-            children=[ui_rect("Label", size=(120, 60), extra=[text(label, 26)])]))
-        # The hint points at its control from just beside it; tapping it moves on.
-        hy = pos[1] + (-90 if anchor[1] == 1 else 90)
-        children.append(ui_rect(hname, (pos[0], hy, 0), (220, 70), anchor, active=False, extra=[
+    for stem, path, anchor, pos, size, hint, hide, words in TUTORIAL_ROWS:
+        hname = "Hint " + path.split("/")[-1]
+        # Beside its widget, toward the middle of the screen; tapping it moves on.
+        gap = size[1] / 2 + 48
+        hy = pos[1] + (-gap if anchor[1] == 1 else gap)
+        hx = pos[0] + (90 if anchor[0] == 0 else -90 if anchor[0] == 1 else 0)
+        width = max(240, 14 * len(words) + 40)
+        children.append(ui_rect(hname, (hx, hy, 0), (width, 70), anchor, active=False, extra=[
             {"type": "Image", "color": [1, 0.85, 0.1, 0.95]},
             {"type": "Button", "onClick": [{"target": "HUD/Tutorial", "component": "Tutorial", "method": hide}]}],
-            children=[ui_rect("Label", size=(220, 60), extra=[text("Tap: " + label, 26, (0, 0, 0, 1))])]))
-        fields[stem] = "HUD/Tutorial/" + cname
+            children=[ui_rect("Label", size=(width, 60), extra=[text(words + "  >", 26, (0, 0, 0, 1))])]))
+        fields[stem] = "HUD/" + path
         fields[hint] = "HUD/Tutorial/" + hname
     children.append(ui_rect("Skip", (-90, -50, 0), (150, 70), (1, 1), extra=[
         {"type": "Image", "color": [0.4, 0.4, 0.45, 0.95]},
@@ -510,6 +637,9 @@ def tutorial_overlay():
             "audioSource": "HUD/Tutorial/Click"}
     comp.update(fields)
     return ui_rect("Tutorial", active=False, size=(1280, 720), extra=[comp], children=children)
+
+
+CAMERA_VIEWS = [[17, 6.5, 0], [11, 4.0, 0], [26, 12, 0]]  # distance behind, height: the first is the start view
 
 
 def fade_panel(name, kind):
@@ -537,12 +667,21 @@ def hud():
                     children=[ui_rect("Label", extra=[text("Passenger lost!", 40)])]),
             ui_rect("Parking Fill", (0, 120, 0), (420, 40), (0.5, 0), active=False, extra=[
                 {"type": "Image", "color": [0.2, 0.9, 0.3, 1], "fillAmount": 0, "fillMethod": 0}]),
-            # Stretched over the whole canvas, so the pedal keeps to the right edge of a
-            # tall phone's screen as well as a wide one's.
+            # Stretched over the whole canvas, so the pedals keep to the screen's edges on a
+            # tall phone as well as a wide one.
             stretch(ui_rect("Controls", size=(0, 0), extra=[{"type": "CanvasGroup"}], children=[
-                ui_rect("Accelerator", (-110, 340, 0), (130, 170), (1, 0), extra=[
-                    {"type": "Image", "color": [0.2, 0.75, 0.3, 0.85]}, {"type": "CameraShakerOnGas"}],
-                    children=[ui_rect("Label", size=(130, 60), extra=[text("GAS", 34)])]),
+                drive_button("race", "GAS", 0, (0.2, 0.75, 0.3, 0.85), extra=[{"type": "CameraShakerOnGas"}]),
+                drive_button("brake", "BRAKE", 1, (0.8, 0.2, 0.15, 0.85)),
+                drive_button("left", "<", 2, (0.15, 0.45, 0.8, 0.85)),
+                drive_button("right", ">", 3, (0.15, 0.45, 0.8, 0.85)),
+                tap_button("camera", "VIEW", "HUD/Controls/Camera", "CameraSwitch", "NextView", extra=[
+                    {"type": "CameraSwitch", "follow": "Main Camera", "views": CAMERA_VIEWS}]),
+                tap_button("horn", "HORN", "Level", "HoodScript", "HornFun", color=(0.85, 0.6, 0.1, 1)),
+                # Goes with the controls, so the cut-scenes hide it with them.
+                ui_rect("Pick and Drop", *row_rect("pick")[1:], extra=[
+                    {"type": "Image", "color": [0, 0, 0, 0.45]},
+                    {"type": "BayFinder", "label": "HUD/Controls/Pick and Drop/Label"}],
+                    children=[ui_rect("Label", size=row_rect("pick")[2], extra=[text("", 28, (1, 0.9, 0.3, 1))])]),
             ])),
             ui_rect("Dollar", (0, -1000, 0), (120, 120), extra=[text("$", 96, (1, 0.85, 0.1, 1))]),
             ui_rect("Good Job", off, (600, 160), extra=[{"type": "Image", "color": [0.1, 0.5, 0.1, 0.9]}],
@@ -739,9 +878,11 @@ def bus(n, spec):
         start = [PASSENGER_X, 0.0, z]
         kerb = [width / 2 + 1.2, 0.0, door_z]
         door = [width / 2 - 0.2, 0.0, door_z]
+        # On into the bus, out of sight behind its side.
+        aisle = [width / 2 - 0.65, 0.0, door_z - 0.3]
         paths.append({"name": "Path %d" % i,
                       "components": [{"type": "SplinePath", "points": [r3(start), r3([PASSENGER_X - 1.5, 0, door_z]),
-                                                                       r3(kerb), r3(door)]}]})
+                                                                       r3(kerb), r3(door), r3(aisle)]}]})
     axles = 3 if length >= 13 else 2
     # The cut-scene camera stands out on the pavement, looking at the door over the
     # passengers' heads.
@@ -769,21 +910,33 @@ def bus(n, spec):
             {"name": "Door", "position": r3([width / 2 + 0.03, 1.6, door_z]),
              "components": [{"type": "Animator"},
                             mesh("box", [0.06, 2.2, 1.2], (0.15, 0.2, 0.25, 1))]},
+            # The doorway the passengers step through: a trigger riding on the bus, high
+            # enough to stay out of the lake's water (which the bus body itself meets).
+            {"name": "Back Door", "tag": "Back Door", "layer": 2, "position": r3([width / 2 - 0.3, 0.0, door_z]),
+             "components": [{"type": "BoxCollider", "center": [0, 2.35, 0], "size": [0.4, 0.7, 1.0],
+                             "isTrigger": True}]},
         ],
     }
 
 
 def passenger_template():
+    looks, limbs = person((0.85, 0.3, 0.25, 1), (0.2, 0.25, 0.45, 1))
     return {
         "name": "Passenger",
         "tag": "Passengers",
         "components": [
-            {"type": "RigidBody", "mass": 70, "isKinematic": True},
+            # No gravity: while the bus is at the stop the passenger's body is let go
+            # to physics with its collider off, and must not sink meanwhile.
+            {"type": "RigidBody", "mass": 70, "isKinematic": True, "useGravity": False},
             {"type": "BoxCollider", "center": [0, 0.9, 0], "size": [0.6, 1.8, 0.4]},
             {"type": "Animator"},
-            mesh("cylinder", [0.5, 0.9, 0.35], (0.2, 0.25, 0.45, 1), offset=[0, 0.45, 0]),
-            mesh("box", [0.55, 0.75, 0.32], (0.85, 0.3, 0.25, 1), offset=[0, 1.25, 0]),
-            mesh("sphere", [0.32, 0.36, 0.32], (0.92, 0.75, 0.6, 1), offset=[0, 1.8, 0]),
+        ] + looks,
+        "children": limbs + [
+            # Reaches the bus's back door as the passenger steps into the doorway; the
+            # body's own collider is off during the walk, so this one has its own.
+            {"name": "Entrance", "components": [
+                {"type": "BoxCollider", "center": [0, 1.6, 0], "size": [0.5, 1.4, 0.5], "isTrigger": True},
+                {"type": "PassengerEntrance"}]},
         ],
     }
 

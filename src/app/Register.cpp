@@ -1,16 +1,21 @@
 #include "app/Game.h"
 #include "level/AutopilotDriver.h"
+#include "level/BayFinder.h"
 #include "level/BusCameraConfig.h"
 #include "level/CameraShake.h"
+#include "level/CameraSwitch.h"
+#include "level/ExplosionEffect.h"
 #include "level/Fading.h"
 #include "level/GameManager.h"
 #include "level/Hazards.h"
 #include "level/HoodScript.h"
+#include "level/PassengerCue.h"
 #include "level/Passengers.h"
 #include "level/RayCastControllerScript.h"
 #include "level/SmoothFollowVista1.h"
 #include "level/TimeBody.h"
 #include "level/Tutorial.h"
+#include "level/WalkCycle.h"
 #include "level/bubbleEffect.h"
 #include "menus/AudioController.h"
 #include "menus/BubbleFast.h"
@@ -91,6 +96,11 @@ void registerAllTypes() {
     r.add<DoorSwing>("DoorSwing");
     r.add<CameraShaker>("CameraShaker");
     r.add<CameraShakerOnGas>("CameraShakerOnGas");
+    r.add<PassengerCue>("PassengerCue");
+    r.add<WalkCycle>("WalkCycle");
+    r.add<ExplosionEffect>("ExplosionEffect");
+    r.add<CameraSwitch>("CameraSwitch");
+    r.add<BayFinder>("BayFinder");
 
     r.add<GameOver>("GameOver");
     r.add<starFxController>("starFxController");

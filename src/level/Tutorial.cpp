@@ -2,6 +2,7 @@
 
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/CanvasGroup.h"
 #include "state/Keys.h"
 
 namespace bl {
@@ -12,7 +13,24 @@ void setActive(Ref<SceneObject>& o, bool on) {
 }
 } // namespace
 
-void Tutorial::start() { ShowMap(); }
+void Tutorial::start() {
+    // The hints point at the HUD's own widgets, which normal play shows from the start:
+    // put them away so each appears with its hint. The driving controls' panel is
+    // opened so its widgets can be seen, but takes no touches until the end.
+    for (Ref<SceneObject>* c : controls()) setActive(*c, false);
+    setActive(_mainControl, true);
+    lockControls(true);
+    ShowMap();
+}
+
+std::array<Ref<SceneObject>*, 10> Tutorial::controls() {
+    return {&_map, &_timmer, &_pauseBtn, &_camera, &_horn, &_race, &_brake, &_left, &_right, &_pick};
+}
+
+void Tutorial::lockControls(bool locked) {
+    if (SceneObject* o = _mainControl.get())
+        if (auto* group = o->getComponent<CanvasGroup>()) group->interactable = !locked;
+}
 
 void Tutorial::soundBtn() {
     if (_audioSource) _audioSource->play();
@@ -64,8 +82,11 @@ void Tutorial::OnSkip() {
 }
 
 void Tutorial::finish() {
+    // A skip may come before some widgets had their hint: everything is shown now.
     // Closing the overlay deactivates this component's object; pending hints end with it.
+    for (Ref<SceneObject>* c : controls()) setActive(*c, true);
     setActive(_mainControl, true);
+    lockControls(false);
     setActive(_tutorial, false);
 }
 

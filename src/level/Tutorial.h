@@ -2,6 +2,10 @@
 // The first-run tutorial of level 1: reveals the HUD's controls one at a time, each
 // with a hint the player taps to move on; after the tenth hint, or at once on a
 // skip, the overlay closes, the driving controls open and "On" = 1 is stored.
+// The controls are the HUD's real widgets: while the hints run they are seen but the
+// driving controls' panel takes no touches.
+#include <array>
+
 #include "platform/audio/Audio.h"
 #include "platform/reflect/Reflection.h"
 #include "platform/scene/Component.h"
@@ -58,6 +62,8 @@ private:
     void show(Ref<SceneObject>& control, Ref<SceneObject>& hint, bool click);
     void hide(Ref<SceneObject>& hint, const char* next);
     void finish();
+    std::array<Ref<SceneObject>*, 10> controls();
+    void lockControls(bool locked);
 };
 
 } // namespace bl

@@ -1,7 +1,12 @@
 // Town doors that open for the bus, and the waiting-passenger controllers.
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
 #include "LevelFixture.h"
 #include "level/Passengers.h"
 #include "platform/anim/Animator.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/spline/SplineFollower.h"
@@ -114,6 +119,148 @@ TEST_F(PassengerTest, BackDoorTakesOnlyTheLastStartedPassenger) {
     PassengerControllerScript& other = last == &control("Control A") ? control("Control B") : control("Control A");
     EXPECT_TRUE(other.passenger->activeSelf());
     EXPECT_TRUE(other.isVehicleArrive);
+}
+
+} // namespace
+} // namespace bl::test
+
+namespace bl::test {
+namespace {
+
+// The waiting passengers of the real level, through a boarding and a drop-off.
+class BoardingTest : public LevelFixture {
+protected:
+    void SetUp() override {
+        LevelFixture::SetUp();
+        startLevel(3, 1);
+        frame(); // the parking point's controllers start
+        point = manager().currentParkingPoint();
+        ASSERT_NE(point, nullptr);
+        group = point->transform.child(2);
+        ASSERT_NE(group, nullptr);
+        controllers = point->getComponents<PassengerControllerScript>();
+        ASSERT_EQ(controllers.size(), 3u);
+        backDoor = manager().Vehicle->transform.find("Back Door");
+        ASSERT_NE(backDoor, nullptr);
+    }
+    SceneObject& passenger(int i) { return group->child(i)->object(); }
+    PassengerControllerScript& controllerOf(int i) {
+        for (auto* c : controllers)
+            if (c->passenger.get() == &passenger(i)) return *c;
+        ADD_FAILURE() << "no controller for passenger " << i;
+        return *controllers[0];
+    }
+    float toBackDoor(int i) {
+        Vec3 d = passenger(i).transform.position() - backDoor->position();
+        return std::sqrt(d.x * d.x + d.z * d.z);
+    }
+    float legAngle(int i) {
+        Transform* leg = passenger(i).transform.find("Left Leg");
+        return glm::degrees(glm::angle(leg->localRotation));
+    }
+
+    SceneObject* point = nullptr;
+    Transform* group = nullptr;
+    std::vector<PassengerControllerScript*> controllers;
+    Transform* backDoor = nullptr;
+};
+
+TEST_F(BoardingTest, ControllersCarryTheirPassengersAndTheBusHasABackDoor) {
+    EXPECT_TRUE(backDoor->object().compareTag("Back Door"));
+    auto* box = backDoor->object().getComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isTrigger);
+    for (int i = 0; i < 3; ++i) {
+        PassengerControllerScript& c = controllerOf(i);
+        EXPECT_EQ(c.m_animatorObj.get(), passenger(i).getComponent<Animator>());
+        EXPECT_EQ(c.temporaryPosition, passenger(i).transform.localPosition);
+        ASSERT_NE(c.targettowardsHardle.get(), nullptr);
+        EXPECT_FALSE(c.isVehicleArrive);
+        EXPECT_FALSE(c.isvehicleParked);
+    }
+    // The one the back door takes is the passenger who waits nearest the door.
+    EXPECT_EQ(PassengerControllerScript::instance.get(), &controllerOf(2));
+}
+
+TEST_F(BoardingTest, PassengersBoardThroughTheBackDoorAndStepOffAtTheDropOff) {
+    hood().passengerpicPanel1->setActive(true);
+    frame(int(2.6f * 60));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(controllerOf(i).isVehicleArrive) << i;
+        EXPECT_FALSE(passenger(i).getComponent<RigidBody>()->isKinematic) << "physics takes the passenger";
+    }
+    // Passenger 2 goes in at the back door, while the others are still on their way.
+    int frames = frameUntil([&] { return !passenger(2).activeSelf(); }, 60 * 12);
+    ASSERT_FALSE(passenger(2).activeSelf()) << "the back door never took passenger 2";
+    EXPECT_LT(toBackDoor(2), 1.5f) << "taken away from the door";
+    EXPECT_FALSE(controllerOf(2).isVehicleArrive);
+    EXPECT_FALSE(hood().picDone) << "vanished only when the cut-scene ended";
+    EXPECT_TRUE(passenger(0).activeSelf());
+    EXPECT_TRUE(passenger(1).activeSelf());
+    EXPECT_GT(frames, 60) << "should have walked there first";
+
+    while (!hood().picDone) frame();
+    // The other two walked on into the bus: inside its body, their walk over.
+    Transform& bus = manager().Vehicle->transform;
+    for (int i = 0; i < 2; ++i) {
+        Vec3 local = bus.inverseTransformPoint(passenger(i).transform.position());
+        EXPECT_LT(local.x, 1.25f) << i; // half the bus's width
+        EXPECT_FALSE(controllerOf(i).isVehicleArrive) << i;
+        EXPECT_TRUE(passenger(i).getComponent<RigidBody>()->isKinematic) << i;
+    }
+    frame(65);
+    EXPECT_FALSE(group->object().activeSelf());
+
+    // Drop-off: all three step out, the back door's one too, and walk away from the bus.
+    hood().passengerdropPanel1->setActive(true);
+    frame(int(2.6f * 60));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(passenger(i).activeInHierarchy()) << i;
+    frame(60 * 3);
+    for (int i = 0; i < 3; ++i) {
+        Vec3 local = bus.inverseTransformPoint(passenger(i).transform.position());
+        EXPECT_GT(local.x, 2.0f) << "passenger " << i << " is not out of the bus";
+    }
+    frameUntil([&] { return controllerOf(0).isvehicleParked; }, 60 * 8);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(controllerOf(i).isvehicleParked);
+        Vec3 local = bus.inverseTransformPoint(passenger(i).transform.position());
+        EXPECT_GT(local.x, 6.0f) << "stopped short of the pavement";
+    }
+    // Standing, each turns toward its way off.
+    frame(30);
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& p = passenger(i);
+        Vec3 to = controllerOf(i).targettowardsHardle->transform.position() - p.transform.position();
+        to.y = 0;
+        EXPECT_GT(glm::dot(p.transform.forward(), glm::normalize(to)), 0.95f) << i;
+    }
+}
+
+TEST_F(BoardingTest, LimbsSwingOnlyWhileWalking) {
+    frame(60);
+    EXPECT_LT(legAngle(0), 0.5f) << "a waiting passenger stands still";
+    hood().passengerpicPanel1->setActive(true);
+    frame(int(2.6f * 60));
+    float widest = 0;
+    bool forward = false, back = false;
+    for (int n = 0; n < 120; ++n) {
+        frame();
+        Transform* leg = passenger(0).transform.find("Left Leg");
+        float pitch = glm::pitch(leg->localRotation);
+        widest = std::max(widest, legAngle(0));
+        forward |= pitch > 0.15f;
+        back |= pitch < -0.15f;
+    }
+    EXPECT_GT(widest, 15.0f) << "the legs do not swing";
+    EXPECT_TRUE(forward && back) << "the legs swing one way only";
+    // At the drop-off the passengers stop on the pavement and stand still again.
+    while (!hood().picDone) frame();
+    hood().passengerdropPanel1->setActive(true);
+    frameUntil([&] { return controllerOf(0).isvehicleParked; }, 60 * 14);
+    ASSERT_TRUE(controllerOf(0).isvehicleParked);
+    frame(40);
+    EXPECT_LT(legAngle(0), 0.5f);
 }
 
 } // namespace

@@ -186,6 +186,20 @@ TEST_F(SplineTest, FollowerPingPongsBackAndForth) {
     EXPECT_TRUE(near(f.transform().forward(), {0, 0, 1}, 1e-5f));
 }
 
+TEST_F(SplineTest, StoppedFollowerSwitchedToPingPongWalksBack) {
+    SplinePath& p = path({{0, 0, 0}, {0, 0, 5}, {0, 0, 10}});
+    SplineFollower& f = walker(&p);
+    const float perTick = f.speed * kStep;
+    tick(int(std::ceil(10 / perTick)) + 20);
+    ASSERT_TRUE(f.finished());
+    f.endBehavior = SplineFollower::EndBehavior::PingPong; // the passengers get off again
+    tick(10);
+    EXPECT_FALSE(f.finished());
+    EXPECT_EQ(f.direction(), -1);
+    EXPECT_NEAR(f.distance, 10 - perTick * 10, 1e-3f);
+    EXPECT_TRUE(near(f.transform().forward(), {0, 0, -1}, 1e-5f));
+}
+
 TEST_F(SplineTest, FollowerGoesRoundAClosedPath) {
     SplinePath& p = path(circle(3, 8), true);
     SplineFollower& f = walker(&p);

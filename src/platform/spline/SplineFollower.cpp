@@ -18,7 +18,13 @@ void SplineFollower::setPath(SplinePath* path) {
 
 void SplineFollower::fixedUpdate() {
     SplinePath* path = spline.get();
-    if (!path || finished_) return;
+    if (!path) return;
+    if (finished_) {
+        // Told to ping-pong after it stopped at an end: it turns round and walks back.
+        if (endBehavior != EndBehavior::PingPong || path->closed) return;
+        finished_ = false;
+        direction_ = -direction_;
+    }
     float total = path->length();
     if (!std::isfinite(distance)) distance = 0;
     distance += float(direction_) * speed * Clock::kFixedStep;

@@ -6,7 +6,9 @@
 //   - spline: the path; a follower without one does nothing. setPath() starts it
 //     again from the beginning.
 //   - endBehavior: at the end of an open path it stops there (finished() turns true)
-//     or walks back, and forth again (PingPong). A closed path just goes round.
+//     or walks back, and forth again (PingPong). A closed path just goes round. A
+//     follower that has stopped at an end and is then switched to PingPong turns
+//     round and walks back.
 //   - rotateYOnly: only the heading (the turn about the vertical axis) follows the
 //     path; the object stays upright on slopes. Otherwise it pitches with the path.
 //   - useRigidBody: an object with an active RigidBody is moved through it
