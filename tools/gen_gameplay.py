@@ -512,6 +512,25 @@ def fade_panel(name, kind):
     ])
 
 
+def drive_button(name, pos, size, anchor, label, button, color=(0.15, 0.45, 0.8, 0.85)):
+    # Held, not clicked: the command lasts while the pointer stays down.
+    return ui_rect(name, pos, size, anchor, extra=[
+        {"type": "Image", "color": list(color)}, {"type": "DriveButton", "button": button}],
+        children=[ui_rect("Label", size=(size[0], 60), extra=[text(label, 34)])])
+
+
+def steering_wheel():
+    # The rim turns; the square behind it catches the pointer wherever the rim is.
+    rim = ui_rect("Rim", size=(220, 220), extra=[{"type": "Image", "color": [0.25, 0.25, 0.28, 0.9]}], children=[
+        ui_rect("Spoke", size=(200, 28), extra=[{"type": "Image", "color": [0.75, 0.75, 0.78, 1]}]),
+        ui_rect("Top", (0, 70, 0), (28, 80), extra=[{"type": "Image", "color": [0.9, 0.2, 0.15, 1]}]),
+    ])
+    return ui_rect("Wheel", (200, 420, 0), (240, 240), (0, 0), active=False, extra=[
+        {"type": "Image", "color": [0, 0, 0, 0.25]},
+        {"type": "SteeringWheel", "wheel": "HUD/Controls/Wheel/Rim", "maxAngle": 450, "returnSpeed": 720}],
+        children=[rim])
+
+
 def hud():
     off = (-2000, 0, 0)
     return {
@@ -530,10 +549,19 @@ def hud():
                     children=[ui_rect("Label", extra=[text("Passenger lost!", 40)])]),
             ui_rect("Parking Fill", (0, 120, 0), (420, 40), (0.5, 0), active=False, extra=[
                 {"type": "Image", "color": [0.2, 0.9, 0.3, 1], "fillAmount": 0, "fillMethod": 0}]),
-            ui_rect("Controls", size=(1280, 720), extra=[{"type": "CanvasGroup"}], children=[
+            ui_rect("Controls", size=(1280, 720), extra=[
+                {"type": "CanvasGroup"},
+                {"type": "SteeringControls", "steerButtons": "HUD/Controls/Steer Buttons",
+                 "wheel": "HUD/Controls/Wheel"}], children=[
                 ui_rect("Accelerator", (-110, 340, 0), (130, 170), (1, 0), extra=[
-                    {"type": "Image", "color": [0.2, 0.75, 0.3, 0.85]}, {"type": "CameraShakerOnGas"}],
+                    {"type": "Image", "color": [0.2, 0.75, 0.3, 0.85]}, {"type": "CameraShakerOnGas"},
+                    {"type": "DriveButton", "button": 0}],
                     children=[ui_rect("Label", size=(130, 60), extra=[text("GAS", 34)])]),
+                drive_button("Brake", (-260, 300, 0), (130, 130), (1, 0), "BRAKE", 1, (0.75, 0.2, 0.2, 0.85)),
+                ui_rect("Steer Buttons", size=(1280, 720), children=[
+                    drive_button("Left", (110, 380, 0), (130, 130), (0, 0), "<", 2),
+                    drive_button("Right", (260, 380, 0), (130, 130), (0, 0), ">", 3)]),
+                steering_wheel(),
             ]),
             ui_rect("Dollar", (0, -1000, 0), (120, 120), extra=[text("$", 96, (1, 0.85, 0.1, 1))]),
             ui_rect("Good Job", off, (600, 160), extra=[{"type": "Image", "color": [0.1, 0.5, 0.1, 0.9]}],

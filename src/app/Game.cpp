@@ -13,12 +13,16 @@
 #include <thread>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Script.h"
 #include "level/HoodScript.h"
 #include "platform/app/Window.h"
 #include "platform/audio/Mixer.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
+#include "platform/ui/UiInput.h"
+#include "platform/vehicle/VehicleInput.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"
@@ -49,6 +53,19 @@ std::string exeDir() {
 bool hasSceneList(const std::string& dir) {
     std::error_code ec;
     return !dir.empty() && fs::is_regular_file(fs::path(dir) / "scenes" / "scenes.json", ec);
+}
+
+void dumpTagged(World& world, const std::string& tag) {
+    nlohmann::json j = {{"tag", tag}};
+    for (SceneObject* o : world.findWithTag(tag)) {
+        if (!o->activeInHierarchy()) continue;
+        Vec3 p = o->transform.position(), e = o->transform.eulerAngles();
+        j["name"] = o->name;
+        j["position"] = {p.x, p.y, p.z};
+        j["euler"] = {e.x, e.y, e.z};
+        break;
+    }
+    std::cout << j.dump() << std::endl;
 }
 
 // Executes the QA script, a few commands a frame, before the frame runs.
@@ -115,6 +132,20 @@ public:
             case K::DumpPrefs:
                 if (auto* s = prefs::store()) std::cout << s->dumpJson() << std::endl;
                 break;
+            case K::PointerDown:
+                Input::setMousePosition(c.x, c.y);
+                UiInput::pointerDown(c.x, c.y, 0);
+                break;
+            case K::PointerMove:
+                Input::setMousePosition(c.x, c.y);
+                UiInput::pointerMove(c.x, c.y, 0);
+                break;
+            case K::PointerUp:
+                Input::setMousePosition(c.x, c.y);
+                UiInput::pointerUp(c.x, c.y, 0);
+                break;
+            case K::Wheel: Input::addMouseWheel(0, c.floatValue); break;
+            case K::DumpTagged: dumpTagged(world, c.name); break;
             case K::Quit: ++pc_; return Status::Quit;
             }
             ++pc_;
@@ -282,6 +313,7 @@ int run(const Options& o) {
             last = now;
         }
         Input::beginFrame();
+        VehicleInput::feedTilt(UiInput::screenWidth());
         // The back key pauses a level, and so does the window losing focus or
         // being minimised: a player who looks away expects the clock to wait.
         if (HoodScript* hood = HoodScript::instance.get();

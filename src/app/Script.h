@@ -7,9 +7,15 @@
 //                             component of that type, as a bound button would
 //   key down NAME / key up NAME
 //   set-int KEY V / set-float KEY V / set-string KEY V   (the rest of the line)
+//   pointer down X Y / pointer move X Y / pointer up X Y
+//                             the mouse at window pixel (X, Y), origin top-left
+//                             (1280 x 720 in headless runs and the offscreen window)
+//   wheel Y                   mouse wheel clicks, up (away from the player) positive
 //   autopilot on|off
 //   screenshot FILE
 //   dump-prefs                print every stored key as one JSON object on stdout
+//   dump-tagged TAG           print the first active object with the tag as one
+//                             JSON object: {"tag", "name", "position", "euler"}
 //   quit
 // Scene names may contain spaces; until-scene takes a trailing number as the timeout.
 #include <optional>
@@ -20,7 +26,7 @@ namespace bl::app {
 
 struct ScriptCommand {
     enum class Kind { Wait, UntilScene, Call, KeyDown, KeyUp, SetInt, SetFloat, SetString, Autopilot, Screenshot,
-                      DumpPrefs, Quit };
+                      DumpPrefs, Quit, PointerDown, PointerMove, PointerUp, Wheel, DumpTagged };
     Kind kind = Kind::Quit;
     int line = 0;
     double seconds = 0;     // Wait; UntilScene timeout
@@ -31,6 +37,7 @@ struct ScriptCommand {
     float floatValue = 0;
     std::string text;       // SetString value
     bool on = false;        // Autopilot
+    int x = 0, y = 0;       // Pointer*
 };
 
 struct ScriptParse {

@@ -70,6 +70,11 @@ class PointerListener : public Component {
 public:
     virtual void onPointerDown() {}
     virtual void onPointerUp() {}
+    // For widgets that are dragged (a steering wheel, a scroll bar): where the
+    // pointer went down, just before onPointerDown, and every move while it stays
+    // down, wherever it goes. Window pixels, origin top-left, y down.
+    virtual void onPointerDownAt(Vec2 /*window*/) {}
+    virtual void onPointerDrag(Vec2 /*window*/) {}
 };
 
 } // namespace bl

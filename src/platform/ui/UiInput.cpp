@@ -51,7 +51,7 @@ UiInput::Hit UiInput::hitTest(World& world, int x, int y) {
     Vec2 p(float(x) + 0.5f, float(gHeight - y) - 0.5f);
     for (int i = int(nodes.size()) - 1; i >= 0; --i) {
         const ui::UiNode& n = nodes[size_t(i)];
-        if (!n.blocksRaycasts || !n.rect.contains(p) || !catchesHits(*n.object)) continue;
+        if (!n.blocksRaycasts || !n.rect.contains(n.toLayout(p)) || !catchesHits(*n.object)) continue;
         hit.graphic = n.object;
         for (int j = i; j >= 0; j = nodes[size_t(j)].parent) {
             SceneObject& o = *nodes[size_t(j)].object;
@@ -98,12 +98,21 @@ void UiInput::pointerDown(int x, int y, int id) {
     if (!p.button && p.listeners.empty()) return;
     all[id] = p;
     for (auto& l : p.listeners)
-        if (PointerListener* pl = l.get()) pl->onPointerDown();
+        if (PointerListener* pl = l.get()) {
+            pl->onPointerDownAt(Vec2(float(x), float(y)));
+            pl->onPointerDown();
+        }
 }
 
 void UiInput::pointerMove(int x, int y, int id) {
     auto& all = presses();
     auto it = all.find(id);
+    if (it == all.end()) return;
+    // Copied: a drag handler may change the UI.
+    std::vector<Ref<PointerListener>> listeners = it->second.listeners;
+    for (auto& l : listeners)
+        if (PointerListener* pl = l.get()) pl->onPointerDrag(Vec2(float(x), float(y)));
+    it = all.find(id);
     if (it == all.end() || !it->second.button) return;
     Hit h = hitTest(x, y);
     it->second.over = h.button && h.button == it->second.button.get();

@@ -4,6 +4,8 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Scrollbar.h"
+#include "platform/ui/SteeringWheel.h"
 
 namespace bl {
 
@@ -13,6 +15,8 @@ void registerUiTypes() {
     r.add<Image>("Image");
     r.add<Text>("Text");
     r.add<CanvasGroup>("CanvasGroup");
+    r.add<Scrollbar>("Scrollbar");
+    r.add<SteeringWheel>("SteeringWheel");
 }
 
 } // namespace bl

@@ -1,4 +1,5 @@
 #include "platform/vehicle/BusController.h"
+#include "platform/vehicle/DriveControls.h"
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
@@ -255,6 +256,9 @@ void BusController::reflect(Reflection<BusController>& r) {
     r.field("frontAxleZ", &BusController::frontAxleZ);
 }
 
-void registerVehicleTypes() { Registry::get().add<BusController>("BusController"); }
+void registerVehicleTypes() {
+    Registry::get().add<BusController>("BusController");
+    registerDriveControlTypes();
+}
 
 } // namespace bl
