@@ -50,8 +50,8 @@ void Scrollbar::placeHandle() {
     h->anchorMax[a] = start + size_;
     h->anchorMin[b] = 0;
     h->anchorMax[b] = 1;
-    h->anchoredPosition[a] = 0;
-    h->sizeDelta[a] = 0;
+    h->anchoredPosition[a] = h->anchoredPosition[b] = 0;
+    h->sizeDelta = Vec2(0, 0);
 }
 
 float Scrollbar::along(const UiRect& track, Vec2 window) const {

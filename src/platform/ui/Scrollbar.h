@@ -9,8 +9,8 @@
 //     "direction": 0,
 //     "onValueChanged": [ { "target": "Bar", "component": "Sound", "method": "Click" } ] }
 // direction: 0 left to right, 1 right to left, 2 bottom to top, 3 top to bottom.
-// The handle is laid out by its anchors along the bar's axis (its position and
-// size along that axis are set to 0) and fills the track across it.
+// The handle is laid out by its anchors alone (its anchored position and size
+// delta are set to 0): its share along the bar's axis, the whole track across it.
 #include <functional>
 #include <vector>
 
