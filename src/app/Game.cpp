@@ -133,16 +133,16 @@ public:
                 if (auto* s = prefs::store()) std::cout << s->dumpJson() << std::endl;
                 break;
             case K::PointerDown:
-                Input::setMousePosition(c.x, c.y);
-                UiInput::pointerDown(c.x, c.y, 0);
+                if (c.intValue == 0) Input::setMousePosition(c.x, c.y);
+                UiInput::pointerDown(c.x, c.y, c.intValue);
                 break;
             case K::PointerMove:
-                Input::setMousePosition(c.x, c.y);
-                UiInput::pointerMove(c.x, c.y, 0);
+                if (c.intValue == 0) Input::setMousePosition(c.x, c.y);
+                UiInput::pointerMove(c.x, c.y, c.intValue);
                 break;
             case K::PointerUp:
-                Input::setMousePosition(c.x, c.y);
-                UiInput::pointerUp(c.x, c.y, 0);
+                if (c.intValue == 0) Input::setMousePosition(c.x, c.y);
+                UiInput::pointerUp(c.x, c.y, c.intValue);
                 break;
             case K::Wheel: Input::addMouseWheel(0, c.floatValue); break;
             case K::DumpTagged: dumpTagged(world, c.name); break;

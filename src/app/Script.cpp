@@ -128,11 +128,14 @@ ScriptParse parseScript(const std::string& text, const std::string& fileName) {
             else if (dir == "move") c.kind = K::PointerMove;
             else if (dir == "up") c.kind = K::PointerUp;
             else return fail("pointer takes down, move or up, not '" + dir + "'");
-            std::string ys;
+            std::string ys, ids;
             std::string xs = firstWord(coords, ys);
+            ys = firstWord(ys, ids);
             if (!parseInt32(xs, c.x) || !parseInt32(ys, c.y) || c.x < -100000 || c.x > 100000 || c.y < -100000 ||
                 c.y > 100000)
                 return fail("pointer " + dir + " takes two whole pixel numbers, not '" + coords + "'");
+            if (!ids.empty() && (!parseInt32(ids, c.intValue) || c.intValue < 0 || c.intValue > 10))
+                return fail("pointer " + dir + ": the pointer number is 0 (the mouse) to 10, not '" + ids + "'");
         } else if (word == "wheel") {
             c.kind = K::Wheel;
             double d;

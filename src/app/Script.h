@@ -7,9 +7,10 @@
 //                             component of that type, as a bound button would
 //   key down NAME / key up NAME
 //   set-int KEY V / set-float KEY V / set-string KEY V   (the rest of the line)
-//   pointer down X Y / pointer move X Y / pointer up X Y
-//                             the mouse at window pixel (X, Y), origin top-left
-//                             (1280 x 720 in headless runs and the offscreen window)
+//   pointer down X Y [N] / pointer move X Y [N] / pointer up X Y [N]
+//                             the mouse (or finger N, 1..10) at window pixel
+//                             (X, Y), origin top-left (1280 x 720 in headless
+//                             runs and the offscreen window)
 //   wheel Y                   mouse wheel clicks, up (away from the player) positive
 //   autopilot on|off
 //   screenshot FILE
@@ -33,7 +34,7 @@ struct ScriptCommand {
     std::string name;       // scene, key, prefs key, file, Type
     std::string method;     // Call
     std::optional<std::string> arg; // Call
-    int intValue = 0;
+    int intValue = 0;       // SetInt; Pointer*: the pointer (0 the mouse)
     float floatValue = 0;
     std::string text;       // SetString value
     bool on = false;        // Autopilot
