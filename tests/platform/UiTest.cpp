@@ -963,8 +963,8 @@ TEST_F(UiTest, ScrollbarFromSceneData) {
     ASSERT_TRUE(world.scenes().loadNow("Bar")) << world.scenes().lastError();
     SceneObject* handle = world.find("Handle");
     ASSERT_NE(handle, nullptr);
-    const ui::UiNode* n = nodeOf(ui::collect(world, 1280, 720), *handle);
-    ASSERT_NE(n, nullptr);
+    auto n = ui::nodeOf(world, *handle, 1280, 720);
+    ASSERT_TRUE(n.has_value());
     // The track spans x 440..840; half of it is the handle, halfway along.
     EXPECT_TRUE(sameRect(n->rect, {{540, 350}, {740, 370}}));
 }
