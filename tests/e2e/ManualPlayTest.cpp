@@ -112,5 +112,21 @@ TEST(ManualPlay, KeyboardDrivesAndSteersTheBusInTheLevel) {
     EXPECT_LT(forwardFrom(run.poses[4], run.poses[5]), -1.0) << "down from a standstill reverses";
 }
 
+
+// The recorded drive (tools/key_route.py writes it) makes both bays with the
+// keyboard alone, and the results count a completed level.
+TEST(ManualPlay, KeyboardAloneCompletesLevelOne) {
+    std::string dir = makeTempDir("keyroute");
+    auto r = runGame({"--headless", "--data-dir", dir, "--script",
+                      std::string(BAYLINE_SOURCE_DIR) + "/tests/e2e/scripts/level1-keyboard.script"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Trip run = readRun(r.out);
+    ASSERT_TRUE(run.prefs.is_object()) << r.out;
+    EXPECT_EQ(run.prefs["GameOver"], "LevelComplete")
+        << "if level 1, the buses or the physics changed, run tools/key_route.py again";
+    EXPECT_EQ(run.prefs["UnlockedLevel"], 2);
+    EXPECT_GT(run.prefs["Earning"].get<int>(), 0);
+}
+
 } // namespace
 } // namespace bl::test
