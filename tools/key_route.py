@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes a keyboard-only QA script that plays level 1 from the garage to a
-completed level, for the end-to-end keyboard run (tests/e2e/ManualPlayTest.cpp).
+"""Writes a keyboard-only (or, with --mouse, mouse-only) QA script that plays
+level 1 from the garage to a completed level, for the end-to-end runs in
+tests/e2e/ManualPlayTest.cpp.
 
 The headless game is deterministic to the frame, so a script of timed key presses
 replays the same drive every time. This tool finds one: it lets the autopilot
@@ -9,8 +10,13 @@ each step chosen from where the bus stands after replaying every step so far
 (follow the route, hold a speed, line up in the bays and stop). The result is
 written with the steps merged into plain `key` and `wait` lines.
 
-Run it again after changing level 1, the buses or the driving physics:
+The mouse has one pointer, so it holds one on-screen control at a time: the gas,
+the brake or a steering arrow, moving between them as the drive needs.
+
+Run it again after changing level 1, the buses, the HUD's controls or the
+driving physics:
     tools/key_route.py --exe build/release/bayline
+    tools/key_route.py --exe build/release/bayline --mouse
 """
 import argparse
 import json
@@ -24,16 +30,23 @@ STEP = 0.2
 PICKUP, DROPOFF = "pick", "drop"
 HEAD = ["set-int On 1", "until-scene Vehicle Selection 30", "call CarChange.NextBtnFun",
         "until-scene Level Selection 20", "call LevelSelection.LoadLevel 1", "until-scene Game Play 30", "wait 1"]
+# The same by mouse, in window pixels of the 1280 x 720 headless screen: the
+# garage's Continue, level 1, and the tutorial's Skip.
+MOUSE_HEAD = ["until-scene Vehicle Selection 30", "pointer down 1120 650", "pointer up 1120 650",
+              "until-scene Level Selection 20", "pointer down 140 300", "pointer up 140 300",
+              "until-scene Game Play 30", "wait 1", "pointer down 1190 50", "pointer up 1190 50", "wait 1"]
+# The HUD's controls.
+PEDALS = {"up": "1170 380", "space": "1020 420", "left": "110 340", "right": "260 340"}
 
 
 def run(exe, lines, extra=()):
-    d = tempfile.mkdtemp(prefix="keyroute")
-    f = os.path.join(d, "s.script")
-    with open(f, "w") as out:
-        out.write("\n".join(lines + ["dump-prefs", "quit"]) + "\n")
-    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
-    r = subprocess.run([exe, "--headless", "--data-dir", d, "--script", f, *extra], capture_output=True, text=True,
-                       env=env)
+    with tempfile.TemporaryDirectory(prefix="keyroute") as d:
+        f = os.path.join(d, "s.script")
+        with open(f, "w") as out:
+            out.write("\n".join(lines + ["dump-prefs", "quit"]) + "\n")
+        env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+        r = subprocess.run([exe, "--headless", "--data-dir", d, "--script", f, *extra], capture_output=True,
+                           text=True, env=env)
     poses, prefs = [], None
     for line in r.stdout.splitlines():
         try:
@@ -69,9 +82,19 @@ def angdiff(a, b):
     return (a - b + 540) % 360 - 180
 
 
-def plan(exe):
+def one_control(want, v):
+    """The one control a single pointer holds for what the drive wants."""
+    if "space" in want:
+        return "space"
+    steer = want & {"left", "right"}
+    if steer and (v > 3 or "up" not in want):
+        return next(iter(steer))
+    return "up" if "up" in want else None
+
+
+def plan(exe, mouse):
     pick, drop, route = autopilot_route(exe)
-    lines, held = list(HEAD), set()
+    lines, held = list(MOUSE_HEAD if mouse else HEAD), set()
     phase, ri, waited = PICKUP, 0, 0.0
     for step in range(3000):
         # Where the bus stood a step ago and stands now: its place and its speed.
@@ -116,7 +139,12 @@ def plan(exe):
                 want |= {"up"}
             elif v > speed + 2:
                 want |= {"space"}
-        lines += ["key up " + k for k in sorted(held - want)] + ["key down " + k for k in sorted(want - held)]
+        if mouse:
+            c = one_control(want, v)
+            want = {c} if c else set()
+            lines += ["pointer up " + PEDALS[k] for k in held - want] + ["pointer down " + PEDALS[k] for k in want - held]
+        else:
+            lines += ["key up " + k for k in sorted(held - want)] + ["key down " + k for k in sorted(want - held)]
         held = want
         lines.append("wait %.1f" % STEP)
         if step % 25 == 0:
@@ -124,10 +152,10 @@ def plan(exe):
     sys.exit("no outcome after 3000 steps")
 
 
-def merged(lines):
+def merged(lines, head):
     out, acc = [], 0.0
     for line in lines:
-        if line.startswith("wait ") and len(out) >= len(HEAD) - 1:
+        if line.startswith("wait ") and len(out) >= len(head) - 1:
             acc += float(line.split()[1])
             continue
         if acc > 0:
@@ -142,20 +170,23 @@ def merged(lines):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--exe", default="build/release/bayline")
-    ap.add_argument("--out", default=os.path.join(os.path.dirname(__file__), "..", "tests", "e2e", "scripts",
-                                                  "level1-keyboard.script"))
+    ap.add_argument("--mouse", action="store_true", help="the on-screen controls by mouse instead of the keys")
+    ap.add_argument("--out", help="default tests/e2e/scripts/level1-keyboard.script (or level1-mouse.script)")
     args = ap.parse_args()
-    lines, prefs = plan(args.exe)
+    if not args.out:
+        args.out = os.path.join(os.path.dirname(__file__), "..", "tests", "e2e", "scripts",
+                                "level1-mouse.script" if args.mouse else "level1-keyboard.script")
+    lines, prefs = plan(args.exe, args.mouse)
     if prefs.get("GameOver") != "LevelComplete":
         sys.exit("the drive ended in " + str(prefs.get("GameOver")))
-    body = merged(lines)
+    body = merged(lines, MOUSE_HEAD if args.mouse else HEAD)
     _, check = run(args.exe, body + ["until-scene Game Over 60"])
     if not check or check.get("GameOver") != "LevelComplete":
         sys.exit("the merged script does not replay the drive")
     with open(args.out, "w") as f:
-        f.write("# Level 1 from the garage to a completed level with the keyboard alone.\n"
-                "# Written by tools/key_route.py; run it again after changing level 1, the buses\n"
-                "# or the driving physics.\n")
+        f.write("# Level 1 from the garage to a completed level with the %s alone.\n" % ("mouse" if args.mouse else "keyboard") +
+                "# Written by tools/key_route.py; run it again after changing level 1, the buses,\n"
+                "# the HUD's controls or the driving physics.\n")
         f.write("\n".join(body + ["until-scene Game Over 60", "dump-prefs", "quit"]) + "\n")
     print("wrote", args.out)
 

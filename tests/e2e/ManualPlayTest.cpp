@@ -113,20 +113,27 @@ TEST(ManualPlay, KeyboardDrivesAndSteersTheBusInTheLevel) {
 }
 
 
-// The recorded drive (tools/key_route.py writes it) makes both bays with the
-// keyboard alone, and the results count a completed level.
-TEST(ManualPlay, KeyboardAloneCompletesLevelOne) {
-    std::string dir = makeTempDir("keyroute");
+// The recorded drives (tools/key_route.py writes them) make both bays, one with
+// the keyboard alone and one with the mouse alone on the on-screen controls (the
+// menus too), and the results count a completed level.
+class RecordedDrive : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RecordedDrive, CompletesLevelOne) {
+    std::string dir = makeTempDir("recorded");
     auto r = runGame({"--headless", "--data-dir", dir, "--script",
-                      std::string(BAYLINE_SOURCE_DIR) + "/tests/e2e/scripts/level1-keyboard.script"});
+                      std::string(BAYLINE_SOURCE_DIR) + "/tests/e2e/scripts/" + GetParam()});
     ASSERT_EQ(r.status, 0) << r.err;
     Trip run = readRun(r.out);
     ASSERT_TRUE(run.prefs.is_object()) << r.out;
     EXPECT_EQ(run.prefs["GameOver"], "LevelComplete")
-        << "if level 1, the buses or the physics changed, run tools/key_route.py again";
+        << "if level 1, the buses, the HUD's controls or the physics changed, run tools/key_route.py again";
     EXPECT_EQ(run.prefs["UnlockedLevel"], 2);
     EXPECT_GT(run.prefs["Earning"].get<int>(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ManualPlay, RecordedDrive,
+                         ::testing::Values("level1-keyboard.script", "level1-mouse.script"),
+                         [](const auto& info) { return std::string(info.param[7] == 'k' ? "Keyboard" : "Mouse"); });
 
 } // namespace
 } // namespace bl::test
