@@ -540,6 +540,11 @@ def text(value, size=32, color=(1, 1, 1, 1)):
     return {"type": "Text", "text": value, "fontSize": size, "color": list(color)}
 
 
+def centred(t):
+    t["alignment"] = 1
+    return t
+
+
 def hood_button(name, pos, size, label, method, anchor=(0.5, 0.5), color=(0.15, 0.45, 0.8, 1)):
     return ui_rect(name, pos, size, anchor, extra=[
         {"type": "Image", "color": list(color)},
@@ -574,18 +579,18 @@ TUTORIAL_ROWS = [
     ("map", "Map", (1, 0), (-120, 120), (200, 200), "mapIndicator", "hideMapIndicator", "Your map"),
     ("timmer", "Clock", (0.5, 1), (0, -40), (240, 70), "timmerIndicator", "hideTimeIndicator", "Time left"),
     ("pauseBtn", "Pause", (0, 1), (70, -50), (90, 70), "pauseBtnIndicator", "hidePauseIndicator", "Pause"),
-    ("camera", "Controls/Camera", (0, 1), (190, -50), (110, 70), "cameraIndicator", "hideCameraCountIndicator",
+    ("camera", "Controls/Camera", (0, 1), (75, -130), (110, 70), "cameraIndicator", "hideCameraCountIndicator",
      "Change view"),
-    ("horn", "Controls/Horn", (0, 1), (320, -50), (110, 70), "hornIndicator", "hideHornIndicator", "Horn"),
+    ("horn", "Controls/Horn", (0, 1), (75, -210), (110, 70), "hornIndicator", "hideHornIndicator", "Horn"),
     ("race", "Controls/Accelerator", (1, 0), (-110, 340), (130, 170), "raceButtonIndicator", "hideRaceIndicator",
      "Hold to drive"),
     ("brake", "Controls/Brake", (1, 0), (-270, 300), (130, 130), "brakeIndicator", "hideBrakeIndicator",
      "Brake / reverse"),
-    ("left", "Controls/Left", (0, 0), (110, 380), (130, 120), "leftButtonIndicator", "hideLeftIndicator",
+    ("left", "Controls/Steer Buttons/Left", (0, 0), (110, 380), (130, 120), "leftButtonIndicator", "hideLeftIndicator",
      "Steer left"),
-    ("right", "Controls/Right", (0, 0), (270, 380), (130, 120), "rightButtonIndicator", "hideRightIndicator",
+    ("right", "Controls/Steer Buttons/Right", (0, 0), (270, 380), (130, 120), "rightButtonIndicator", "hideRightIndicator",
      "Steer right"),
-    ("pick", "Controls/Pick and Drop", (0.5, 0), (0, 200), (520, 56), "pickIndicator", "hidePickIndicator",
+    ("pick", "Controls/Pick and Drop", (0.5, 1), (0, -120), (520, 56), "pickIndicator", "hidePickIndicator",
      "Drive to this bay and park in it"),
 ]
 ROW = {r[0]: r for r in TUTORIAL_ROWS}
@@ -600,7 +605,7 @@ def drive_button(stem, label, button, color, extra=()):
     name, pos, size, anchor = row_rect(stem)
     return ui_rect(name, pos, size, anchor, extra=[
         {"type": "Image", "color": list(color)}, {"type": "DriveButton", "button": button}] + list(extra),
-        children=[ui_rect("Label", size=(size[0], 60), extra=[text(label, 30)])])
+        children=[ui_rect("Label", size=(size[0], 60), extra=[centred(text(label, 30))])])
 
 
 def tap_button(stem, label, target, component, method, color=(0.15, 0.45, 0.8, 1), extra=()):
@@ -608,7 +613,7 @@ def tap_button(stem, label, target, component, method, color=(0.15, 0.45, 0.8, 1
     return ui_rect(name, pos, size, anchor, extra=[
         {"type": "Image", "color": list(color)},
         {"type": "Button", "onClick": [{"target": target, "component": component, "method": method}]}] + list(extra),
-        children=[ui_rect("Label", size=size, extra=[text(label, 26)])])
+        children=[ui_rect("Label", size=size, extra=[centred(text(label, 26))])])
 
 
 def tutorial_overlay():
@@ -649,6 +654,18 @@ def fade_panel(name, kind):
     ])
 
 
+def steering_wheel():
+    # The rim turns; the square behind it catches the pointer wherever the rim is.
+    rim = ui_rect("Rim", size=(220, 220), extra=[{"type": "Image", "color": [0.25, 0.25, 0.28, 0.9]}], children=[
+        ui_rect("Spoke", size=(200, 28), extra=[{"type": "Image", "color": [0.75, 0.75, 0.78, 1]}]),
+        ui_rect("Top", (0, 70, 0), (28, 80), extra=[{"type": "Image", "color": [0.9, 0.2, 0.15, 1]}]),
+    ])
+    return ui_rect("Wheel", (200, 420, 0), (240, 240), (0, 0), active=False, extra=[
+        {"type": "Image", "color": [0, 0, 0, 0.25]},
+        {"type": "SteeringWheel", "wheel": "HUD/Controls/Wheel/Rim", "maxAngle": 450, "returnSpeed": 720}],
+        children=[rim])
+
+
 def hud():
     off = (-2000, 0, 0)
     return {
@@ -669,11 +686,17 @@ def hud():
                 {"type": "Image", "color": [0.2, 0.9, 0.3, 1], "fillAmount": 0, "fillMethod": 0}]),
             # Stretched over the whole canvas, so the pedals keep to the screen's edges on a
             # tall phone as well as a wide one.
-            stretch(ui_rect("Controls", size=(0, 0), extra=[{"type": "CanvasGroup"}], children=[
+            stretch(ui_rect("Controls", size=(0, 0), extra=[
+                {"type": "CanvasGroup"},
+                # Shows the steering of the chosen style: arrows, wheel, or neither for tilt.
+                {"type": "SteeringControls", "steerButtons": "HUD/Controls/Steer Buttons",
+                 "wheel": "HUD/Controls/Wheel"}], children=[
                 drive_button("race", "GAS", 0, (0.2, 0.75, 0.3, 0.85), extra=[{"type": "CameraShakerOnGas"}]),
                 drive_button("brake", "BRAKE", 1, (0.8, 0.2, 0.15, 0.85)),
-                drive_button("left", "<", 2, (0.15, 0.45, 0.8, 0.85)),
-                drive_button("right", ">", 3, (0.15, 0.45, 0.8, 0.85)),
+                stretch(ui_rect("Steer Buttons", size=(0, 0), children=[
+                    drive_button("left", "<", 2, (0.15, 0.45, 0.8, 0.85)),
+                    drive_button("right", ">", 3, (0.15, 0.45, 0.8, 0.85))])),
+                steering_wheel(),
                 tap_button("camera", "VIEW", "HUD/Controls/Camera", "CameraSwitch", "NextView", extra=[
                     {"type": "CameraSwitch", "follow": "Main Camera", "views": CAMERA_VIEWS}]),
                 tap_button("horn", "HORN", "Level", "HoodScript", "HornFun", color=(0.85, 0.6, 0.1, 1)),

@@ -14,6 +14,8 @@
 #include <utility>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Script.h"
 #include "level/HoodScript.h"
 #include "menus/GameSettingsManager.h"
@@ -21,6 +23,8 @@
 #include "platform/audio/Mixer.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
+#include "platform/ui/UiInput.h"
+#include "platform/vehicle/VehicleInput.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"
@@ -65,6 +69,19 @@ SceneObject* findActivePath(World& world, const std::string& path) {
     if (!root || slash == std::string::npos) return root;
     Transform* t = root->transform.find(std::string_view(path).substr(slash + 1));
     return t && t->object().activeInHierarchy() ? &t->object() : nullptr;
+}
+
+void dumpTagged(World& world, const std::string& tag) {
+    nlohmann::json j = {{"tag", tag}};
+    for (SceneObject* o : world.findWithTag(tag)) {
+        if (!o->activeInHierarchy()) continue;
+        Vec3 p = o->transform.position(), e = o->transform.eulerAngles();
+        j["name"] = o->name;
+        j["position"] = {p.x, p.y, p.z};
+        j["euler"] = {e.x, e.y, e.z};
+        break;
+    }
+    std::cout << j.dump() << std::endl;
 }
 
 // Executes the QA script, a few commands a frame, before the frame runs.
@@ -157,6 +174,20 @@ public:
             case K::DumpPrefs:
                 if (auto* s = prefs::store()) std::cout << s->dumpJson() << std::endl;
                 break;
+            case K::PointerDown:
+                if (c.intValue == 0) Input::setMousePosition(c.x, c.y);
+                UiInput::pointerDown(c.x, c.y, c.intValue);
+                break;
+            case K::PointerMove:
+                if (c.intValue == 0) Input::setMousePosition(c.x, c.y);
+                UiInput::pointerMove(c.x, c.y, c.intValue);
+                break;
+            case K::PointerUp:
+                if (c.intValue == 0) Input::setMousePosition(c.x, c.y);
+                UiInput::pointerUp(c.x, c.y, c.intValue);
+                break;
+            case K::Wheel: Input::addMouseWheel(0, c.floatValue); break;
+            case K::DumpTagged: dumpTagged(world, c.name); break;
             case K::Quit: ++pc_; return Status::Quit;
             }
             ++pc_;
@@ -350,6 +381,7 @@ int run(const Options& o) {
             last = now;
         }
         Input::beginFrame();
+        VehicleInput::feedTilt(UiInput::screenWidth());
         // The back key pauses a level, and so does the window losing focus or
         // being minimised: a player who looks away expects the clock to wait.
         if (HoodScript* hood = HoodScript::instance.get();

@@ -127,6 +127,30 @@ ScriptParse parseScript(const std::string& text, const std::string& fileName) {
                 c.kind = K::SetString;
                 c.text = value;
             }
+        } else if (word == "pointer") {
+            std::string coords;
+            std::string dir = firstWord(rest, coords);
+            if (dir == "down") c.kind = K::PointerDown;
+            else if (dir == "move") c.kind = K::PointerMove;
+            else if (dir == "up") c.kind = K::PointerUp;
+            else return fail("pointer takes down, move or up, not '" + dir + "'");
+            std::string ys, ids;
+            std::string xs = firstWord(coords, ys);
+            ys = firstWord(ys, ids);
+            if (!parseInt32(xs, c.x) || !parseInt32(ys, c.y) || c.x < -100000 || c.x > 100000 || c.y < -100000 ||
+                c.y > 100000)
+                return fail("pointer " + dir + " takes two whole pixel numbers, not '" + coords + "'");
+            if (!ids.empty() && (!parseInt32(ids, c.intValue) || c.intValue < 0 || c.intValue > 10))
+                return fail("pointer " + dir + ": the pointer number is 0 (the mouse) to 10, not '" + ids + "'");
+        } else if (word == "wheel") {
+            c.kind = K::Wheel;
+            double d;
+            if (!parseNumber(rest, d) || std::fabs(d) > 1000) return fail("wheel takes a number of clicks, not '" + rest + "'");
+            c.floatValue = float(d);
+        } else if (word == "dump-tagged") {
+            c.kind = K::DumpTagged;
+            if (rest.empty()) return fail("dump-tagged needs a tag");
+            c.name = rest;
         } else if (word == "autopilot") {
             c.kind = K::Autopilot;
             if (rest == "on") c.on = true;

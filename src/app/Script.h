@@ -7,6 +7,11 @@
 //                             component of that type, as a bound button would
 //   key down NAME / key up NAME
 //   set-int KEY V / set-float KEY V / set-string KEY V   (the rest of the line)
+//   pointer down X Y [N] / pointer move X Y [N] / pointer up X Y [N]
+//                             the mouse (or finger N, 1..10) at window pixel
+//                             (X, Y), origin top-left (1280 x 720 in headless
+//                             runs and the offscreen window)
+//   wheel Y                   mouse wheel clicks, up (away from the player) positive
 //   autopilot on|off
 //   until-active PATH [T]     wait until the object at PATH is active in the scene
 //                             (e.g. a cut-scene camera); past T seconds (default 120)
@@ -22,6 +27,8 @@
 //                             lay out for 1280 x 720); "rect PATH none" when it is
 //                             not shown
 //   dump-prefs                print every stored key as one JSON object on stdout
+//   dump-tagged TAG           print the first active object with the tag as one
+//                             JSON object: {"tag", "name", "position", "euler"}
 //   quit
 // Screenshots and rects in a row all show the same frame, the one the commands
 // before them lead to; the command after them runs from the next frame on.
@@ -36,17 +43,19 @@ namespace bl::app {
 
 struct ScriptCommand {
     enum class Kind { Wait, UntilScene, Call, KeyDown, KeyUp, SetInt, SetFloat, SetString, Autopilot, Screenshot,
-                      DumpPrefs, Quit, UntilActive, Rect, Draw };
+                      DumpPrefs, Quit, UntilActive, Rect, Draw, PointerDown, PointerMove, PointerUp, Wheel,
+                      DumpTagged };
     Kind kind = Kind::Quit;
     int line = 0;
     double seconds = 0;     // Wait; UntilScene and UntilActive timeout
     std::string name;       // scene, key, prefs key, file, Type, object path
     std::string method;     // Call
     std::optional<std::string> arg; // Call
-    int intValue = 0;
+    int intValue = 0;       // SetInt; Pointer*: the pointer (0 the mouse)
     float floatValue = 0;
     std::string text;       // SetString value
     bool on = false;        // Autopilot, Draw
+    int x = 0, y = 0;       // Pointer*
 };
 
 struct ScriptParse {

@@ -15,17 +15,31 @@ void LevelScrollbar::setValue(float v) {
 void LevelScrollbar::ScrollLeft() { setValue(value_ - step); }
 void LevelScrollbar::ScrollRight() { setValue(value_ + step); }
 
-void LevelScrollbar::awake() { setValue(value_); }
+void LevelScrollbar::awake() {
+    if (Scrollbar* bar = scrollbar.get()) {
+        Ref<LevelScrollbar> self(this);
+        bar->addListener([self](float v) {
+            if (LevelScrollbar* s = self.get(); s && v != s->value()) s->setValue(v);
+        });
+    }
+    setValue(value_);
+}
 
 void LevelScrollbar::update() {
-    if (!arrowKeys) return;
-    if (Input::getKeyDown("left")) ScrollLeft();
-    if (Input::getKeyDown("right")) ScrollRight();
+    if (arrowKeys) {
+        if (Input::getKeyDown("left")) ScrollLeft();
+        if (Input::getKeyDown("right")) ScrollRight();
+    }
+    if (mouseWheel) {
+        Vec2 w = Input::mouseWheel();
+        if (float clicks = w.x - w.y; clicks != 0) setValue(value_ + clicks * step);
+    }
 }
 
 void LevelScrollbar::apply() {
     if (RectTransform* c = content.get()) c->anchoredPosition.x = contentFrom + (contentTo - contentFrom) * value_;
-    if (RectTransform* h = handle.get()) h->anchoredPosition.x = handleFrom + (handleTo - handleFrom) * value_;
+    if (Scrollbar* bar = scrollbar.get()) bar->setValueWithoutNotify(value_);
+    else if (RectTransform* h = handle.get()) h->anchoredPosition.x = handleFrom + (handleTo - handleFrom) * value_;
 }
 
 void LevelScrollbar::reflect(Reflection<LevelScrollbar>& r) {
@@ -35,8 +49,10 @@ void LevelScrollbar::reflect(Reflection<LevelScrollbar>& r) {
     r.field("handle", &LevelScrollbar::handle);
     r.field("handleFrom", &LevelScrollbar::handleFrom);
     r.field("handleTo", &LevelScrollbar::handleTo);
+    r.field("scrollbar", &LevelScrollbar::scrollbar);
     r.field("step", &LevelScrollbar::step);
     r.field("arrowKeys", &LevelScrollbar::arrowKeys);
+    r.field("mouseWheel", &LevelScrollbar::mouseWheel);
     r.field("value", &LevelScrollbar::value_);
     r.method("ScrollLeft", &LevelScrollbar::ScrollLeft);
     r.method("ScrollRight", &LevelScrollbar::ScrollRight);

@@ -1,13 +1,18 @@
 #pragma once
 // The scroll bar of the level row: a value from 0 (the row's left end) to 1 (its
 // right end) that slides the row's content and the bar's handle. The arrow buttons
-// beside the bar (ScrollLeft, ScrollRight) and the left and right arrow keys move
-// it a step at a time.
+// beside the bar (ScrollLeft, ScrollRight), the left and right arrow keys and each
+// click of the mouse wheel (down or right scrolls right) move it a step at a time.
+// With a Scrollbar the player can also drag the bar, and the Scrollbar places its
+// handle; without one the handle slides between handleFrom and handleTo.
+//   { "type": "LevelScrollbar", "content": "Row", "contentFrom": 0, "contentTo": -1100,
+//     "scrollbar": "Bar", "step": 0.0714 }
 //   { "type": "LevelScrollbar", "content": "Row", "contentFrom": 0, "contentTo": -1100,
 //     "handle": "Bar/Handle", "handleFrom": -280, "handleTo": 280, "step": 0.0714 }
 #include "platform/reflect/Reflection.h"
 #include "platform/scene/Component.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Scrollbar.h"
 
 namespace bl {
 
@@ -19,8 +24,10 @@ public:
     Ref<RectTransform> handle;  // the bar's handle, between handleFrom and handleTo
     float handleFrom = 0;
     float handleTo = 0;
-    float step = 0.1f;          // one press of an arrow
+    Ref<Scrollbar> scrollbar;   // optional: the bar the player drags
+    float step = 0.1f;          // one press of an arrow, one click of the wheel
     bool arrowKeys = true;
+    bool mouseWheel = true;
 
     // 0..1; anything outside (or not a number) is held to the range.
     float value() const { return value_; }

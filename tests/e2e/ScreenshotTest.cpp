@@ -211,6 +211,7 @@ screenshot @/levels.png
     }
     s += R"(call LevelSelection.LoadLevel 1
 until-scene Game Play 10
+call Tutorial.OnSkip
 wait 1
 screenshot @/chase1.png
 rect HUD/Clock
@@ -325,9 +326,10 @@ void checkBoardingCutSceneLooksAtTheBusFromTheSide(const GameRun& play) {
     PixelRect all{0, 0, side.width, side.height};
     ASSERT_GT(countHue(side, all, livery), all.area() / 50) << "the bus is in the cut-scene's view";
     // From behind the bus is narrow; from the side it stretches across the view.
-    // The band of rows leaves out the interface's buttons and the bay markers.
-    int sideWidth = hueColumns(side, fraction(side, 0, 0.25, 1, 0.58), livery, 10);
-    int chaseWidth = hueColumns(chase, fraction(chase, 0, 0.25, 1, 0.58), livery, 10);
+    // The band leaves out the interface's button columns at both sides, the bay
+    // sign above and the bay markers below.
+    int sideWidth = hueColumns(side, fraction(side, 0.12, 0.25, 0.88, 0.58), livery, 10);
+    int chaseWidth = hueColumns(chase, fraction(chase, 0.12, 0.25, 0.88, 0.58), livery, 10);
     EXPECT_GT(sideWidth, side.width / 5);
     EXPECT_GT(sideWidth, chaseWidth * 2) << "the side camera, not the chase camera, is drawing";
 }

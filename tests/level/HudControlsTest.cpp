@@ -69,10 +69,10 @@ TEST_F(HudControls, TheAcceleratorDrivesTheBus) {
 TEST_F(HudControls, ViewButtonCyclesTheFollowCamera) {
     auto* follow = world->find("Main Camera")->getComponent<SmoothFollowVista1>();
     float d0 = follow->distance, h0 = follow->height;
-    // View button: top left, right of the pause button.
+    // View button: top left, under the pause button.
     auto click = [] {
-        UiInput::pointerDown(190, 50);
-        UiInput::pointerUp(190, 50);
+        UiInput::pointerDown(75, 130);
+        UiInput::pointerUp(75, 130);
     };
     click();
     EXPECT_NE(follow->distance, d0);

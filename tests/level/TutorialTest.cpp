@@ -27,8 +27,8 @@ const std::vector<Row> kOrder = {
     {"Controls/Horn", "Hint Horn"},
     {"Controls/Accelerator", "Hint Accelerator"},
     {"Controls/Brake", "Hint Brake"},
-    {"Controls/Left", "Hint Left"},
-    {"Controls/Right", "Hint Right"},
+    {"Controls/Steer Buttons/Left", "Hint Left"},
+    {"Controls/Steer Buttons/Right", "Hint Right"},
     {"Controls/Pick and Drop", "Hint Pick and Drop"},
 };
 // The accelerator's centre on a 1280 x 720 screen (anchored bottom right).

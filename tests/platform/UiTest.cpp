@@ -21,6 +21,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Scrollbar.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiRenderer.h"
 #include "platform/ui/UiTypes.h"
@@ -802,6 +803,170 @@ TEST_F(UiDraw, ToastShowsNearTheBottomOverEverything) {
     EXPECT_GT(p.count(first, mid, last, mid + 1, [&](glm::ivec3 q) { return !dark(q); }), 3);
     Toast::hide();
     EXPECT_EQ(draw().count(0, 0, 320, 180, dark), 0);
+}
+
+
+// ---------------------------------------------------------------- turned elements
+
+TEST_F(UiDraw, TurnedElementDrawsTurnedAboutItsPivotWithItsChildren) {
+    SceneObject& root = canvas("UI", {320, 180});
+    SceneObject& bar = element("Bar", root, {0, 0, 0}, {120, 20});
+    image(bar);
+    SceneObject& tip = element("Tip", bar, {50, 0, 0}, {20, 20});
+    image(tip, {1, 0, 0, 1});
+    auto red = [](glm::ivec3 q) { return q.x > 250 && q.y < 10 && q.z < 10; };
+    Pixels flat = draw();
+    EXPECT_GT(flat.count(100, 80, 220, 100, white), 1500) << "lying along x";
+    EXPECT_GT(flat.count(200, 80, 220, 100, red), 300) << "the tip on the right";
+
+    bar.transform.localRotation = eulerDegrees({0, 0, 90}); // a quarter turn anticlockwise
+    Pixels up = draw();
+    EXPECT_LT(up.count(100, 80, 140, 100, white), 20) << "nothing left along x";
+    EXPECT_GT(up.count(150, 30, 170, 150, white) + up.count(150, 30, 170, 150, red), 2000) << "standing along y";
+    EXPECT_GT(up.count(150, 30, 170, 50, red), 300) << "the child went round with it, to the top";
+}
+
+TEST_F(UiHits, TurnedElementCatchesHitsWhereItIsDrawn) {
+    SceneObject& root = canvas();
+    SceneObject& bar = element("Bar", root, {0, 250, 0}, {300, 40});
+    image(bar);
+    // Upright it spans x 490..790 at y 110 (from the top).
+    EXPECT_EQ(hitTest(520, 110), "Bar");
+    EXPECT_EQ(hitTest(640, 20), "");
+    bar.transform.localRotation = eulerDegrees({0, 0, 90});
+    EXPECT_EQ(hitTest(520, 110), "") << "that end has turned away";
+    EXPECT_EQ(hitTest(640, 20), "Bar");
+    EXPECT_EQ(hitTest(640, 230), "Bar");
+}
+
+// ---------------------------------------------------------------- scroll bar
+
+class ScrollbarTest : public UiTest {
+protected:
+    // A track of `size` canvas units at the middle of the window, with a handle.
+    Scrollbar& make(Vec2 size, Scrollbar::Direction dir, float handle, float value) {
+        SceneObject& root = canvas();
+        rootObj = &root;
+        SceneObject& track = element("Track", root, {0, 0, 0}, size);
+        image(track);
+        handleObj = &element("Handle", track, {0, 0, 0}, {10, 10});
+        image(*handleObj, {1, 0.8f, 0.1f, 1});
+        Scrollbar* bar = track.addComponent<Scrollbar>();
+        bar->handleRect = handleObj->getComponent<RectTransform>();
+        bar->direction = dir;
+        bar->setSize(handle);
+        bar->setValueWithoutNotify(value);
+        return *bar;
+    }
+    UiRect handleRect() {
+        const ui::UiNode* n = nodeOf(nodes = ui::collect(world, 1280, 720), *handleObj);
+        return n ? n->rect : UiRect{};
+    }
+    SceneObject* handleObj = nullptr;
+    SceneObject* rootObj = nullptr;
+    std::vector<ui::UiNode> nodes;
+};
+
+TEST_F(ScrollbarTest, HandleCoversItsShareOfTheTrackAtTheValue) {
+    using D = Scrollbar::Direction;
+    struct Case {
+        const char* name;
+        Vec2 track;
+        D dir;
+        float size, value;
+        UiRect want; // window pixels, y up
+    };
+    // A horizontal track spans x 240..1040, y 348..372; a vertical one y 160..560.
+    const Case cases[] = {
+        {"LeftToRightStart", {800, 24}, D::LeftToRight, 0.25f, 0, {{240, 348}, {440, 372}}},
+        {"LeftToRightMiddle", {800, 24}, D::LeftToRight, 0.25f, 0.5f, {{540, 348}, {740, 372}}},
+        {"LeftToRightEnd", {800, 24}, D::LeftToRight, 0.25f, 1, {{840, 348}, {1040, 372}}},
+        {"RightToLeftStart", {800, 24}, D::RightToLeft, 0.25f, 0, {{840, 348}, {1040, 372}}},
+        {"BottomToTopEnd", {24, 400}, D::BottomToTop, 0.5f, 1, {{628, 360}, {652, 560}}},
+        {"TopToBottomStart", {24, 400}, D::TopToBottom, 0.5f, 0, {{628, 360}, {652, 560}}},
+        {"WholeTrack", {800, 24}, D::LeftToRight, 1, 0.7f, {{240, 348}, {1040, 372}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (rootObj) rootObj->setActive(false); // the last case's bar
+        make(c.track, c.dir, c.size, c.value);
+        EXPECT_TRUE(sameRect(handleRect(), c.want));
+    }
+}
+
+TEST_F(ScrollbarTest, DraggingTheHandleKeepsItsGripAndATrackPressBringsItOver) {
+    Scrollbar& bar = make({800, 24}, Scrollbar::Direction::LeftToRight, 0.25f, 0);
+    // The handle spans x 240..440; take it 50 px from its left end and pull 300 px.
+    UiInput::pointerDown(290, 360);
+    EXPECT_EQ(bar.value(), 0.0f) << "taking hold moves nothing";
+    UiInput::pointerMove(590, 360);
+    EXPECT_NEAR(bar.value(), 300.0f / 600.0f, 2e-3f);
+    UiInput::pointerMove(590, 100); // off the bar, the drag goes on along it
+    EXPECT_NEAR(bar.value(), 0.5f, 2e-3f);
+    UiInput::pointerMove(2000, 360);
+    EXPECT_EQ(bar.value(), 1.0f) << "held to the end";
+    UiInput::pointerUp(2000, 360);
+    UiInput::pointerMove(300, 360);
+    EXPECT_EQ(bar.value(), 1.0f) << "let go, the pointer no longer drags";
+
+    // A press on the track at x 400 brings the handle's middle there.
+    UiInput::pointerDown(400, 360);
+    EXPECT_NEAR(bar.value(), (400.0f + 0.5f - 100 - 240) / 600.0f, 2e-3f);
+    EXPECT_NEAR(handleRect().center().x, 400.5f, 0.6f);
+    UiInput::pointerUp(400, 360);
+
+    bar.setValue(-3);
+    EXPECT_EQ(bar.value(), 0.0f);
+    bar.setValue(std::nanf(""));
+    EXPECT_EQ(bar.value(), 0.0f);
+    bar.setValue(7);
+    EXPECT_EQ(bar.value(), 1.0f);
+}
+
+TEST_F(ScrollbarTest, ChangesRunTheCallsAndListenersOnlyWhenTheValueMoves) {
+    Scrollbar& bar = make({800, 24}, Scrollbar::Direction::LeftToRight, 0.25f, 0);
+    SceneObject& level = world.createObject("Level");
+    Probe* probe = level.addComponent<Probe>();
+    bar.onValueChanged.push_back({Ref<SceneObject>(&level), "Probe", "Ping", ""});
+    std::vector<float> heard;
+    bar.addListener([&](float v) { heard.push_back(v); });
+
+    bar.setValue(0.25f);
+    bar.setValue(0.25f);
+    bar.setValueWithoutNotify(0.75f);
+    EXPECT_EQ(probe->hits, std::vector<std::string>{"ping"});
+    ASSERT_EQ(heard, std::vector<float>{0.25f});
+    // The handle spans x 690..890 at 0.75; a drag of it tells on every move.
+    UiInput::pointerDown(790, 360);
+    UiInput::pointerMove(490, 360);
+    UiInput::pointerUp(490, 360);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_NEAR(heard[1], 0.25f, 2e-3f);
+    EXPECT_EQ(probe->hits.size(), 2u);
+}
+
+TEST_F(UiTest, ScrollbarFromSceneData) {
+    json scene = {{"objects", json::array({{{"name", "UI"},
+                                            {"components", json::array({{{"type", "Canvas"}}})},
+                                            {"children", json::array({{{"name", "Track"},
+                                                                        {"components", json::array({
+                                                                            {{"type", "RectTransform"}, {"sizeDelta", {400, 20}}},
+                                                                            {{"type", "Image"}},
+                                                                            {{"type", "Scrollbar"}, {"handleRect", "UI/Track/Handle"},
+                                                                             {"size", 0.5}, {"value", 0.5}, {"direction", 0}},
+                                                                        })},
+                                                                        {"children", json::array({{{"name", "Handle"},
+                                                                                                   {"components", json::array({
+                                                                                                       {{"type", "RectTransform"}},
+                                                                                                       {{"type", "Image"}}})}}})}}})}}})}};
+    world.scenes().addSceneSource("Bar", scene);
+    ASSERT_TRUE(world.scenes().loadNow("Bar")) << world.scenes().lastError();
+    SceneObject* handle = world.find("Handle");
+    ASSERT_NE(handle, nullptr);
+    auto n = ui::nodeOf(world, *handle, 1280, 720);
+    ASSERT_TRUE(n.has_value());
+    // The track spans x 440..840; half of it is the handle, halfway along.
+    EXPECT_TRUE(sameRect(n->rect, {{540, 350}, {740, 370}}));
 }
 
 } // namespace

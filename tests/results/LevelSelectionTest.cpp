@@ -12,6 +12,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiInput.h"
+#include "platform/input/Input.h"
 #include "results/LevelScrollbar.h"
 #include "results/LevelSelection.h"
 #include "results/MenuSceneFixture.h"
@@ -175,6 +176,51 @@ TEST_F(LevelSelectionTest, ScrollArrowsSlideTheRowAndStopAtItsEnds) {
             EXPECT_LE(n.rect.max.x, 1280);
         }
     EXPECT_TRUE(found);
+}
+
+
+TEST_F(LevelSelectionTest, DraggingTheBarOrTurningTheMouseWheelScrollsTheRow) {
+    openWith(1);
+    RectTransform* row = at("Level Selection/Row")->getComponent<RectTransform>();
+    const float from = row->anchoredPosition.x;
+    auto handle = [&] {
+        auto n = ui::nodeOf(*world, *at(kBar + "/Handle"), 1280, 720);
+        return n ? n->rect : UiRect{};
+    };
+    UiRect track = ui::nodeOf(*world, *at(kBar), 1280, 720)->rect;
+    UiRect h0 = handle();
+    ASSERT_GT(h0.size().x, 0.0f);
+    EXPECT_NEAR(h0.min.x, track.min.x, 0.5f) << "the handle starts at the bar's left end";
+
+    // Take the handle by its middle and pull it half the free length.
+    const float free = track.size().x - h0.size().x;
+    int x = int(h0.center().x), y = 720 - int(h0.center().y);
+    UiInput::pointerDown(x, y);
+    UiInput::pointerMove(x + int(free / 2), y);
+    UiInput::pointerUp(x + int(free / 2), y);
+    EXPECT_NEAR(bar().value(), 0.5f, 0.01f);
+    EXPECT_LT(row->anchoredPosition.x, from);
+    const float half = row->anchoredPosition.x;
+    EXPECT_NEAR(handle().center().x, h0.center().x + free / 2, 1.0f);
+
+    // A click of the wheel away from the player scrolls back a step, towards it on.
+    const float v = bar().value();
+    Input::addMouseWheel(0, 1);
+    Input::beginFrame();
+    frame();
+    EXPECT_NEAR(bar().value(), v - bar().step, 1e-4f);
+    EXPECT_GT(row->anchoredPosition.x, half);
+    EXPECT_LT(handle().center().x, h0.center().x + free / 2) << "the handle follows";
+    Input::addMouseWheel(0, -50);
+    Input::beginFrame();
+    frame();
+    EXPECT_EQ(bar().value(), 1.0f);
+    Input::beginFrame();
+    frame();
+    EXPECT_EQ(bar().value(), 1.0f) << "a click counts in one frame only";
+    tap("Level Selection/Scroll Left");
+    EXPECT_NEAR(bar().value(), 1.0f - bar().step, 1e-4f);
+    EXPECT_NEAR(handle().max.x, track.max.x - bar().step * free, 1.0f) << "the arrows move the handle too";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "platform/input/Controllers.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UiInput.h"
 #include "platform/log/Log.h"
@@ -40,6 +41,7 @@ std::string keyName(SDL_Keycode k) {
 } // namespace
 
 Window::~Window() {
+    Controllers::close();
     if (gl_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_));
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -73,6 +75,7 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     // Adaptive vsync where the driver has it, plain vsync otherwise.
     if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     SDL_GL_GetDrawableSize(win, &w->width_, &w->height_);
+    Controllers::open();
     BL_INFO("window ", w->width_, "x", w->height_, ", ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return w;
 }
@@ -94,6 +97,7 @@ bool Window::pollEvents() {
     SDL_Event e;
     bool open = true;
     while (SDL_PollEvent(&e)) {
+        if (Controllers::handleEvent(e)) continue;
         switch (e.type) {
         case SDL_QUIT: open = false; break;
         case SDL_KEYDOWN:
@@ -117,8 +121,16 @@ bool Window::pollEvents() {
                 UiInput::pointerUp(toPixelsX(e.button.x), toPixelsY(e.button.y), 0);
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID)
+            if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                Input::setMousePosition(toPixelsX(e.motion.x), toPixelsY(e.motion.y));
                 UiInput::pointerMove(toPixelsX(e.motion.x), toPixelsY(e.motion.y), 0);
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+                float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                Input::addMouseWheel(sign * float(e.wheel.x), sign * float(e.wheel.y));
+            }
             break;
         case SDL_FINGERDOWN:
             UiInput::pointerDown(int(e.tfinger.x * float(width_)), int(e.tfinger.y * float(height_)),
@@ -135,6 +147,7 @@ bool Window::pollEvents() {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+            case SDL_WINDOWEVENT_LEAVE: Input::mouseLeft(); break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 focused_ = false;
                 UiInput::cancelAll(); // a held pedal must not stay pressed

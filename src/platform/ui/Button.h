@@ -74,8 +74,11 @@ class PointerListener : public Component {
 public:
     virtual void onPointerDown() {}
     virtual void onPointerUp() {}
-    virtual void onPointerDownAt(int /*x*/, int /*y*/) { onPointerDown(); }
-    virtual void onPointerMove(int /*x*/, int /*y*/) {}
+    // For widgets that are dragged (a steering wheel, a scroll bar): where the
+    // pointer went down, just before onPointerDown, and every move while it stays
+    // down, wherever it goes. Window pixels, origin top-left, y down.
+    virtual void onPointerDownAt(Vec2 /*window*/) {}
+    virtual void onPointerDrag(Vec2 /*window*/) {}
 };
 
 } // namespace bl

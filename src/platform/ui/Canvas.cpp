@@ -74,6 +74,17 @@ void visit(SceneObject& obj, const UiRect& parentLocal, const Affine& parentM, c
     Affine m = scaleAbout(parentM, pivotAt, Vec2(obj.transform.localScale));
 
     UiNode n = parentNode;
+    // The turn about z: where the rotation takes the x axis.
+    Vec3 ax = obj.transform.localRotation * Vec3(1, 0, 0);
+    float turn = std::atan2(ax.y, ax.x);
+    if (std::abs(turn) > 1e-6f) {
+        Vec2 c = m.apply(pivotAt);
+        float cs = std::cos(turn), sn = std::sin(turn);
+        // Column-major: rotate about c.
+        glm::mat3 r(cs, sn, 0, -sn, cs, 0, c.x - cs * c.x + sn * c.y, c.y - sn * c.x - cs * c.y, 1);
+        n.pose = parentNode.pose * r;
+        n.turned = true;
+    }
     n.object = &obj;
     Vec2 p0 = m.apply(local.min), p1 = m.apply(local.max);
     n.rect = {glm::min(p0, p1), glm::max(p0, p1)};
@@ -86,6 +97,24 @@ void visit(SceneObject& obj, const UiRect& parentLocal, const Affine& parentM, c
 }
 
 } // namespace
+
+Vec2 UiNode::toLayout(Vec2 window) const {
+    if (!turned) return window;
+    glm::vec3 p = glm::inverse(pose) * glm::vec3(window, 1);
+    return {p.x, p.y};
+}
+
+Vec2 UiNode::toWindow(Vec2 layout) const {
+    if (!turned) return layout;
+    glm::vec3 p = pose * glm::vec3(layout, 1);
+    return {p.x, p.y};
+}
+
+std::optional<UiNode> nodeOf(World& world, const SceneObject& object, int width, int height) {
+    for (const UiNode& n : collect(world, width, height))
+        if (n.object == &object) return n;
+    return std::nullopt;
+}
 
 std::vector<UiNode> collect(World& world, int width, int height) {
     std::vector<std::pair<Canvas*, SceneObject*>> canvases;

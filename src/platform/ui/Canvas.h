@@ -11,9 +11,13 @@
 //
 // Inside the canvas each object's RectTransform places it in its parent's rectangle
 // (an object without one fills its parent), and its Transform's local scale scales
-// it and everything below it about its pivot. Elements are drawn parents first,
+// it and everything below it about its pivot; a turn of its local rotation about z
+// (counter-clockwise as seen, as in the 3D view) turns it and everything below it
+// about its pivot too (a steering wheel). Layout rectangles stay upright; the turn
+// is applied when drawing and hit testing. Elements are drawn parents first,
 // then children in order, so children cover parents and later siblings cover
 // earlier ones.
+#include <optional>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -69,11 +73,21 @@ struct UiNode {
     int parent = -1;
     // Sort order of the canvas it belongs to.
     int canvasOrder = 0;
+    // Upright layout pixels to window pixels: the turns of this object and those
+    // above it about their pivots. Identity for anything that is not turned.
+    glm::mat3 pose{1.0f};
+    bool turned = false;
+    // A window pixel (y up) in this node's upright layout.
+    Vec2 toLayout(Vec2 window) const;
+    Vec2 toWindow(Vec2 layout) const;
 };
 
 // Every element of every root canvas of the world, in drawing order (bottom first),
 // for a window of width x height pixels.
 std::vector<UiNode> collect(World& world, int width, int height);
+
+// The laid-out node of one object, if it is shown.
+std::optional<UiNode> nodeOf(World& world, const SceneObject& object, int width, int height);
 
 } // namespace ui
 } // namespace bl

@@ -53,22 +53,22 @@ void Slider::showValue() {
     if (RectTransform* h = handleRect.get()) h->anchorMin.x = h->anchorMax.x = t;
 }
 
-void Slider::onPointerDownAt(int x, int /*y*/) {
+void Slider::onPointerDownAt(Vec2 window) {
     dragging_ = interactable;
-    if (dragging_) dragTo(x);
+    if (dragging_) dragTo(window.x);
 }
 
-void Slider::onPointerMove(int x, int /*y*/) {
-    if (dragging_ && interactable) dragTo(x);
+void Slider::onPointerDrag(Vec2 window) {
+    if (dragging_ && interactable) dragTo(window.x);
 }
 
-void Slider::dragTo(int x) {
+void Slider::dragTo(float x) {
     // The track is this object's rectangle as laid out for the current window.
     for (const ui::UiNode& n : ui::collect(world(), UiInput::screenWidth(), UiInput::screenHeight())) {
         if (n.object != &object()) continue;
         float w = n.rect.size().x;
         if (!(w > 0)) return;
-        float t = std::clamp((float(x) + 0.5f - n.rect.min.x) / w, 0.0f, 1.0f);
+        float t = std::clamp((x + 0.5f - n.rect.min.x) / w, 0.0f, 1.0f);
         setValue(minValue + t * (maxValue - minValue));
         return;
     }

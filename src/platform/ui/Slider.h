@@ -40,15 +40,15 @@ public:
     void addListener(std::function<void(float)> fn) { listeners_.push_back(std::move(fn)); }
 
     void awake() override;
-    void onPointerDownAt(int x, int y) override;
-    void onPointerMove(int x, int y) override;
+    void onPointerDownAt(Vec2 window) override;
+    void onPointerDrag(Vec2 window) override;
     void onPointerUp() override { dragging_ = false; }
     bool dragging() const { return dragging_; }
 
     static void reflect(Reflection<Slider>& r);
 
 private:
-    void dragTo(int x);
+    void dragTo(float x);
     void showValue();
 
     bool dragging_ = false;

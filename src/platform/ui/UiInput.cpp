@@ -51,7 +51,7 @@ UiInput::Hit UiInput::hitTest(World& world, int x, int y) {
     Vec2 p(float(x) + 0.5f, float(gHeight - y) - 0.5f);
     for (int i = int(nodes.size()) - 1; i >= 0; --i) {
         const ui::UiNode& n = nodes[size_t(i)];
-        if (!n.blocksRaycasts || !n.rect.contains(p) || !catchesHits(*n.object)) continue;
+        if (!n.blocksRaycasts || !n.rect.contains(n.toLayout(p)) || !catchesHits(*n.object)) continue;
         hit.graphic = n.object;
         for (int j = i; j >= 0; j = nodes[size_t(j)].parent) {
             SceneObject& o = *nodes[size_t(j)].object;
@@ -98,21 +98,24 @@ void UiInput::pointerDown(int x, int y, int id) {
     if (!p.button && p.listeners.empty()) return;
     all[id] = p;
     for (auto& l : p.listeners)
-        if (PointerListener* pl = l.get()) pl->onPointerDownAt(x, y);
+        if (PointerListener* pl = l.get()) {
+            pl->onPointerDownAt(Vec2(float(x), float(y)));
+            pl->onPointerDown();
+        }
 }
 
 void UiInput::pointerMove(int x, int y, int id) {
     auto& all = presses();
     auto it = all.find(id);
     if (it == all.end()) return;
-    // Copies: a listener may move the widget or start a new press.
-    auto listeners = it->second.listeners;
-    if (it->second.button) {
-        Hit h = hitTest(x, y);
-        it->second.over = h.button && h.button == it->second.button.get();
-    }
+    // Copied: a drag handler may change the UI.
+    std::vector<Ref<PointerListener>> listeners = it->second.listeners;
     for (auto& l : listeners)
-        if (PointerListener* pl = l.get()) pl->onPointerMove(x, y);
+        if (PointerListener* pl = l.get()) pl->onPointerDrag(Vec2(float(x), float(y)));
+    it = all.find(id);
+    if (it == all.end() || !it->second.button) return;
+    Hit h = hitTest(x, y);
+    it->second.over = h.button && h.button == it->second.button.get();
 }
 
 void UiInput::pointerUp(int x, int y, int id) {

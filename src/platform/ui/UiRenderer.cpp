@@ -127,6 +127,7 @@ glm::vec4 times(const Color& c, const Color& tint, float alpha) {
 
 void buildUiDrawList(World& world, int width, int height, const Font* font, UiDrawList& out) {
     for (const ui::UiNode& n : ui::collect(world, width, height)) {
+        size_t first = out.vertices.size();
         for (const auto& c : n.object->components()) {
             auto* g = dynamic_cast<Graphic*>(c.get());
             if (!g || !g->enabled()) continue;
@@ -146,6 +147,8 @@ void buildUiDrawList(World& world, int width, int height, const Font* font, UiDr
                 out.text(*font, txt->text, n.rect, txt->fontSize * n.pixelScale.y, txt->alignment, col);
             }
         }
+        if (n.turned)
+            for (size_t i = first; i < out.vertices.size(); ++i) out.vertices[i].position = n.toWindow(out.vertices[i].position);
     }
     buildToast(width, height, font, out);
 }

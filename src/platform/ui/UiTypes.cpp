@@ -6,6 +6,8 @@
 #include "platform/ui/PointerCalls.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Scrollbar.h"
+#include "platform/ui/SteeringWheel.h"
 
 namespace bl {
 
@@ -17,6 +19,8 @@ void registerUiTypes() {
     r.add<CanvasGroup>("CanvasGroup");
     r.add<Slider>("Slider");
     r.add<PointerCalls>("PointerCalls");
+    r.add<Scrollbar>("Scrollbar");
+    r.add<SteeringWheel>("SteeringWheel");
 }
 
 } // namespace bl

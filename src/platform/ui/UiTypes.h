@@ -3,7 +3,8 @@
 
 namespace bl {
 
-// Registers RectTransform, Image, Text and CanvasGroup; calling it again is harmless.
+// Registers RectTransform, Image, Text, CanvasGroup, Scrollbar and SteeringWheel;
+// calling it again is harmless.
 void registerUiTypes();
 
 } // namespace bl

@@ -1,5 +1,5 @@
 #include "platform/vehicle/BusController.h"
-#include "platform/vehicle/DriveButton.h"
+#include "platform/vehicle/DriveControls.h"
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
@@ -258,7 +258,7 @@ void BusController::reflect(Reflection<BusController>& r) {
 
 void registerVehicleTypes() {
     Registry::get().add<BusController>("BusController");
-    Registry::get().add<DriveButton>("DriveButton");
+    registerDriveControlTypes();
 }
 
 } // namespace bl

@@ -119,7 +119,8 @@ private:
     float steerAngle_ = 0;
 };
 
-// Registers "BusController" for scene data.
+// Registers "BusController" and the on-screen driving controls (DriveControls.h)
+// for scene data.
 void registerVehicleTypes();
 
 } // namespace bl

@@ -13,6 +13,7 @@ bool g_buttons[4] = {false, false, false, false};
 float g_wheel = 0;
 float g_tilt = 0;
 float g_sensitivity = kDefaultSensitivity;
+bool g_tiltFromMouse = false;
 
 bool key(const char* a, const char* b) { return Input::getKey(a) || (b && Input::getKey(b)); }
 float finite(float v) { return std::isfinite(v) ? v : 0.0f; }
@@ -52,8 +53,25 @@ float steeringRate() {
     return 1.0f + (g_sensitivity - kDefaultSensitivity) / (1.0f - kDefaultSensitivity);
 }
 float steeringGain() { return std::max(steeringRate(), 1.0f); }
+void feedTilt(int screenWidth) {
+    if (g_mode != InputMode::Tilt) return;
+    bool fromMouse = false;
+    if (float stick = Input::getAxis(Input::PadAxis::RightX); stick != 0) {
+        setTilt(stick);
+    } else if (auto sensor = Input::deviceTilt()) {
+        setTilt(*sensor);
+    } else if (auto mouse = Input::mousePosition(); mouse && screenWidth > 0) {
+        float half = 0.5f * float(screenWidth);
+        setTilt((mouse->x + 0.5f - half) / half);
+        fromMouse = true;
+    } else if (g_tiltFromMouse) {
+        setTilt(0); // the mouse left the window
+    }
+    g_tiltFromMouse = fromMouse;
+}
 
 void reset() {
+    g_tiltFromMouse = false;
     g_mode = InputMode::TouchButtons;
     g_sensitivity = kDefaultSensitivity;
     std::fill(std::begin(g_buttons), std::end(g_buttons), false);
@@ -73,18 +91,21 @@ DriveCommand read(float forwardSpeed) {
     case InputMode::Tilt: source = g_tilt; break;
     }
     float keys = (key("right", "d") ? 1.0f : 0.0f) - (key("left", "a") ? 1.0f : 0.0f);
-    c.steer = keys != 0 ? keys : source;
+    float stick = Input::getAxis(Input::PadAxis::LeftX);
+    c.steer = keys != 0 ? keys : stick != 0 ? stick : source;
 
-    bool forward = button(Button::Accelerate) || key("up", "w");
-    bool back = button(Button::Brake) || key("down", "s");
-    if (forward && back) {
-        c.brake = 1;
-    } else if (forward) {
-        if (forwardSpeed < -kReverseBelowSpeed) c.brake = 1; // still rolling backwards
-        else c.throttle = 1;
-    } else if (back) {
-        if (forwardSpeed > kReverseBelowSpeed) c.brake = 1;
-        else c.throttle = -1;
+    float forward = button(Button::Accelerate) || key("up", "w") || Input::getButton(Input::PadButton::A)
+                        ? 1.0f
+                        : Input::getAxis(Input::PadAxis::RightTrigger);
+    float back = button(Button::Brake) || key("down", "s") ? 1.0f : Input::getAxis(Input::PadAxis::LeftTrigger);
+    if (forward > 0 && back > 0) {
+        c.brake = std::max(forward, back);
+    } else if (forward > 0) {
+        if (forwardSpeed < -kReverseBelowSpeed) c.brake = forward; // still rolling backwards
+        else c.throttle = forward;
+    } else if (back > 0) {
+        if (forwardSpeed > kReverseBelowSpeed) c.brake = back;
+        else c.throttle = -back;
     }
     if (key("space", nullptr)) {
         c.throttle = 0;

@@ -11,6 +11,12 @@
 //                  left/right buttons are ignored.
 // In every mode the keyboard drives as well: up/w accelerate, down/s brake, left/a
 // and right/d steer (a held steering key wins over the mode's source), space brakes.
+// So does a game controller: the left stick steers (after the keys, before the
+// mode's source), the right trigger or A accelerates, the left trigger brakes;
+// the triggers press as far as they are pulled.
+//
+// Tilt comes from the phone's motion sensor; on a desktop the controller's right
+// stick or the mouse across the window stands in for it (feedTilt).
 //
 // The pedals: accelerate drives forward (braking first while the bus still rolls
 // backwards); brake slows the bus and, once it is nearly stopped (under 0.5 m/s),
@@ -61,6 +67,13 @@ void setSensitivity(float s);
 float sensitivity();
 float steeringRate();
 float steeringGain();
+
+// In Tilt mode, takes this frame's tilt from the best source there is: the
+// controller's right stick while it is deflected, else the motion sensor, else the
+// mouse's horizontal position across a window screenWidth pixels wide (centre 0,
+// edges -1 and 1). With no source the tilt is left as it was, except that it
+// centres when the mouse that gave it leaves the window. Other modes: nothing.
+void feedTilt(int screenWidth);
 
 // Everything back to rest: buttons up, wheel and tilt centred, mode TouchButtons,
 // the default sensitivity.
