@@ -1,8 +1,9 @@
 // A long session in one process: the autopilot drives level after level, the results
 // screen's next button leads on, and after the last level the player goes back
-// through the garage and the level selection to level 1. Whatever builds up per
-// level (objects, routines, tweens, sounds, physics bodies, memory) must not, so
-// the run ends cleanly; under the sanitizer build a leak or a bad access fails it.
+// through the garage and the level selection to level 1. Every drive must end
+// completed, in order, with nothing logged as an error; under the sanitizer build a
+// bad access or anything left unfreed at exit fails it too. Memory that grows with
+// the levels played while the game runs is what bench/SoakBench.cpp measures.
 //
 // BAYLINE_SOAK_LEVELS sets the length (default: one round of the levels and the way
 // back to level 1).
