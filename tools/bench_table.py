@@ -85,11 +85,12 @@ def main(argv):
         b = take(name)
         if b:
             rows.append(("One durable prefs write", fmt(to_ms(b) * 1000, "us")))
-    for name in [n for n in by_name if n.startswith("BM_SoakMemory")]:
+    for name in [n for n in by_name if n.startswith("BM_SoakResidentMemory")]:
         b = take(name)
         if b:
-            extra = ", ".join(f"{k} {fmt(v)}" for k, v in b.items() if is_counter(k, v))
-            rows.append((f"Resident memory over many levels ({name})", extra or fmt(to_ms(b), "ms")))
+            rows.append(("Resident memory after 10 / 200 levels (growth)",
+                         f"{fmt(counter(b, 'rss_10_mb'), 'MB')} / {fmt(counter(b, 'rss_200_mb'), 'MB')} "
+                         f"({fmt(counter(b, 'growth_mb'), 'MB')})"))
     for name in sorted(n for n in by_name if n.startswith("BM_LevelFrame/")):
         b = take(name)
         if b:

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: first the
-# release build, then the same suite under AddressSanitizer and UBSan.
-# Usage: tools/test.sh [--quick]   (--quick skips the sanitizer pass)
+# release build, then the same suite under AddressSanitizer and UBSan, then every
+# fuzz target for a short while on its seeds.
+# Usage: tools/test.sh [--quick]   (--quick skips the sanitizer and fuzz passes)
+#
+# The long checks run at full length here: BAYLINE_KILL_ROUNDS kills of the prefs
+# writer per durability test, and a session of BAYLINE_SOAK_LEVELS levels under the
+# sanitizers. Set either beforehand to change it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +14,7 @@ bash tools/setup.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen
+export BAYLINE_KILL_ROUNDS=${BAYLINE_KILL_ROUNDS:-200}
 
 run_preset() {
   local preset=$1
@@ -21,5 +27,7 @@ run_preset() {
 
 run_preset release
 if [ "${1:-}" != "--quick" ]; then
-  run_preset asan
+  BAYLINE_SOAK_LEVELS=${BAYLINE_SOAK_LEVELS:-200} run_preset asan
+  echo "== fuzz: every target for ${BAYLINE_FUZZ_SECONDS:-10} s"
+  BAYLINE_BUILD_JOBS=$jobs bash tools/fuzz.sh "${BAYLINE_FUZZ_SECONDS:-10}"
 fi

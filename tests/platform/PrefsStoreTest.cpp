@@ -1,4 +1,5 @@
 #include "platform/log/Log.h"
+#include "platform/prefs/DiskFaults.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"
 
@@ -595,6 +596,89 @@ TEST(PrefsStoreTest, FailedWriteKeepsTheGameRunningAndTheFileIntact) {
     EXPECT_FALSE(st->hasKey("Diary"));
     EXPECT_FALSE(st->hasKey("Diary2"));
     EXPECT_TRUE(st->setString("Diary", big)) << "the limit was only for that connection";
+}
+
+// The disk fills up under a running game: every write to the database and its journal fails.
+class FullDiskTest : public ::testing::Test {
+protected:
+    void TearDown() override { diskfaults::setDiskFull(false); }
+};
+
+TEST_F(FullDiskTest, GameGoesOnLogsOncePerRunOfFailuresAndSavesWhatWaitedWhenTheDiskRecovers) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    auto st = PrefsStore::open(path);
+    ASSERT_TRUE(st->setInt("Coins", 1500));
+    ASSERT_TRUE(st->setString("PlayerName", "Ada"));
+    ASSERT_TRUE(st->setFloat("MusicVolume", 0.5f));
+    ASSERT_TRUE(st->setInt("Level", 4));
+    // Enough rows that a checkpoint has real pages to copy back while the disk is full.
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(st->setInt("Filler" + std::to_string(i), i));
+
+    LogCapture log;
+    diskfaults::setDiskFull(true);
+    for (int i = 0; i < 50; ++i) EXPECT_FALSE(st->setInt("Coins", 1600 + i)); // a level's worth of saves
+    EXPECT_FALSE(st->setString("PlayerName", "Bob"));
+    EXPECT_FALSE(st->deleteKey("MusicVolume"));
+    EXPECT_FALSE(st->setInt("Vehicle3", 1));
+    // The run sees every change.
+    EXPECT_EQ(st->getInt("Coins"), 1649);
+    EXPECT_EQ(st->getString("PlayerName"), "Bob");
+    EXPECT_FALSE(st->hasKey("MusicVolume"));
+    EXPECT_EQ(st->getInt("Vehicle3"), 1);
+    auto errors = log.lines(log::Level::Error);
+    ASSERT_EQ(errors.size(), 1u) << "one line for the whole run of failures";
+    EXPECT_THAT(errors[0], HasSubstr(path));
+
+    // A second start of the game while the disk is still full reads what was saved before it filled,
+    // and leaves the healthy file where it is.
+    {
+        auto other = PrefsStore::open(path);
+        EXPECT_EQ(other->getInt("Coins"), 1500);
+        EXPECT_EQ(other->getString("PlayerName"), "Ada");
+        EXPECT_EQ(other->getFloat("MusicVolume"), 0.5f);
+        EXPECT_EQ(other->getInt("Filler199"), 199);
+    }
+    EXPECT_TRUE(asideFiles(dir).empty()) << "a full disk is not a damaged file";
+
+    // Space again: the next save goes through and takes the waiting values with it.
+    diskfaults::setDiskFull(false);
+    EXPECT_TRUE(st->setInt("Level", 5));
+    EXPECT_EQ(log.lines(log::Level::Error).size(), 1u);
+    diskfaults::setDiskFull(true);
+    EXPECT_FALSE(st->setInt("Level", 6));
+    EXPECT_EQ(log.lines(log::Level::Error).size(), 2u) << "a new run of failures is logged again";
+    diskfaults::setDiskFull(false);
+    st.reset();
+
+    EXPECT_EQ(RawDb(path).scalar("PRAGMA integrity_check"), "ok");
+    st = PrefsStore::open(path);
+    EXPECT_EQ(st->getInt("Coins"), 1649);
+    EXPECT_EQ(st->getString("PlayerName"), "Bob");
+    EXPECT_FALSE(st->hasKey("MusicVolume"));
+    EXPECT_EQ(st->getInt("Vehicle3"), 1);
+    EXPECT_EQ(st->getInt("Level"), 5) << "the last failed save was never retried by a later success";
+    EXPECT_EQ(st->getInt("Filler0"), 0);
+    EXPECT_EQ(st->getInt("Filler199"), 199);
+}
+
+// A full disk while the store opens: nothing is moved and nothing is lost; the run keeps its
+// values in memory.
+TEST_F(FullDiskTest, StartOnAFullDiskReadsTheSavedValuesAndMovesNothing) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    PrefsStore::open(path)->setInt("Coins", 700);
+    diskfaults::setDiskFull(true);
+    LogCapture log;
+    auto st = PrefsStore::open(path);
+    EXPECT_EQ(st->getInt("Coins"), 700);
+    EXPECT_FALSE(st->setInt("Coins", 800));
+    EXPECT_EQ(st->getInt("Coins"), 800);
+    EXPECT_TRUE(asideFiles(dir).empty());
+    EXPECT_LE(log.lines(log::Level::Error).size(), 1u);
+    st.reset();
+    diskfaults::setDiskFull(false);
+    EXPECT_EQ(PrefsStore::open(path)->getInt("Coins"), 700);
 }
 
 // ---------------------------------------------------------------------------------------------

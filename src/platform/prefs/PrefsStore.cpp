@@ -1,6 +1,7 @@
 #include "platform/prefs/PrefsStore.h"
 
 #include "platform/log/Log.h"
+#include "platform/prefs/DiskFaults.h"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -95,7 +96,8 @@ struct PrefsOpener {
     }
 
     static Attempt tryOpen(PrefsStore& st, const std::string& path, bool inMemory) {
-        int rc = sqlite3_open_v2(path.c_str(), &st.db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        int rc = sqlite3_open_v2(path.c_str(), &st.db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 inMemory ? nullptr : diskfaults::vfsName());
         if (rc != SQLITE_OK) return fail(st, rc, "open");
         // Another copy of the game may briefly hold the file; wait a little rather than give up.
         sqlite3_busy_timeout(st.db_, 2000);
@@ -390,15 +392,29 @@ bool PrefsStore::commitDelete(std::string_view key) {
 }
 
 void PrefsStore::noteWriteResult(bool ok, std::string_view what, std::string_view key) {
-    if (ok) {
-        if (writeFailing_) BL_INFO("prefs: saving to ", path_, " works again");
-        writeFailing_ = false;
+    if (!ok) {
+        // The game goes on with the value; it is written out once the disk takes writes again.
+        if (!fallback_) unsaved_.emplace(key);
+        if (writeFailing_) return; // one line per run of failures, not one per frame that saves
+        writeFailing_ = true;
+        BL_ERROR("prefs: could not ", what, " '", key, "' in ", path_, " (", db_ ? sqlite3_errmsg(db_) : "no database",
+                 "); the value is kept for this run; further failures are not logged until a save succeeds");
         return;
     }
-    if (writeFailing_) return; // one line per run of failures, not one per frame that saves
-    writeFailing_ = true;
-    BL_ERROR("prefs: could not ", what, " '", key, "' in ", path_, " (", db_ ? sqlite3_errmsg(db_) : "no database",
-             "); the value is kept for this run; further failures are not logged until a save succeeds");
+    if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
+    // A write went through: the values whose saves failed before go now, so a restart finds what the
+    // player last saw. The first that still fails (a value too big for what is left) stops the round.
+    size_t saved = 0;
+    for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+        auto m = mirror_.find(*it);
+        if (!(m != mirror_.end() ? commitUpsert(*it, m->second) : commitDelete(*it))) break;
+        it = unsaved_.erase(it);
+        ++saved;
+    }
+    if (writeFailing_)
+        BL_INFO("prefs: saving to ", path_, " works again; ", saved, " value(s) kept since were saved, ",
+                unsaved_.size(), " still wait");
+    writeFailing_ = false;
 }
 
 std::vector<PrefEntry> PrefsStore::entries() const {

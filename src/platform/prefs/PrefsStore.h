@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -47,7 +48,9 @@ public:
 
     // Each write is its own committed transaction. Returns true once it is durable on disk (or
     // stored, for a ":memory:" store). On false the value is still readable for the rest of this
-    // run, and what the file held before is intact. setFloat refuses NaN (SQLite would store NULL).
+    // run, what the file held before is intact, and the value is saved along with the next write
+    // that succeeds. The first failure of a run of them is logged, once. setFloat refuses NaN
+    // (SQLite would store NULL).
     bool setInt(std::string_view key, int32_t v);
     bool setFloat(std::string_view key, float v);
     bool setString(std::string_view key, std::string_view v);
@@ -66,7 +69,8 @@ public:
     bool inMemoryFallback() const { return fallback_; }
 
     // Stops the database file from growing, so the next write that needs a new page fails
-    // exactly like it would on a full disk. Only for tests of the failure path.
+    // exactly like it would on a full disk. Only for tests of the failure path (see also
+    // diskfaults::setDiskFull, which fails every write).
     bool freezeFileSizeForTesting();
 
 private:
@@ -90,6 +94,8 @@ private:
     sqlite3_stmt* delete_ = nullptr;
     bool fallback_ = false;
     bool writeFailing_ = false;
+    // Keys whose last save or delete failed; the mirror holds what they should be.
+    std::set<std::string, std::less<>> unsaved_;
 };
 
 } // namespace bl

@@ -1,0 +1,22 @@
+// A scene file: it loads completely or is refused with the file and field named,
+// and a refused scene leaves the running one in place.
+#include "SceneFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto j = bl::fuzz::parseJson(data, size);
+    if (!j) return 0;
+    bl::fuzz::SceneWorld w;
+    auto& scenes = w.world->scenes();
+    scenes.addSceneSource("Before", nlohmann::json{{"objects", nlohmann::json::array({{{"name", "Kept"}}})}});
+    scenes.addSceneSource("Fuzz", std::move(*j));
+    FUZZ_CHECK(scenes.loadNow("Before"), scenes.lastError());
+    if (scenes.loadNow("Fuzz")) {
+        FUZZ_CHECK(scenes.activeSceneName() == "Fuzz");
+        w.frames(3);
+    } else {
+        FUZZ_CHECK(!scenes.lastError().empty());
+        FUZZ_CHECK(scenes.activeSceneName() == "Before");
+        FUZZ_CHECK(w.world->find("Kept") != nullptr);
+    }
+    return 0;
+}

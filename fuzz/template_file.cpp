@@ -1,0 +1,20 @@
+// A template file: copied on its own, and copied by a scene object that overrides
+// some of its keys, the two ways the game uses one.
+#include "SceneFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto j = bl::fuzz::parseJson(data, size);
+    if (!j) return 0;
+    bl::fuzz::SceneWorld w;
+    auto& scenes = w.world->scenes();
+    scenes.addPrefabSource("Fuzz", std::move(*j));
+    scenes.addSceneSource("Empty", nlohmann::json{{"objects", nlohmann::json::array()}});
+    scenes.addSceneSource("Copies", nlohmann::json{
+        {"objects", nlohmann::json::array({{{"prefab", "Fuzz"}, {"name", "Copy"}, {"position", {1, 2, 3}}}})}});
+    FUZZ_CHECK(scenes.loadNow("Empty"), scenes.lastError());
+    (void)scenes.instantiate("Fuzz");
+    w.frames(2);
+    if (!scenes.loadNow("Copies")) FUZZ_CHECK(scenes.activeSceneName() == "Empty");
+    w.frames(2);
+    return 0;
+}
