@@ -63,6 +63,7 @@ constexpr const char* kLeft = "110 340";
 TEST(ManualPlay, MouseOnTheOnScreenControlsPlaysFromTheGarageToTheResults) {
     std::string dir = makeTempDir("mouseplay");
     std::string s = "until-scene Vehicle Selection 30\n"
+                    "wait 0.5\npointer down 1160 130\npointer up 1160 130\n"            // close the prize calendar
                     "pointer move 1120 650\npointer down 1120 650\npointer up 1120 650\n" // Continue
                     "until-scene Level Selection 20\n"
                     "wheel -3\nwait 0.2\nwheel 3\nwait 0.2\n" // look along the row and back
