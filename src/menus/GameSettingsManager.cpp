@@ -195,10 +195,15 @@ void GameSettingsManager::OnCrt() {
     showControl(n);
 }
 
-void GameSettingsManager::SetGfxRight() {
+void GameSettingsManager::SetGfxRight() { stepGfx(+1); }
+void GameSettingsManager::SetGfxLeft() { stepGfx(-1); }
+void GameSettingsManager::SetCrtRight() { stepCrt(+1); }
+void GameSettingsManager::SetCrtLeft() { stepCrt(-1); }
+
+void GameSettingsManager::stepGfx(int delta) {
     // The arrows are disabled at the ends; a call from elsewhere still cannot step
     // past them, so an impossible level is never saved.
-    const int n = std::clamp(rounded(tempValueofGraphics) + 1, 0, 2);
+    const int n = std::clamp(rounded(tempValueofGraphics) + delta, 0, 2);
     tempValueofGraphics = float(n);
     setText(gfxTXT, graphicsText(n));
     Quality::setLevel(n);
@@ -207,26 +212,8 @@ void GameSettingsManager::SetGfxRight() {
     applyStoredShadow();
 }
 
-void GameSettingsManager::SetGfxLeft() {
-    const int n = std::clamp(rounded(tempValueofGraphics) - 1, 0, 2);
-    tempValueofGraphics = float(n);
-    setText(gfxTXT, graphicsText(n));
-    Quality::setLevel(n);
-    graphicsFinal_Value = float(n);
-    OnGr();
-    applyStoredShadow();
-}
-
-void GameSettingsManager::SetCrtRight() {
-    const int n = std::clamp(rounded(tempValueofCrt) + 1, 0, 2);
-    tempValueofCrt = float(n);
-    setText(crtTXT, controlsText(n));
-    crtFinal_Value = float(n);
-    OnCrt();
-}
-
-void GameSettingsManager::SetCrtLeft() {
-    const int n = std::clamp(rounded(tempValueofCrt) - 1, 0, 2);
+void GameSettingsManager::stepCrt(int delta) {
+    const int n = std::clamp(rounded(tempValueofCrt) + delta, 0, 2);
     tempValueofCrt = float(n);
     setText(crtTXT, controlsText(n));
     crtFinal_Value = float(n);

@@ -94,6 +94,9 @@ public:
     static void reflect(Reflection<GameSettingsManager>& r);
 
 private:
+    // One press of a graphics / steering-style arrow (+1 right, -1 left).
+    void stepGfx(int delta);
+    void stepCrt(int delta);
     void SettingsCheck();
     void CheckBeforeSavingSettings();
     void steerDecrease();
