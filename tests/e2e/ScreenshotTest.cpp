@@ -1,11 +1,13 @@
 // What every screen shows, read back from screenshots of the real game in a window
-// (Mesa's software renderer under the offscreen video driver). One run plays a fresh
+// (Mesa's software renderer, under the offscreen video driver and again on an Xvfb
+// X server). One run plays a fresh
 // install from the splash through the garage and level selection into level 1, the
 // autopilot driving to the pick-up bay's cut-scene and on to the results; a second
 // run opens the level in a tall phone-shaped window. The regions checked come from
 // the game itself (`rect` prints where an element was laid out) and the colours from
 // the scene and bus data, so moving a widget or repainting a bus moves the checks.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -149,14 +151,29 @@ struct GameRun {
 };
 
 // Runs the script (where "@" stands for the run's directory) in a window.
-GameRun runWindowed(const std::string& script, std::vector<std::string> args, const std::string& dir) {
+// How the window gets its display: SDL's offscreen driver (EGL, no X server), or a
+// real X server of its own started by xvfb-run.
+enum class Display { Offscreen, Xvfb };
+constexpr const char* kXvfbRun = "/usr/bin/xvfb-run";
+
+GameRun runWindowed(const std::string& script, std::vector<std::string> args, const std::string& dir,
+                    Display display = Display::Offscreen) {
     GameRun run;
     run.dir = dir;
     std::string text = script;
     for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir);
     writeFile(dir + "/shots.script", text);
     args.insert(args.end(), {"--data-dir", dir, "--fixed-step", "--script", dir + "/shots.script"});
-    auto r = runGame(args, kWindowedEnv);
+    bl::test::ProcessResult r;
+    if (display == Display::Xvfb) {
+        auto env = kWindowedEnv;
+        env["SDL_AUDIODRIVER"] = "dummy";
+        env["SDL_VIDEODRIVER"] = "x11";
+        args.insert(args.begin(), {"-a", BAYLINE_EXE});
+        r = bl::test::runProcess(kXvfbRun, args, env);
+    } else {
+        r = runGame(args, kWindowedEnv);
+    }
     run.status = r.status;
     run.err = r.err;
     std::istringstream out(r.out);
@@ -378,11 +395,7 @@ void checkTallWindowKeepsTheHudOnScreen(const GameRun& tall) {
 
 } // namespace
 
-// One fresh install played in a window from the splash to the results of level 1.
-TEST(Screens, EveryScreenOfAPlayThroughShowsWhatItMust) {
-    GameRun play = runWindowed(playScript(), {"--autopilot", "--seed", "3"}, makeTempDir("screens"));
-    if (noWindowHere(play)) GTEST_SKIP() << "no OpenGL window can be made here (offscreen video driver, Mesa): " << play.err;
-    ASSERT_EQ(play.status, 0) << play.err;
+void checkEveryScreen(const GameRun& play) {
     struct Screen {
         const char* name;
         void (*check)(const GameRun&);
@@ -396,6 +409,22 @@ TEST(Screens, EveryScreenOfAPlayThroughShowsWhatItMust) {
         SCOPED_TRACE(s.name);
         s.check(play);
     }
+}
+
+// One fresh install played in a window from the splash to the results of level 1.
+TEST(Screens, EveryScreenOfAPlayThroughShowsWhatItMust) {
+    GameRun play = runWindowed(playScript(), {"--autopilot", "--seed", "3"}, makeTempDir("screens"));
+    if (noWindowHere(play)) GTEST_SKIP() << "no OpenGL window can be made here (offscreen video driver, Mesa): " << play.err;
+    ASSERT_EQ(play.status, 0) << play.err;
+    checkEveryScreen(play);
+}
+
+// The same play-through on an X server (Xvfb, GLX), the way a desktop runs it.
+TEST(Screens, EveryScreenShowsWhatItMustUnderAnXServer) {
+    if (access(kXvfbRun, X_OK) != 0) GTEST_SKIP() << "xvfb-run is not installed (tools/setup.sh installs it)";
+    GameRun play = runWindowed(playScript(), {"--autopilot", "--seed", "3"}, makeTempDir("screens-x11"), Display::Xvfb);
+    ASSERT_EQ(play.status, 0) << play.err;
+    checkEveryScreen(play);
 }
 
 // The level in a phone held upright; the level is chosen first, without a window.
