@@ -654,14 +654,48 @@ def fade_panel(name, kind):
     ])
 
 
+WHEEL_SEGMENTS = 24
+WHEEL_RADIUS = 96      # canvas units, to the middle of the rim
+WHEEL_RIM = 18         # thickness of the rim
+
+
+def wheel_rim():
+    """A ring of short turned strips, long enough to close the gaps between them."""
+    seg_len = round(2 * math.pi * WHEEL_RADIUS / WHEEL_SEGMENTS + 4, 2)
+    out = []
+    for k in range(WHEEL_SEGMENTS):
+        a = 2 * math.pi * k / WHEEL_SEGMENTS
+        pos = (round(WHEEL_RADIUS * math.cos(a), 3), round(WHEEL_RADIUS * math.sin(a), 3), 0)
+        seg = ui_rect("Rim %d" % k, pos, (WHEEL_RIM, seg_len),
+                      extra=[{"type": "Image", "color": [0.16, 0.16, 0.18, 1]}])
+        seg["rotation"] = [0, 0, round(math.degrees(a), 3)]
+        out.append(seg)
+    return out
+
+
+def wheel_spoke(name, angle, length):
+    """A spoke from the hub out to the rim at `angle` degrees (0 = right, counter-clockwise)."""
+    a = math.radians(angle)
+    mid = length / 2 + 10
+    o = ui_rect(name, (round(mid * math.cos(a), 3), round(mid * math.sin(a), 3), 0), (length, 16),
+                extra=[{"type": "Image", "color": [0.62, 0.62, 0.66, 1]}])
+    o["rotation"] = [0, 0, angle]
+    return o
+
+
 def steering_wheel():
-    # The rim turns; the square behind it catches the pointer wherever the rim is.
-    rim = ui_rect("Rim", size=(220, 220), extra=[{"type": "Image", "color": [0.25, 0.25, 0.28, 0.9]}], children=[
-        ui_rect("Spoke", size=(200, 28), extra=[{"type": "Image", "color": [0.75, 0.75, 0.78, 1]}]),
-        ui_rect("Top", (0, 70, 0), (28, 80), extra=[{"type": "Image", "color": [0.9, 0.2, 0.15, 1]}]),
+    # The rim turns with everything on it; the square behind it catches the pointer
+    # wherever the rim is, and is all but clear so the wheel reads as round.
+    spoke = WHEEL_RADIUS - 18
+    rim = ui_rect("Rim", size=(220, 220), children=wheel_rim() + [
+        wheel_spoke("Spoke Left", 180, spoke),
+        wheel_spoke("Spoke Right", 0, spoke),
+        wheel_spoke("Spoke Down", 270, spoke),
+        ui_rect("Hub", size=(46, 46), extra=[{"type": "Image", "color": [0.3, 0.3, 0.33, 1]}]),
+        ui_rect("Top", (0, WHEEL_RADIUS, 0), (14, WHEEL_RIM + 4), extra=[{"type": "Image", "color": [0.9, 0.2, 0.15, 1]}]),
     ])
     return ui_rect("Wheel", (200, 420, 0), (240, 240), (0, 0), active=False, extra=[
-        {"type": "Image", "color": [0, 0, 0, 0.25]},
+        {"type": "Image", "color": [0, 0, 0, 0.08]},
         {"type": "SteeringWheel", "wheel": "HUD/Controls/Wheel/Rim", "maxAngle": 450, "returnSpeed": 720}],
         children=[rim])
 
@@ -713,7 +747,10 @@ def hud():
                     children=[ui_rect("Label", extra=[text("Level complete!", 56)])]),
             ui_rect("Level Failed", off, (760, 200), extra=[{"type": "Image", "color": [0.6, 0.08, 0.08, 0.95]}],
                     children=[ui_rect("Label", size=(740, 120), extra=[text("Level failed!", 56)])]),
-            ui_rect("Map", (-120, 120, 0), (200, 200), (1, 0), extra=[{"type": "Image", "color": [0, 0, 0, 0.4]}]),
+            # The town, north up; the map lays out its streets and moves its markers itself.
+            ui_rect("Map", (-120, 120, 0), (200, 200), (1, 0), extra=[
+                {"type": "Image", "color": [0.05, 0.08, 0.1, 0.6]},
+                {"type": "MiniMap", "roads": "Level", "roadWidth": ROAD_WIDTH}]),
             tutorial_overlay(),
             hood_button("Pause", (70, -50, 0), (90, 70), "II", "pauseFunction", anchor=(0, 1)),
             ui_rect("Save Me", (110, 210, 0), (150, 150), (0, 0), extra=[{"type": "Image", "color": [0, 0, 0, 0.4]}],

@@ -9,6 +9,7 @@
 #include "level/GameManager.h"
 #include "level/Hazards.h"
 #include "level/HoodScript.h"
+#include "level/MiniMap.h"
 #include "level/PassengerCue.h"
 #include "level/Passengers.h"
 #include "level/RayCastControllerScript.h"
@@ -84,6 +85,7 @@ void registerAllTypes() {
     r.add<FadingDrop2>("FadingDrop2");
     r.add<SmoothFollowVista1>("SmoothFollowVista1");
     r.add<AutopilotDriver>("AutopilotDriver");
+    r.add<MiniMap>("MiniMap");
     r.add<OnBlast>("OnBlast");
     r.add<BlastScript>("BlastScript");
     r.add<End>("End");

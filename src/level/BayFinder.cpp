@@ -15,25 +15,28 @@ const char* BayFinder::direction(Vec3 from, Vec3 forward, Vec3 to) {
     return right > 0 ? "right" : "left";
 }
 
+Transform* BayFinder::activeBay(const GameManager& gm, bool* dropOff) {
+    SceneObject* point = gm.currentParkingPoint();
+    if (!point || !point->activeInHierarchy()) return nullptr;
+    for (int i = 0; i < 2; ++i)
+        if (Transform* c = point->transform.child(i); c && c->object().activeSelf()) {
+            if (dropOff) *dropOff = i == 1;
+            return c;
+        }
+    return nullptr;
+}
+
 void BayFinder::update() {
     Text* t = label.get();
     GameManager* gm = GameManager::instance.get();
     if (!t || !gm || !gm->Vehicle) return;
-    SceneObject* point = gm->currentParkingPoint();
-    const char* what = nullptr;
-    Transform* bay = nullptr;
-    if (point && point->activeInHierarchy()) {
-        for (int i = 0; i < 2; ++i)
-            if (Transform* c = point->transform.child(i); c && c->object().activeSelf()) {
-                bay = c;
-                what = i == 0 ? "PICK-UP" : "DROP-OFF";
-                break;
-            }
-    }
+    bool dropOff = false;
+    Transform* bay = activeBay(*gm, &dropOff);
     if (!bay) {
         t->text = "";
         return;
     }
+    const char* what = dropOff ? "DROP-OFF" : "PICK-UP";
     Transform& bus = gm->Vehicle->transform;
     Vec3 d = bay->position() - bus.position();
     int metres = int(std::lround(std::sqrt(d.x * d.x + d.z * d.z)));

@@ -10,11 +10,17 @@
 
 namespace bl {
 
+class GameManager;
+
 class BayFinder : public Component {
 public:
     Ref<Text> label;
 
     void update() override;
+
+    // The bay the driver should head for now: the first shown of the current parking
+    // point's pick-up and drop-off, or none. `dropOff` tells which it is.
+    static Transform* activeBay(const GameManager& gm, bool* dropOff = nullptr);
 
     // Which way `to` lies for someone at `from` facing `forward`, in words.
     static const char* direction(Vec3 from, Vec3 forward, Vec3 to);
