@@ -750,7 +750,8 @@ def hud():
             # The town, north up; the map lays out its streets and moves its markers itself.
             ui_rect("Map", (-120, 120, 0), (200, 200), (1, 0), extra=[
                 {"type": "Image", "color": [0.05, 0.08, 0.1, 0.6]},
-                {"type": "MiniMap", "roads": "Level", "roadWidth": ROAD_WIDTH}]),
+                {"type": "MiniMap", "roads": "Level", "roadWidth": ROAD_WIDTH, "roadColor": [0.78, 0.78, 0.82, 1],
+                 "busColor": [0.2, 0.6, 1, 1], "pickUpColor": [1, 0.85, 0.1, 1], "dropOffColor": [0.2, 0.95, 0.35, 1]}]),
             tutorial_overlay(),
             hood_button("Pause", (70, -50, 0), (90, 70), "II", "pauseFunction", anchor=(0, 1)),
             ui_rect("Save Me", (110, 210, 0), (150, 150), (0, 0), extra=[{"type": "Image", "color": [0, 0, 0, 0.4]}],

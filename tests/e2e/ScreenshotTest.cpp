@@ -69,14 +69,15 @@ Rgb toRgb(const json& c) {
     return {ch(0), ch(1), ch(2)};
 }
 
-// The "color" of the object's component of that type in the scene file.
-Rgb colourOf(const std::string& scene, const std::string& path, const std::string& type) {
+// The "color" (or another colour field) of the object's component of that type in the scene file.
+Rgb colourOf(const std::string& scene, const std::string& path, const std::string& type,
+             const std::string& field = "color") {
     json file = sceneFile(scene);
     const json* o = objectAt(file, path);
     if (o)
         for (const json& c : o->value("components", json::array()))
-            if (c.value("type", "") == type && c.contains("color")) return toRgb(c["color"]);
-    ADD_FAILURE() << scene << ": no " << type << " colour at " << path;
+            if (c.value("type", "") == type && c.contains(field)) return toRgb(c[field]);
+    ADD_FAILURE() << scene << ": no " << type << " " << field << " at " << path;
     return {};
 }
 
@@ -232,6 +233,7 @@ call Tutorial.OnSkip
 wait 1
 screenshot @/chase1.png
 rect HUD/Clock
+rect HUD/Map
 wait 3
 screenshot @/chase2.png
 until-active Side Camera 120
@@ -335,6 +337,22 @@ void checkLevelShowsTheBusAheadAndARunningClock(const GameRun& play) {
     EXPECT_GT(a.countDifferent(b, clock, 60), clock.area() / 100) << "three seconds later the clock reads otherwise";
 }
 
+void checkLevelMapShowsTheStreetsAndTheBus(const GameRun& play) {
+    Image img = shot(play, "chase1");
+    ASSERT_FALSE(img.empty());
+    PixelRect map = play.rect("HUD/Map");
+    ASSERT_GT(map.area(), 0);
+    EXPECT_GT(map.left, img.width / 2) << "bottom right";
+    EXPECT_GT(map.top, img.height / 2) << "bottom right";
+    int street = img.countNear(map, colourOf("Game Play", "HUD/Map", "MiniMap", "roadColor"), 30);
+    EXPECT_GT(street, map.area() / 20) << "the streets are drawn in the map";
+    EXPECT_LT(street, map.area() / 2) << "thin streets, not a filled square";
+    EXPECT_GT(img.countNear(map, colourOf("Game Play", "HUD/Map", "MiniMap", "busColor"), 30), 30)
+        << "the bus is marked on the map";
+    EXPECT_GT(img.countNear(map, colourOf("Game Play", "HUD/Map", "MiniMap", "pickUpColor"), 30), 30)
+        << "the pick-up bay is marked on the map";
+}
+
 void checkBoardingCutSceneLooksAtTheBusFromTheSide(const GameRun& play) {
     Image chase = shot(play, "chase1"), side = shot(play, "boarding");
     ASSERT_FALSE(side.empty());
@@ -404,6 +422,7 @@ void checkEveryScreen(const GameRun& play) {
                      Screen{"garage", checkGarageShowsTheBusAndFilledStatBars},
                      Screen{"level selection", checkLevelSelectionShowsTheLevelButtons},
                      Screen{"level", checkLevelShowsTheBusAheadAndARunningClock},
+                     Screen{"map", checkLevelMapShowsTheStreetsAndTheBus},
                      Screen{"boarding", checkBoardingCutSceneLooksAtTheBusFromTheSide},
                      Screen{"results", checkResultsCountTheFiguresUp}}) {
         SCOPED_TRACE(s.name);

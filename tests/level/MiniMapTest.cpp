@@ -114,8 +114,11 @@ TEST_F(Map, EveryCrossingOfTheTownLiesOnADrawnStreet) {
     expectInsideMap("streets");
 }
 
-TEST_F(Map, TheBusMarkerFollowsTheBusNorthUpAndPointsItsWay) {
-    startLevel(2, 3);
+// Levels 2, 7 and 8 start the bus heading west, north and south.
+class MapDrive : public Map, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MapDrive, TheBusMarkerFollowsTheBusNorthUpAndPointsItsWay) {
+    startLevel(GetParam(), 3);
     frame(60); // on its wheels
     Vec3 ground0 = bus();
     Vec2 map0 = at("Bus");
@@ -148,6 +151,8 @@ TEST_F(Map, TheBusMarkerFollowsTheBusNorthUpAndPointsItsWay) {
     expectSameWay(pointing, flat(manager().Vehicle->transform.forward()), "heading");
 }
 
+INSTANTIATE_TEST_SUITE_P(Headings, MapDrive, ::testing::Values(2, 7, 8));
+
 TEST_F(Map, TheBayMarkerShowsThePickUpThenTheDropOff) {
     startLevel(1, 1);
     frame(30);
@@ -166,11 +171,12 @@ TEST_F(Map, TheBayMarkerShowsThePickUpThenTheDropOff) {
     int limit = 200 * 60;
     frameUntil(
         [&] {
-            Transform* b = BayFinder::activeBay(manager(), &dropOff);
-            return b && dropOff;
+            GameManager* gm = GameManager::instance.get(); // gone if the level ends
+            return !gm || (BayFinder::activeBay(*gm, &dropOff) && dropOff);
         },
         limit);
     Autopilot::setEnabled(false);
+    ASSERT_TRUE(GameManager::instance.get()) << "the level ended before the drop-off";
     ASSERT_TRUE(dropOff) << "the autopilot did not deliver the pick-up";
     frame();
     Transform* drop = BayFinder::activeBay(manager(), &dropOff);
