@@ -54,7 +54,8 @@ void MiniMap::start() {
 
     World& w = world();
     SceneObject& streets = w.createObject("Roads", &object().transform);
-    float thick = std::max(width * scale_, 2.0f);
+    // Thin enough that the town's outer streets stay inside the map.
+    float thick = std::clamp(width * scale_, 2.0f, std::max(margin, kMarkerReach));
     if (graph)
         for (const auto& e : graph->edges) {
             if (e.size() < 2 || e[0] < 0 || e[1] < 0 || size_t(e[0]) >= graph->nodes.size() ||
@@ -67,14 +68,9 @@ void MiniMap::start() {
             if (length < 1e-3f) continue;
             Vec2 mid = scale_ * (0.5f * Vec2(a.x + b.x, a.z + b.z) - centre_);
             // Long enough to close the crossings; streets along an axis need no turn.
-            Vec2 along(length + thick, thick);
-            float turn = 0;
-            if (std::fabs(d.y) < 1e-3f * length) {
-            } else if (std::fabs(d.x) < 1e-3f * length) {
-                along = Vec2(thick, length + thick);
-            } else {
-                turn = degreesOf(d.y, d.x);
-            }
+            bool eastWest = std::fabs(d.y) < 1e-3f * length, northSouth = std::fabs(d.x) < 1e-3f * length;
+            Vec2 along = northSouth ? Vec2(thick, length + thick) : Vec2(length + thick, thick);
+            float turn = eastWest || northSouth ? 0 : degreesOf(d.y, d.x);
             strip("Road", mid, along, turn, roadColor, streets.transform);
         }
 

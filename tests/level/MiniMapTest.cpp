@@ -235,5 +235,46 @@ TEST_F(Map, FramesMoveTheMarkersWithoutMakingNewParts) {
     EXPECT_GT(glm::length(at("Bus") - before), 0.5f);
 }
 
+// A hand-made town with a broken road graph: bad street ends are left out, a
+// diagonal street is turned, and with no level running no marker shows.
+TEST_F(Map, ABrokenRoadGraphDrawsOnlyItsSoundStreets) {
+    world->scenes().setBuildOrder({"Test"});
+    world->scenes().addSceneSource("Test", {{"objects", nlohmann::json::array()}});
+    ASSERT_TRUE(world->scenes().loadNow("Test"));
+    SceneObject& level = world->createObject("Level");
+    auto* graph = level.addComponent<AutopilotDriver>();
+    graph->nodes = {{0, 0, 0}, {100, 0, 0}, {std::nanf(""), 0, 0}, {0, 0, 100}};
+    graph->edges = {{0, 1}, {1, 7}, {-1, 0}, {0}, {0, 2}, {0, 3}, {1, 3}, {2, 2}};
+    SceneObject& hud = world->createObject("HUD");
+    hud.addComponent<Canvas>();
+    SceneObject& mapObj = world->createObject("Map", &hud.transform);
+    auto* rt = mapObj.addComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {1, 0};
+    rt->anchoredPosition = {-120, 120, 0};
+    rt->sizeDelta = {200, 200};
+    auto* map = mapObj.addComponent<MiniMap>();
+    map->roads = graph;
+    map->roadWidth = 500; // far too wide for the map: drawn narrower
+    frame();
+    Transform* streets = mapObj.transform.find("Roads");
+    ASSERT_NE(streets, nullptr);
+    ASSERT_EQ(streets->childCount(), 3);
+    int turned = 0;
+    for (Transform* s : streets->children())
+        if (std::fabs(s->localRotation.w) < 0.9999f) ++turned;
+    EXPECT_EQ(turned, 1) << "only the diagonal street is turned";
+    EXPECT_FALSE(mapObj.transform.find("Bus")->object().activeSelf());
+    EXPECT_FALSE(mapObj.transform.find("Bay")->object().activeSelf());
+    for (const ui::UiNode& n : ui::collect(*world, 1280, 720)) {
+        if (n.object->transform.parent() != streets) continue;
+        for (Vec2 c : corners(n)) {
+            EXPECT_GE(c.x, 1280 - 220 - 0.01f);
+            EXPECT_LE(c.x, 1280 - 20 + 0.01f);
+            EXPECT_GE(c.y, 20 - 0.01f);
+            EXPECT_LE(c.y, 220 + 0.01f);
+        }
+    }
+}
+
 } // namespace
 } // namespace bl::test
