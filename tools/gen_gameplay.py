@@ -694,7 +694,7 @@ def steering_wheel():
         ui_rect("Hub", size=(46, 46), extra=[{"type": "Image", "color": [0.3, 0.3, 0.33, 1]}]),
         ui_rect("Top", (0, WHEEL_RADIUS, 0), (14, WHEEL_RIM + 4), extra=[{"type": "Image", "color": [0.9, 0.2, 0.15, 1]}]),
     ])
-    return ui_rect("Wheel", (200, 420, 0), (240, 240), (0, 0), active=False, extra=[
+    return ui_rect("Wheel", (270, 410, 0), (240, 240), (0, 0), active=False, extra=[
         {"type": "Image", "color": [0, 0, 0, 0.08]},
         {"type": "SteeringWheel", "wheel": "HUD/Controls/Wheel/Rim", "maxAngle": 450, "returnSpeed": 720}],
         children=[rim])
