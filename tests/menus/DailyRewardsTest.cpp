@@ -18,6 +18,7 @@
 #include "platform/time/DateTime.h"
 #include "platform/ui/Button.h"
 #include "results/MenuSceneFixture.h"
+#include "support/LogCapture.h"
 
 namespace bl::test {
 namespace {
@@ -45,14 +46,10 @@ protected:
         ConfigFiles::setDirs(BAYLINE_SOURCE_DATA_DIR, "");
         clockNow = makeTime(2026, 12, 23, 9, 30, 0, 60);
         DateTime::setNowProvider([this] { return clockNow; });
-        log::setSink(
-            [](log::Level, std::string_view line, void* self) {
-                static_cast<DailyRewardsTest*>(self)->logged.emplace_back(line);
-            },
-            this);
+        logged.start();
     }
     void TearDown() override {
-        log::setSink(nullptr, nullptr);
+        logged.stop();
         DateTime::setNowProvider(nullptr);
         ConfigFiles::setDirs("", "");
         WorldClockBuilder::reset();
@@ -84,11 +81,7 @@ protected:
     std::string caption(int day) { return textAt(tile(day) + "/Get/Label"); }
     std::string countdown(int day) { return textAt(tile(day) + "/Time"); }
     std::string status() { return textAt(kPanel + "/Box/Status"); }
-    bool wasLogged(const std::string& line) const {
-        for (auto& l : logged)
-            if (l == line) return true;
-        return false;
-    }
+    bool wasLogged(const std::string& line) const { return logged.has(line); }
     // The days whose tile can be claimed now.
     std::vector<int> claimableTiles() {
         std::vector<int> out;
@@ -98,7 +91,7 @@ protected:
     }
 
     DateTime clockNow;
-    std::vector<std::string> logged;
+    LogCapture logged;
 };
 
 TEST_F(DailyRewardsTest, FirstUseOffersDayOneAndPaysItIntoTheWallet) {

@@ -25,6 +25,7 @@
 #include "platform/services/WebGet.h"
 #include "platform/time/DateTime.h"
 #include "results/MenuSceneFixture.h"
+#include "support/LogCapture.h"
 
 namespace bl::test {
 namespace {
@@ -102,16 +103,12 @@ protected:
         // The device says something else entirely: only the web time can give the results below.
         ASSERT_TRUE(DateTime::fromFields(2031, 3, 4, 5, 6, 37, 0, 60, false, device));
         DateTime::setNowProvider([this] { return device; });
-        log::setSink(
-            [](log::Level, std::string_view line, void* self) {
-                static_cast<WorldClockTest*>(self)->logged.emplace_back(line);
-            },
-            this);
+        logged.start();
     }
     void TearDown() override {
         world.reset();
         WebGet::cancelAll(5);
-        log::setSink(nullptr, nullptr);
+        logged.stop();
         DateTime::setNowProvider(nullptr);
         ConfigFiles::setDirs("", "");
         WorldClockBuilder::reset();
@@ -148,17 +145,12 @@ protected:
         }
         return whileFetching;
     }
-    std::vector<std::string> linesStartingWith(const std::string& prefix) const {
-        std::vector<std::string> out;
-        for (auto& l : logged)
-            if (l.rfind(prefix, 0) == 0) out.push_back(l);
-        return out;
-    }
+    std::vector<std::string> linesStartingWith(const std::string& prefix) const { return logged.startingWith(prefix); }
     DailyRewards& cal() { return *world->findObjectOfType<DailyRewards>(true); }
 
     fs::path dataDir;
     DateTime device;
-    std::vector<std::string> logged;
+    LogCapture logged;
 };
 
 TEST_F(WorldClockTest, RecordedAnswerSetsTheCalendarsTime) {

@@ -12,6 +12,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/UiInput.h"
 #include "platform/log/Log.h"
+#include "platform/render/GlContext.h"
 
 namespace bl {
 
@@ -52,11 +53,7 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
         error = std::string("no video: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    requestGlAttributes();
     std::unique_ptr<Window> w(new Window());
     SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -6,6 +6,10 @@
 
 namespace bl {
 
+// Asks SDL for what the renderer needs of every context it draws with: OpenGL 3.3
+// core, double-buffered, a 24-bit depth buffer. Call before creating the window.
+void requestGlAttributes();
+
 class GlContext {
 public:
     ~GlContext();
