@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <utility>
-#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -23,8 +23,6 @@
 #include "platform/audio/Mixer.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
-#include "platform/ui/UiInput.h"
-#include "platform/vehicle/VehicleInput.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"
@@ -39,7 +37,11 @@
 #include "platform/services/Reachability.h"
 #include "platform/services/RemoteSettings.h"
 #include "platform/services/WebGet.h"
+#include "platform/ui/BackKey.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiInput.h"
+#include "platform/ui/UiQuery.h"
+#include "platform/vehicle/VehicleInput.h"
 
 namespace fs = std::filesystem;
 
@@ -87,14 +89,16 @@ void dumpTagged(World& world, const std::string& tag) {
 // Executes the QA script, a few commands a frame, before the frame runs.
 class ScriptRunner {
 public:
-    ScriptRunner(std::vector<ScriptCommand> cmds, std::string file) : cmds_(std::move(cmds)), file_(std::move(file)) {}
+    ScriptRunner(std::vector<ScriptCommand> cmds, std::string file)
+        : cmds_(std::move(cmds)), file_(std::move(file)) {}
 
     enum class Status { Running, Done, Quit, Timeout, Failed };
 
     // Screenshots asked for this frame, taken once the frame is drawn.
     std::vector<std::string> takeShots() { return std::exchange(shots_, {}); }
-    // Interface elements whose rectangles were asked for this frame.
-    std::vector<std::string> takeRects() { return std::exchange(rects_, {}); }
+    // Questions about the interface asked for this frame (rect, text, buttons,
+    // texts), answered once it is drawn.
+    std::vector<ScriptCommand> takeRects() { return std::exchange(rects_, {}); }
     // Whether this frame is to be drawn: drawing is on, or a shot or rect wants it.
     bool wantsDrawing() const { return drawing_ || !shots_.empty() || !rects_.empty(); }
 
@@ -106,7 +110,8 @@ public:
             // A screenshot or rect shows the frame the commands before it lead to;
             // whatever follows waits for the next frame, so it cannot change the
             // scene under the picture.
-            if ((!shots_.empty() || !rects_.empty()) && c.kind != K::Screenshot && c.kind != K::Rect)
+            bool query = c.kind == K::Rect || c.kind == K::Text || c.kind == K::Buttons || c.kind == K::Texts;
+            if ((!shots_.empty() || !rects_.empty()) && c.kind != K::Screenshot && !query)
                 return Status::Running;
             switch (c.kind) {
             case K::Wait:
@@ -143,15 +148,16 @@ public:
                     break;
                 }
                 if (now > until_ + 1e-9) {
-                    BL_ERROR("script ", file_, " line ", c.line, ": '", c.name, "' not active within ", c.seconds,
-                             " s");
+                    BL_ERROR("script ", file_, " line ", c.line, ": '", c.name, "' not active within ",
+                             c.seconds, " s");
                     return Status::Timeout;
                 }
                 return Status::Running;
             case K::Call: {
                 Component* comp = world.findComponentByTypeName(c.name);
                 if (!comp) {
-                    BL_ERROR("script ", file_, " line ", c.line, ": no live ", c.name, " in the loaded scenes");
+                    BL_ERROR("script ", file_, " line ", c.line, ": no live ", c.name,
+                             " in the loaded scenes");
                     break;
                 }
                 const MethodInfo* m = comp->type().findMethod(c.method);
@@ -162,15 +168,36 @@ public:
                 }
                 break;
             }
-            case K::KeyDown: Input::pressKey(c.name); break;
-            case K::KeyUp: Input::releaseKey(c.name); break;
-            case K::SetInt: prefs::setInt(c.name, c.intValue); break;
-            case K::SetFloat: prefs::setFloat(c.name, c.floatValue); break;
-            case K::SetString: prefs::setString(c.name, c.text); break;
-            case K::Autopilot: Autopilot::setEnabled(c.on); break;
-            case K::Screenshot: shots_.push_back(c.name); break;
-            case K::Rect: rects_.push_back(c.name); break;
-            case K::Draw: drawing_ = c.on; break;
+            case K::KeyDown:
+                Input::pressKey(c.name);
+                break;
+            case K::KeyUp:
+                Input::releaseKey(c.name);
+                break;
+            case K::SetInt:
+                prefs::setInt(c.name, c.intValue);
+                break;
+            case K::SetFloat:
+                prefs::setFloat(c.name, c.floatValue);
+                break;
+            case K::SetString:
+                prefs::setString(c.name, c.text);
+                break;
+            case K::Autopilot:
+                Autopilot::setEnabled(c.on);
+                break;
+            case K::Screenshot:
+                shots_.push_back(c.name);
+                break;
+            case K::Rect:
+            case K::Text:
+            case K::Buttons:
+            case K::Texts:
+                rects_.push_back(c);
+                break;
+            case K::Draw:
+                drawing_ = c.on;
+                break;
             case K::DumpPrefs:
                 if (auto* s = prefs::store()) std::cout << s->dumpJson() << std::endl;
                 break;
@@ -186,9 +213,15 @@ public:
                 if (c.intValue == 0) Input::setMousePosition(c.x, c.y);
                 UiInput::pointerUp(c.x, c.y, c.intValue);
                 break;
-            case K::Wheel: Input::addMouseWheel(0, c.floatValue); break;
-            case K::DumpTagged: dumpTagged(world, c.name); break;
-            case K::Quit: ++pc_; return Status::Quit;
+            case K::Wheel:
+                Input::addMouseWheel(0, c.floatValue);
+                break;
+            case K::DumpTagged:
+                dumpTagged(world, c.name);
+                break;
+            case K::Quit:
+                ++pc_;
+                return Status::Quit;
             }
             ++pc_;
         }
@@ -199,7 +232,7 @@ private:
     std::vector<ScriptCommand> cmds_;
     std::string file_;
     std::vector<std::string> shots_;
-    std::vector<std::string> rects_;
+    std::vector<ScriptCommand> rects_;
     bool drawing_ = true;
     size_t pc_ = 0;
     bool waiting_ = false;
@@ -219,6 +252,50 @@ struct ServiceScope {
         log::closeFile();
     }
 };
+
+// The answer to a rect, text, buttons or texts question about the frame just drawn.
+void printRect(World& world, const std::string& path, int width, int height);
+void answerQuery(World& world, const ScriptCommand& q, int width, int height) {
+    using K = ScriptCommand::Kind;
+    auto rectJson = [](const UiRect& r) {
+        return nlohmann::json::array({r.min.x, r.min.y, r.max.x, r.max.y});
+    };
+    switch (q.kind) {
+    case K::Rect:
+        printRect(world, q.name, width, height);
+        break;
+    case K::Text: {
+        SceneObject* target = findActivePath(world, q.name);
+        std::optional<std::string> t = target ? ui::shownText(world, *target, width, height) : std::nullopt;
+        std::string v = t ? *t : std::string();
+        // One line: line breaks show as \n, the blanks around the text are left out.
+        for (size_t at; (at = v.find('\n')) != std::string::npos;)
+            v.replace(at, 1, "\\n");
+        size_t a = v.find_first_not_of(' '), b = v.find_last_not_of(' ');
+        v = a == std::string::npos ? std::string() : v.substr(a, b - a + 1);
+        std::cout << "text " << q.name << ' ' << (t ? v : std::string("none")) << std::endl;
+        break;
+    }
+    case K::Buttons:
+        for (const ui::ShownElement& e : ui::shownButtons(world, width, height))
+            std::cout << nlohmann::ordered_json{{"button", e.path},
+                                                {"rect", rectJson(e.rect)},
+                                                {"label", e.text}}
+                             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                      << std::endl;
+        break;
+    case K::Texts:
+        for (const ui::ShownElement& e : ui::shownTexts(world, width, height))
+            std::cout << nlohmann::ordered_json{{"text", e.path},
+                                                {"rect", rectJson(e.rect)},
+                                                {"value", e.text}}
+                             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                      << std::endl;
+        break;
+    default:
+        break;
+    }
+}
 
 // One "rect PATH ..." line: where the element was laid out in the frame just drawn,
 // rows counted from the top as in a screenshot.
@@ -356,7 +433,8 @@ int run(const Options& o) {
         // Links leave the game only for a player at a real screen: an offscreen
         // window (screenshots, checks) records them like a headless run does.
         const char* driver = std::getenv("SDL_VIDEODRIVER");
-        const bool offscreen = driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+        const bool offscreen =
+            driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
         OpenUrl::setLaunching(!offscreen);
     }
 
@@ -382,10 +460,14 @@ int run(const Options& o) {
         }
         Input::beginFrame();
         VehicleInput::feedTilt(UiInput::screenWidth());
-        // The back key pauses a level, and so does the window losing focus or
-        // being minimised: a player who looks away expects the clock to wait.
+        // The back key presses the top panel's back button (close, resume, the
+        // pause button, the hub's exit); a level with none of them showing pauses.
+        // The window losing focus or being minimised pauses a level too: a player
+        // who looks away expects the clock to wait.
+        bool back = Input::backKeyDown() &&
+                    !BackKey::press(world, window ? window->width() : 1280, window ? window->height() : 720);
         if (HoodScript* hood = HoodScript::instance.get();
-            hood && (Input::getKeyDown("escape") || (window && wasFocused && !window->focused())))
+            hood && (back || (window && wasFocused && !window->focused())))
             hood->PauseFromPlatform();
         if (window) {
             wasFocused = window->focused();
@@ -411,15 +493,18 @@ int run(const Options& o) {
             if (Input::getKeyDown("f3")) renderer->setFpsOverlay(!renderer->fpsOverlay());
             renderer->render(world, window->width(), window->height());
             if (Input::getKeyDown("f12"))
-                window->saveScreenshot(dataDir + "/screenshot-" + std::to_string(world.clock().frameCount) + ".png");
+                window->saveScreenshot(dataDir + "/screenshot-" + std::to_string(world.clock().frameCount) +
+                                       ".png");
         }
         if (script) {
             for (const std::string& file : script->takeShots()) {
-                if (window) window->saveScreenshot(file);
-                else BL_WARN("screenshot ", file, ": a headless run draws nothing; none taken");
+                if (window)
+                    window->saveScreenshot(file);
+                else
+                    BL_WARN("screenshot ", file, ": a headless run draws nothing; none taken");
             }
-            for (const std::string& path : script->takeRects())
-                printRect(world, path, window ? window->width() : 1280, window ? window->height() : 720);
+            for (const ScriptCommand& q : script->takeRects())
+                answerQuery(world, q, window ? window->width() : 1280, window ? window->height() : 720);
         }
         if (draw) window->present();
         if (window) {
@@ -433,7 +518,8 @@ int run(const Options& o) {
         if (o.untilFirstFrame) {
             // Whoever started us measures up to this line; the exit is not part of it.
             std::cout << "first frame" << std::endl;
-            BL_INFO("first frame ", window ? "presented" : "run", " in scene '", scenes.activeSceneName(), "'");
+            BL_INFO("first frame ", window ? "presented" : "run", " in scene '", scenes.activeSceneName(),
+                    "'");
             break;
         }
         if (!reached && scenes.activeSceneName() == o.untilScene && scenes.framesInActiveScene() >= 1) {
@@ -444,8 +530,8 @@ int run(const Options& o) {
         if (Application::quitRequested() || quitAfterFrame) break;
     }
     if (status == 0 && !reached) {
-        BL_ERROR("--until-scene: '", o.untilScene, "' not reached; active scene is '", scenes.activeSceneName(),
-                 "'");
+        BL_ERROR("--until-scene: '", o.untilScene, "' not reached; active scene is '",
+                 scenes.activeSceneName(), "'");
         status = 3;
     }
     if (o.dumpPrefs && services.prefs) std::cout << services.prefs->dumpJson() << std::endl;

@@ -33,7 +33,7 @@ Drives the bus game in a window, or without one with --headless.
                            set-int KEY V | set-float KEY V | set-string KEY V |
                            autopilot on|off | until-active PATH [TIMEOUT] |
                            draw on|off | screenshot FILE | rect PATH |
-                           dump-prefs | quit
+                           text PATH | buttons | texts | dump-prefs | quit
   --dump-prefs           at exit, print every stored key as one JSON object
   --fps                  show the frame-rate overlay in the window
   --window WxH           the window's size in pixels (default 1280x720), e.g.
@@ -86,20 +86,28 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--headless") o.headless = true;
-        else if (a == "--offline") o.offline = true;
-        else if (a == "--autopilot") o.autopilot = true;
-        else if (a == "--dump-prefs") o.dumpPrefs = true;
-        else if (a == "--fps") o.fps = true;
-        else if (a == "--fixed-step") o.fixedStep = true;
-        else if (a == "--until-first-frame") o.untilFirstFrame = true;
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--headless")
+            o.headless = true;
+        else if (a == "--offline")
+            o.offline = true;
+        else if (a == "--autopilot")
+            o.autopilot = true;
+        else if (a == "--dump-prefs")
+            o.dumpPrefs = true;
+        else if (a == "--fps")
+            o.fps = true;
+        else if (a == "--fixed-step")
+            o.fixedStep = true;
+        else if (a == "--until-first-frame")
+            o.untilFirstFrame = true;
         else if (a == "--window") {
             if (!value(v)) return r;
             if (!parseWindowSize(v, o.windowWidth, o.windowHeight))
-                return r.error = "--window takes WIDTHxHEIGHT in pixels (16 to 16384 each), not '" + v + "'", r;
-        }
-        else if (a == "--data-dir") {
+                return r.error = "--window takes WIDTHxHEIGHT in pixels (16 to 16384 each), not '" + v + "'",
+                       r;
+        } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return r;
             if (o.dataDir.empty()) return r.error = "--data-dir needs a directory", r;
         } else if (a == "--assets") {
@@ -108,7 +116,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--seconds") {
             if (!value(v)) return r;
             double s;
-            if (!parseSeconds(v, s)) return r.error = "--seconds takes a number of seconds, not '" + v + "'", r;
+            if (!parseSeconds(v, s))
+                return r.error = "--seconds takes a number of seconds, not '" + v + "'", r;
             o.seconds = s;
         } else if (a == "--frames") {
             if (!value(v)) return r;

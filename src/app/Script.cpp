@@ -83,8 +83,11 @@ ScriptParse parseScript(const std::string& text, const std::string& fileName) {
                 c.seconds = t;
                 name = trim(rest.substr(0, sp));
             }
-            if (name.empty()) return fail(word + (c.kind == K::UntilScene ? " needs a scene name" : " needs an object path"));
-            if (c.kind == K::UntilActive && !isObjectPath(name)) return fail("bad object path '" + name + "'");
+            if (name.empty())
+                return fail(word +
+                            (c.kind == K::UntilScene ? " needs a scene name" : " needs an object path"));
+            if (c.kind == K::UntilActive && !isObjectPath(name))
+                return fail("bad object path '" + name + "'");
             c.name = name;
         } else if (word == "call") {
             c.kind = K::Call;
@@ -100,14 +103,18 @@ ScriptParse parseScript(const std::string& text, const std::string& fileName) {
             const MethodInfo* m = type->findMethod(c.method);
             if (!m) return fail(c.name + " has no method '" + c.method + "'");
             if (!argRest.empty()) c.arg = argRest;
-            if (m->arg != ArgKind::None && !c.arg) return fail(c.name + "." + c.method + " needs an argument");
+            if (m->arg != ArgKind::None && !c.arg)
+                return fail(c.name + "." + c.method + " needs an argument");
             if (m->arg == ArgKind::None && c.arg) return fail(c.name + "." + c.method + " takes no argument");
         } else if (word == "key") {
             std::string keyName;
             std::string dir = firstWord(rest, keyName);
-            if (dir == "down") c.kind = K::KeyDown;
-            else if (dir == "up") c.kind = K::KeyUp;
-            else return fail("key takes down or up, not '" + dir + "'");
+            if (dir == "down")
+                c.kind = K::KeyDown;
+            else if (dir == "up")
+                c.kind = K::KeyUp;
+            else
+                return fail("key takes down or up, not '" + dir + "'");
             if (!Input::isKeyName(keyName)) return fail("no key named '" + keyName + "'");
             c.name = keyName;
         } else if (word == "set-int" || word == "set-float" || word == "set-string") {
@@ -116,7 +123,8 @@ ScriptParse parseScript(const std::string& text, const std::string& fileName) {
             if (c.name.empty()) return fail(word + " needs a key");
             if (word == "set-int") {
                 c.kind = K::SetInt;
-                if (!parseInt32(value, c.intValue)) return fail("set-int takes a 32-bit integer, not '" + value + "'");
+                if (!parseInt32(value, c.intValue))
+                    return fail("set-int takes a 32-bit integer, not '" + value + "'");
             } else if (word == "set-float") {
                 c.kind = K::SetFloat;
                 double d;
@@ -130,22 +138,28 @@ ScriptParse parseScript(const std::string& text, const std::string& fileName) {
         } else if (word == "pointer") {
             std::string coords;
             std::string dir = firstWord(rest, coords);
-            if (dir == "down") c.kind = K::PointerDown;
-            else if (dir == "move") c.kind = K::PointerMove;
-            else if (dir == "up") c.kind = K::PointerUp;
-            else return fail("pointer takes down, move or up, not '" + dir + "'");
+            if (dir == "down")
+                c.kind = K::PointerDown;
+            else if (dir == "move")
+                c.kind = K::PointerMove;
+            else if (dir == "up")
+                c.kind = K::PointerUp;
+            else
+                return fail("pointer takes down, move or up, not '" + dir + "'");
             std::string ys, ids;
             std::string xs = firstWord(coords, ys);
             ys = firstWord(ys, ids);
-            if (!parseInt32(xs, c.x) || !parseInt32(ys, c.y) || c.x < -100000 || c.x > 100000 || c.y < -100000 ||
-                c.y > 100000)
+            if (!parseInt32(xs, c.x) || !parseInt32(ys, c.y) || c.x < -100000 || c.x > 100000 ||
+                c.y < -100000 || c.y > 100000)
                 return fail("pointer " + dir + " takes two whole pixel numbers, not '" + coords + "'");
             if (!ids.empty() && (!parseInt32(ids, c.intValue) || c.intValue < 0 || c.intValue > 10))
-                return fail("pointer " + dir + ": the pointer number is 0 (the mouse) to 10, not '" + ids + "'");
+                return fail("pointer " + dir + ": the pointer number is 0 (the mouse) to 10, not '" + ids +
+                            "'");
         } else if (word == "wheel") {
             c.kind = K::Wheel;
             double d;
-            if (!parseNumber(rest, d) || std::fabs(d) > 1000) return fail("wheel takes a number of clicks, not '" + rest + "'");
+            if (!parseNumber(rest, d) || std::fabs(d) > 1000)
+                return fail("wheel takes a number of clicks, not '" + rest + "'");
             c.floatValue = float(d);
         } else if (word == "dump-tagged") {
             c.kind = K::DumpTagged;
@@ -153,14 +167,20 @@ ScriptParse parseScript(const std::string& text, const std::string& fileName) {
             c.name = rest;
         } else if (word == "autopilot") {
             c.kind = K::Autopilot;
-            if (rest == "on") c.on = true;
-            else if (rest == "off") c.on = false;
-            else return fail("autopilot takes on or off, not '" + rest + "'");
+            if (rest == "on")
+                c.on = true;
+            else if (rest == "off")
+                c.on = false;
+            else
+                return fail("autopilot takes on or off, not '" + rest + "'");
         } else if (word == "draw") {
             c.kind = K::Draw;
-            if (rest == "on") c.on = true;
-            else if (rest == "off") c.on = false;
-            else return fail("draw takes on or off, not '" + rest + "'");
+            if (rest == "on")
+                c.on = true;
+            else if (rest == "off")
+                c.on = false;
+            else
+                return fail("draw takes on or off, not '" + rest + "'");
         } else if (word == "screenshot") {
             c.kind = K::Screenshot;
             if (rest.empty()) return fail("screenshot needs a file name");
@@ -170,6 +190,14 @@ ScriptParse parseScript(const std::string& text, const std::string& fileName) {
             if (rest.empty()) return fail("rect needs an object path");
             if (!isObjectPath(rest)) return fail("bad object path '" + rest + "'");
             c.name = rest;
+        } else if (word == "text") {
+            c.kind = K::Text;
+            if (rest.empty()) return fail("text needs an object path");
+            if (!isObjectPath(rest)) return fail("bad object path '" + rest + "'");
+            c.name = rest;
+        } else if (word == "buttons" || word == "texts") {
+            c.kind = word == "buttons" ? K::Buttons : K::Texts;
+            if (!rest.empty()) return fail(word + " takes nothing");
         } else if (word == "dump-prefs") {
             c.kind = K::DumpPrefs;
             if (!rest.empty()) return fail("dump-prefs takes nothing");

@@ -26,6 +26,15 @@
 //                             run: "rect PATH left top right bottom" (headless runs
 //                             lay out for 1280 x 720); "rect PATH none" when it is
 //                             not shown
+//   text PATH                 once the frame is drawn, print the text the element at
+//                             PATH shows (its own, or the first shown text below
+//                             it): "text PATH VALUE", or "text PATH none"
+//   buttons                   once the frame is drawn, print every shown, pressable
+//                             button (pedals and sliders too), one JSON object a
+//                             line: {"button": PATH, "rect": [L, T, R, B], "label": TEXT}
+//                             with the rect in window pixels as rect gives it
+//   texts                     the same for every shown text element:
+//                             {"text": PATH, "rect": [L, T, R, B], "value": TEXT}
 //   dump-prefs                print every stored key as one JSON object on stdout
 //   dump-tagged TAG           print the first active object with the tag as one
 //                             JSON object: {"tag", "name", "position", "euler"}
@@ -42,20 +51,42 @@
 namespace bl::app {
 
 struct ScriptCommand {
-    enum class Kind { Wait, UntilScene, Call, KeyDown, KeyUp, SetInt, SetFloat, SetString, Autopilot, Screenshot,
-                      DumpPrefs, Quit, UntilActive, Rect, Draw, PointerDown, PointerMove, PointerUp, Wheel,
-                      DumpTagged };
+    enum class Kind {
+        Wait,
+        UntilScene,
+        Call,
+        KeyDown,
+        KeyUp,
+        SetInt,
+        SetFloat,
+        SetString,
+        Autopilot,
+        Screenshot,
+        DumpPrefs,
+        Quit,
+        UntilActive,
+        Rect,
+        Draw,
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        Wheel,
+        DumpTagged,
+        Text,
+        Buttons,
+        Texts
+    };
     Kind kind = Kind::Quit;
     int line = 0;
-    double seconds = 0;     // Wait; UntilScene and UntilActive timeout
-    std::string name;       // scene, key, prefs key, file, Type, object path
-    std::string method;     // Call
+    double seconds = 0;             // Wait; UntilScene and UntilActive timeout
+    std::string name;               // scene, key, prefs key, file, Type, object path
+    std::string method;             // Call
     std::optional<std::string> arg; // Call
-    int intValue = 0;       // SetInt; Pointer*: the pointer (0 the mouse)
+    int intValue = 0;               // SetInt; Pointer*: the pointer (0 the mouse)
     float floatValue = 0;
-    std::string text;       // SetString value
-    bool on = false;        // Autopilot, Draw
-    int x = 0, y = 0;       // Pointer*
+    std::string text; // SetString value
+    bool on = false;  // Autopilot, Draw
+    int x = 0, y = 0; // Pointer*
 };
 
 struct ScriptParse {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "menus/AudioController.h"
+#include "platform/audio/Audio.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Quality.h"
@@ -15,7 +16,9 @@ namespace bl {
 
 namespace {
 
-bool isChoice(int n) { return n >= 0 && n <= 2; }
+bool isChoice(int n) {
+    return n >= 0 && n <= 2;
+}
 
 // Switched off and not interactable, or both on again.
 void setButton(Button* b, bool on) {
@@ -23,7 +26,9 @@ void setButton(Button* b, bool on) {
     b->setEnabled(on);
     b->interactable = on;
 }
-void setButton(const Ref<Button>& b, bool on) { setButton(b.get(), on); }
+void setButton(const Ref<Button>& b, bool on) {
+    setButton(b.get(), on);
+}
 void setButtonOf(const Ref<SceneObject>& o, bool on) {
     if (SceneObject* obj = o.get()) setButton(obj->getComponent<Button>(), on);
 }
@@ -44,11 +49,17 @@ void setText(const Ref<Text>& t, const char* s) {
 }
 
 // Stored volumes and sensitivity come from the prefs file: keep them in range.
-float unit(float v, float fallback) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : fallback; }
+float unit(float v, float fallback) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : fallback;
+}
 
-int rounded(float v) { return std::isfinite(v) ? int(std::lround(v)) : 0; }
+int rounded(float v) {
+    return std::isfinite(v) ? int(std::lround(v)) : 0;
+}
 
-float sliderValue(const Ref<Slider>& s, float fallback) { return s ? s->value : fallback; }
+float sliderValue(const Ref<Slider>& s, float fallback) {
+    return s ? s->value : fallback;
+}
 
 } // namespace
 
@@ -72,10 +83,11 @@ void GameSettingsManager::applyStoredSettings() {
         if (int s = prefs::getInt(keys::Shadow); s == 0 || s == 1) Quality::setShadows(s == 1);
         VehicleInput::setSensitivity(unit(prefs::getFloat(keys::Sensitivity), kDefaultSensitivity));
         AudioController::setMusicVolume(unit(prefs::getFloat(keys::GameSound), 1));
+        Audio::setBusVolume(AudioBus::Effects, unit(prefs::getFloat(keys::ClickSound), 1));
     }
-    BL_INFO("settings: graphics ", graphicsText(Quality::level()), ", shadows ", Quality::shadows() ? "on" : "off",
-            ", steering ", controlsText(int(VehicleInput::globalMode())), ", sensitivity ",
-            VehicleInput::sensitivity(), ", music volume ", AudioController::musicVolume());
+    BL_INFO("settings: graphics ", graphicsText(Quality::level()), ", shadows ",
+            Quality::shadows() ? "on" : "off", ", steering ", controlsText(int(VehicleInput::globalMode())),
+            ", sensitivity ", VehicleInput::sensitivity(), ", music volume ", AudioController::musicVolume());
 }
 
 void GameSettingsManager::awake() {
@@ -149,6 +161,8 @@ void GameSettingsManager::applySound(float v) {
     soundsValue = v;
     if (Slider* s = soundSlider.get()) s->setValueWithoutNotify(v);
     if (AudioSource* a = sound.get()) a->setVolume(v);
+    // Every effect of the game follows it: the level's engine, horn, warning and doors too.
+    Audio::setBusVolume(AudioBus::Effects, v);
 }
 
 void GameSettingsManager::applyMusic(float v) {
@@ -181,11 +195,14 @@ void GameSettingsManager::OnControlButtons() {
 }
 
 void GameSettingsManager::showControl(int n) {
-    for (const auto& icon : crtIcons) show(icon, false);
+    for (const auto& icon : crtIcons)
+        show(icon, false);
     if (n >= 0 && n < int(crtIcons.size())) show(crtIcons[size_t(n)], true);
 }
 
-void GameSettingsManager::OnGr() { arrowStates(leftGfxButton, rightGfxButton, rounded(tempValueofGraphics)); }
+void GameSettingsManager::OnGr() {
+    arrowStates(leftGfxButton, rightGfxButton, rounded(tempValueofGraphics));
+}
 
 void GameSettingsManager::OnCrt() {
     const int n = rounded(tempValueofCrt);
@@ -195,10 +212,18 @@ void GameSettingsManager::OnCrt() {
     showControl(n);
 }
 
-void GameSettingsManager::SetGfxRight() { stepGfx(+1); }
-void GameSettingsManager::SetGfxLeft() { stepGfx(-1); }
-void GameSettingsManager::SetCrtRight() { stepCrt(+1); }
-void GameSettingsManager::SetCrtLeft() { stepCrt(-1); }
+void GameSettingsManager::SetGfxRight() {
+    stepGfx(+1);
+}
+void GameSettingsManager::SetGfxLeft() {
+    stepGfx(-1);
+}
+void GameSettingsManager::SetCrtRight() {
+    stepCrt(+1);
+}
+void GameSettingsManager::SetCrtLeft() {
+    stepCrt(-1);
+}
 
 void GameSettingsManager::stepGfx(int delta) {
     // The arrows are disabled at the ends; a call from elsewhere still cannot step
@@ -236,6 +261,7 @@ void GameSettingsManager::OnSoundSlider() {
     float v = sliderValue(soundSlider, soundsValue);
     soundsValue = saveSoundValue = v;
     if (AudioSource* a = sound.get()) a->setVolume(v);
+    Audio::setBusVolume(AudioBus::Effects, v);
 }
 
 void GameSettingsManager::OnMusicSlider() {
@@ -245,10 +271,18 @@ void GameSettingsManager::OnMusicSlider() {
     AudioController::setMusicVolume(v);
 }
 
-void GameSettingsManager::SteerLeftDown() { isLeftSteer = true; }
-void GameSettingsManager::SteerLeftUp() { isLeftSteer = false; }
-void GameSettingsManager::SteerRightDown() { isRightSteer = true; }
-void GameSettingsManager::SteerRightUp() { isRightSteer = false; }
+void GameSettingsManager::SteerLeftDown() {
+    isLeftSteer = true;
+}
+void GameSettingsManager::SteerLeftUp() {
+    isLeftSteer = false;
+}
+void GameSettingsManager::SteerRightDown() {
+    isRightSteer = true;
+}
+void GameSettingsManager::SteerRightUp() {
+    isRightSteer = false;
+}
 
 void GameSettingsManager::update() {
     // Per frame, not per second: the step follows the frame rate.
@@ -314,7 +348,9 @@ void GameSettingsManager::CancelSettings() {
     SettingsCheck();
 }
 
-void GameSettingsManager::ClosePanel() { object().setActive(false); }
+void GameSettingsManager::ClosePanel() {
+    object().setActive(false);
+}
 
 void GameSettingsManager::reflect(Reflection<GameSettingsManager>& r) {
     r.field("soundSlider", &GameSettingsManager::soundSlider)

@@ -29,12 +29,29 @@ TEST(Script, UntilActiveTakesAPathAndAnOptionalTimeout) {
 }
 
 TEST(Script, RectTakesTheWholeRestAsThePath) {
-    auto p = parseScript("rect HUD/Controls/Accelerator/Label\nrect Results/Level Total/Figure  # the total\n", "t");
+    auto p = parseScript(
+        "rect HUD/Controls/Accelerator/Label\nrect Results/Level Total/Figure  # the total\n", "t");
     ASSERT_EQ(p.error, "");
     ASSERT_EQ(p.commands.size(), 2u);
     EXPECT_EQ(p.commands[0].kind, ScriptCommand::Kind::Rect);
     EXPECT_EQ(p.commands[0].name, "HUD/Controls/Accelerator/Label");
     EXPECT_EQ(p.commands[1].name, "Results/Level Total/Figure");
+}
+
+TEST(Script, TextButtonsAndTextsReadAsQuestionsAboutTheFrame) {
+    auto p = parseScript("text HUD/Clock\nbuttons\ntexts  # every text\n", "t");
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.commands.size(), 3u);
+    EXPECT_EQ(p.commands[0].kind, ScriptCommand::Kind::Text);
+    EXPECT_EQ(p.commands[0].name, "HUD/Clock");
+    EXPECT_EQ(p.commands[1].kind, ScriptCommand::Kind::Buttons);
+    EXPECT_EQ(p.commands[2].kind, ScriptCommand::Kind::Texts);
+    for (const char* bad : {"text", "text /HUD", "text HUD//Clock", "buttons HUD", "texts 3"}) {
+        SCOPED_TRACE(bad);
+        auto q = parseScript(std::string("wait 1\n") + bad + "\n", "f.script");
+        EXPECT_EQ(q.error.rfind("script f.script line 2: ", 0), 0u) << q.error;
+        EXPECT_TRUE(q.commands.empty());
+    }
 }
 
 TEST(Script, DrawSwitchesOnAndOff) {
@@ -48,9 +65,9 @@ TEST(Script, DrawSwitchesOnAndOff) {
 }
 
 TEST(Script, BadArgumentsNameTheLine) {
-    for (const char* bad : {"rect", "rect /HUD", "rect HUD/", "rect HUD//Clock", "until-active",
-                            "until-active Side Camera -1", "until-active /Bus 3", "until-active Bus 1e9",
-                            "draw", "draw sometimes", "draw on please"}) {
+    for (const char* bad :
+         {"rect", "rect /HUD", "rect HUD/", "rect HUD//Clock", "until-active", "until-active Side Camera -1",
+          "until-active /Bus 3", "until-active Bus 1e9", "draw", "draw sometimes", "draw on please"}) {
         SCOPED_TRACE(bad);
         auto p = parseScript(std::string("wait 1\n") + bad + "\n", "qa.script");
         EXPECT_NE(p.error.find("qa.script line 2"), std::string::npos) << p.error;
@@ -61,9 +78,10 @@ namespace bl::app {
 namespace {
 
 TEST(ScriptPointer, PointerWheelAndTagLinesRead) {
-    ScriptParse p = parseScript("pointer down 10 20\npointer move -5 700  # off the left edge\npointer up 1279 719\n"
-                                "wheel -2.5\ndump-tagged Player\npointer down 5 6 2\n",
-                                "t");
+    ScriptParse p =
+        parseScript("pointer down 10 20\npointer move -5 700  # off the left edge\npointer up 1279 719\n"
+                    "wheel -2.5\ndump-tagged Player\npointer down 5 6 2\n",
+                    "t");
     ASSERT_EQ(p.error, "");
     ASSERT_EQ(p.commands.size(), 6u);
     using K = ScriptCommand::Kind;
@@ -84,8 +102,17 @@ TEST(ScriptPointer, PointerWheelAndTagLinesRead) {
 }
 
 TEST(ScriptPointer, MalformedLinesAreRefusedWithTheirLine) {
-    const char* bad[] = {"pointer", "pointer press 1 2", "pointer down 1", "pointer down 1 2 11", "pointer down 1 2 x", "pointer down a b",
-                         "pointer up 1.5 2", "pointer move 1 99999999999", "wheel", "wheel up", "wheel nan",
+    const char* bad[] = {"pointer",
+                         "pointer press 1 2",
+                         "pointer down 1",
+                         "pointer down 1 2 11",
+                         "pointer down 1 2 x",
+                         "pointer down a b",
+                         "pointer up 1.5 2",
+                         "pointer move 1 99999999999",
+                         "wheel",
+                         "wheel up",
+                         "wheel nan",
                          "dump-tagged"};
     for (const char* line : bad) {
         ScriptParse p = parseScript(std::string("wait 1\n") + line + "\n", "qa.txt");

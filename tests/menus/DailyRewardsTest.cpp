@@ -109,8 +109,9 @@ TEST_F(DailyRewardsTest, FirstUseOffersDayOneAndPaysItIntoTheWallet) {
     int walletWhenPopupShown = -1;
     cal().onClaimPrize.add([&](int) { walletWhenPopupShown = prefs::getInt(keys::TotalEarning); });
     std::vector<std::string> writes;
-    prefs::setWriteObserver([](std::string_view k, void* w) { static_cast<std::vector<std::string>*>(w)->emplace_back(k); },
-                            &writes);
+    prefs::setWriteObserver(
+        [](std::string_view k, void* w) { static_cast<std::vector<std::string>*>(w)->emplace_back(k); },
+        &writes);
     getButton(1).click();
     prefs::setWriteObserver(nullptr, nullptr);
 
@@ -134,7 +135,8 @@ TEST_F(DailyRewardsTest, FirstUseOffersDayOneAndPaysItIntoTheWallet) {
     EXPECT_TRUE(claimableTiles().empty());
     EXPECT_EQ(caption(1), "CLAIMED");
     EXPECT_TRUE(shown(tile(1) + "/Check"));
-    for (int v = 1; v <= 10; ++v) EXPECT_EQ(prefs::getInt(keys::vehicleOwned(v)), v == 1 ? 1 : 0) << v;
+    for (int v = 1; v <= 10; ++v)
+        EXPECT_EQ(prefs::getInt(keys::vehicleOwned(v)), v == 1 ? 1 : 0) << v;
 
     // Closing the popup closes the calendar (the scene keeps it open only while a prize is due).
     ASSERT_FALSE(cal().keepOpen);
@@ -149,9 +151,9 @@ TEST_F(DailyRewardsTest, TheWaitSinceTheLastClaimDecidesTheDay) {
         double hoursAgo;
         int due; // 0: nothing
     } cases[] = {
-        {3, 30, 4}, {1, 24.01, 2}, {6, 47.9, 7}, {2, 23.9, 0}, {4, 0.5, 0},
-        {5, 50, 1}, {2, 48, 1},    {7, 25, 1},   {7, 200, 1},
-        {3, -30, 4}, // a clock set back a day and more counts as a day, as the calendar always has
+        {3, 30, 4}, {1, 24.01, 2}, {6, 47.9, 7}, {2, 23.9, 0}, {4, 0.5, 0}, {5, 50, 1},
+        {2, 48, 1}, {7, 25, 1},    {7, 200, 1},  {3, -30, 4}, // a clock set back a day and more counts as a
+                                                              // day, as the calendar always has
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("last day " + std::to_string(c.lastDay) + ", " + std::to_string(c.hoursAgo) + " h ago");
@@ -189,8 +191,9 @@ TEST_F(DailyRewardsTest, TheWaitSinceTheLastClaimDecidesTheDay) {
         EXPECT_EQ(textAt(kBus + "Caption"), std::to_string(kCashOfDay[c.due]) + " + CAR " +
                                                 std::to_string((c.due - 1) * 10) + " UNLOCKED");
         for (int d = 1; d <= 7; ++d)
-            EXPECT_EQ(shown(kBus + "Pictures/" + at(kBus + "Pictures")->transform.child(d - 1)->object().name),
-                      d == c.due)
+            EXPECT_EQ(
+                shown(kBus + "Pictures/" + at(kBus + "Pictures")->transform.child(d - 1)->object().name),
+                d == c.due)
                 << "picture of day " << d;
         EXPECT_FALSE(at(kCash + "Amount")->activeSelf()) << "the cash amount is hidden for a bus prize";
     }
@@ -207,9 +210,11 @@ TEST_F(DailyRewardsTest, DebugOffsetWalksTheWeekAndTheGarageShowsTheBusOwned) {
     EXPECT_EQ(prefs::getInt("DebugTime"), 48);
 
     // 23 hours after the day-3 claim nothing is due; 30 hours after it, day 4 is.
-    for (int h = 0; h < 23; ++h) panel.OnAdvanceHour();
+    for (int h = 0; h < 23; ++h)
+        panel.OnAdvanceHour();
     EXPECT_EQ(cal().availableReward, 0);
-    for (int h = 23; h < 30; ++h) panel.OnAdvanceHour();
+    for (int h = 23; h < 30; ++h)
+        panel.OnAdvanceHour();
     EXPECT_EQ(cal().availableReward, 4);
     EXPECT_EQ(prefs::getInt(keys::vehicleOwned(6)), 0);
     getButton(4).click();
@@ -219,12 +224,14 @@ TEST_F(DailyRewardsTest, DebugOffsetWalksTheWeekAndTheGarageShowsTheBusOwned) {
 
     // The garage: bus 6 (line-up position 5) is owned, bus 4 (not given) is not.
     CarChange& garage = *world->findObjectOfType<CarChange>();
-    while (garage.activeObjectIdx < 3) garage.RightFun();
+    while (garage.activeObjectIdx < 3)
+        garage.RightFun();
     EXPECT_TRUE(garage.isLocked);
-    while (garage.activeObjectIdx < 5) garage.RightFun();
+    while (garage.activeObjectIdx < 5)
+        garage.RightFun();
     EXPECT_FALSE(garage.isLocked);
-    EXPECT_TRUE(shown("Garage/Continue"));
-    EXPECT_FALSE(shown("Garage/Buy"));
+    EXPECT_TRUE(shown("Garage/Right Column/Continue"));
+    EXPECT_FALSE(shown("Garage/Right Column/Buy"));
 
     // The offset is kept with the claim: the next visit sees the claim as just made.
     open(scenes::VehicleSelection);
@@ -279,7 +286,8 @@ TEST_F(DailyRewardsTest, AfterTheSeventhDayComesDayOne) {
         EXPECT_FALSE(shown(tile(d) + "/Check")) << d;
         EXPECT_TRUE(shown(tile(d) + "/Time")) << d;
     }
-    for (int v : {3, 5, 6, 7, 8, 10}) EXPECT_EQ(prefs::getInt(keys::vehicleOwned(v)), 1) << v;
+    for (int v : {3, 5, 6, 7, 8, 10})
+        EXPECT_EQ(prefs::getInt(keys::vehicleOwned(v)), 1) << v;
     EXPECT_EQ(prefs::getInt(keys::TotalEarning), 100 + 150 + 200 + 250 + 300 + 400 + 500);
 }
 
@@ -318,7 +326,8 @@ TEST_F(DailyRewardsTest, StatusLineCountsDownToTheNextPrize) {
 
     // Once the wait is up the prize is offered without reopening the hub.
     Time::setTimeScale(0.001f); // the calendar runs on unscaled time
-    for (int i = 0; i < 10; ++i) world->frame(0.25f);
+    for (int i = 0; i < 10; ++i)
+        world->frame(0.25f);
     const double left = cal().GetTimeDifference().totalSeconds();
     world->frame(float(left) + 0.1f);
     frame();

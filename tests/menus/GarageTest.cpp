@@ -19,7 +19,8 @@ namespace bl::test {
 namespace {
 
 const std::string kUi = "Garage/";
-const char* kStatRows[5] = {"Speed", "Handling", "Acceleration", "Grip", "Suspension"}; // order of shownStats()
+const char* kStatRows[5] = {"Speed", "Handling", "Acceleration", "Grip",
+                            "Suspension"}; // order of shownStats()
 
 // "F2": digits, a point, exactly two digits.
 bool twoDecimals(const std::string& s) {
@@ -43,19 +44,25 @@ protected:
             if (shown("Garage/Showroom/BusModel" + std::to_string(n))) out.push_back(n);
         return out;
     }
-    bool arrow(const char* name) { return at(kUi + name)->getComponent<Button>()->interactable; }
+    bool arrow(const char* name) {
+        return at(kUi + "Right Column/Browse/" + name)->getComponent<Button>()->interactable;
+    }
     std::string number(const char* stat) { return textAt(kUi + "Stats/Stat " + stat + "/Value"); }
-    float bar(const char* stat) { return at(kUi + "Stats/Stat " + stat + "/Bar/Fill")->getComponent<Image>()->fillAmount; }
+    float bar(const char* stat) {
+        return at(kUi + "Stats/Stat " + stat + "/Bar/Fill")->getComponent<Image>()->fillAmount;
+    }
     // The owned look: continue, no buy button, no lock.
     void expectOwnedLook(bool owned) {
-        EXPECT_EQ(shown(kUi + "Continue"), owned);
-        EXPECT_EQ(shown(kUi + "Buy"), !owned);
-        EXPECT_EQ(shown(kUi + "Lock"), !owned);
+        EXPECT_EQ(shown(kUi + "Right Column/Continue"), owned);
+        EXPECT_EQ(shown(kUi + "Right Column/Buy"), !owned);
+        EXPECT_EQ(shown(kUi + "Right Column/Lock"), !owned);
         EXPECT_EQ(garage().isLocked, !owned);
     }
     void browseTo(int index) {
-        while (garage().activeObjectIdx < index) garage().RightFun();
-        while (garage().activeObjectIdx > index) garage().LeftFun();
+        while (garage().activeObjectIdx < index)
+            garage().RightFun();
+        while (garage().activeObjectIdx > index)
+            garage().LeftFun();
     }
 };
 
@@ -71,11 +78,11 @@ TEST_F(GarageTest, FreshInstallShowsTheFirstBusOwnedAndContinuesWithIt) {
     EXPECT_EQ(Time::timeScale(), 1.0f);
     EXPECT_EQ(Audio::volume(), 1.0f);
     EXPECT_EQ(Application::sleepTimeout(), Application::SleepTimeout::NeverSleep);
-    EXPECT_TRUE(tween::isTweening(*at(kUi + "Continue"))) << "the continue button pulses";
+    EXPECT_TRUE(tween::isTweening(*at(kUi + "Right Column/Continue"))) << "the continue button pulses";
 
     garage().NextBtnFun();
     EXPECT_EQ(prefs::getInt(keys::Vehicle), 1);
-    EXPECT_TRUE(shown(kUi + "Loading"));
+    EXPECT_TRUE(shown("Garage Dialogs/Loading"));
     EXPECT_EQ(eventNames().back(), "Play_Button");
     frame();
     EXPECT_EQ(scene(), scenes::LevelSelection);
@@ -91,7 +98,8 @@ TEST_F(GarageTest, StoredBusIsShownWithItsStatsCountingUpFromZero) {
     const float targets[5] = {g.speedValue[3], g.handlingValue[3], g.acceValue[3], g.gripValue[3],
                               g.suspensionValue[3]};
     std::array<float, 5> last = g.shownStats();
-    for (int i = 0; i < 5; ++i) EXPECT_LT(last[size_t(i)], targets[i] * 0.2f) << kStatRows[i];
+    for (int i = 0; i < 5; ++i)
+        EXPECT_LT(last[size_t(i)], targets[i] * 0.2f) << kStatRows[i];
     for (int f = 0; f < 600; ++f) {
         frame();
         for (int i = 0; i < 5; ++i) {
@@ -102,13 +110,14 @@ TEST_F(GarageTest, StoredBusIsShownWithItsStatsCountingUpFromZero) {
             EXPECT_TRUE(twoDecimals(number(kStatRows[i]))) << number(kStatRows[i]);
         }
     }
-    for (int i = 0; i < 5; ++i) EXPECT_NEAR(last[size_t(i)], targets[i], 0.01f) << kStatRows[i];
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(last[size_t(i)], targets[i], 0.01f) << kStatRows[i];
     EXPECT_FLOAT_EQ(bar("Speed"), g.spedFill[3]);
     EXPECT_FLOAT_EQ(bar("Acceleration"), g.accFill[3]);
     EXPECT_FLOAT_EQ(bar("Grip"), g.gripFill[3]);
     EXPECT_FLOAT_EQ(bar("Handling"), g.handlingFill[3]);
     EXPECT_FLOAT_EQ(bar("Suspension"), g.suspensionFill[3]);
-    EXPECT_EQ(textAt(kUi + "Price/Amount"), std::to_string(g.vehiclesPrices[3]));
+    EXPECT_EQ(textAt(kUi + "Right Column/Price/Amount"), std::to_string(g.vehiclesPrices[3]));
 }
 
 TEST_F(GarageTest, ArrowsStopAtBothEndsOfTheLineUp) {
@@ -137,7 +146,8 @@ TEST_F(GarageTest, BrowsingAwayAndBackCountsTheSameStatsFromZeroAgain) {
     g.RightFun();
     frame(400);
     g.LeftFun();
-    for (const char* s : kStatRows) EXPECT_EQ(number(s), "0.00") << s;
+    for (const char* s : kStatRows)
+        EXPECT_EQ(number(s), "0.00") << s;
     frame(600);
     EXPECT_NEAR(g.shownStats()[0], g.speedValue[0], 0.01f);
     EXPECT_NEAR(g.shownStats()[2], g.acceValue[0], 0.01f);
@@ -158,7 +168,7 @@ TEST_P(GarageBuying, ABusIsBoughtWithEnoughCashAndRefusedWithTooLittle) {
     CarChange& g = garage();
     browseTo(p.index);
     expectOwnedLook(false);
-    EXPECT_EQ(shown(kUi + "Watch To Unlock"), p.index == 3 || p.index == 7);
+    EXPECT_EQ(shown(kUi + "Right Column/Watch To Unlock"), p.index == 3 || p.index == 7);
     const int price = g.vehiclesPrices[size_t(p.index)];
     ASSERT_GT(price, 0);
     const int wallet = price + p.walletMinusPrice;
@@ -174,11 +184,11 @@ TEST_P(GarageBuying, ABusIsBoughtWithEnoughCashAndRefusedWithTooLittle) {
     const bool bought = p.walletMinusPrice >= 0;
     EXPECT_EQ(prefs::getInt(keys::TotalEarning), bought ? 0 : wallet);
     EXPECT_EQ(prefs::getInt(keys::vehicleOwned(p.index + 1)), bought ? 1 : 0);
-    EXPECT_EQ(shown(kUi + "Insufficient Cash"), !bought);
+    EXPECT_EQ(shown("Garage Dialogs/Insufficient Cash"), !bought);
     expectOwnedLook(bought);
     if (!bought) {
         g.OnInsufCash();
-        EXPECT_FALSE(shown(kUi + "Insufficient Cash"));
+        EXPECT_FALSE(shown("Garage Dialogs/Insufficient Cash"));
         return;
     }
     g.NextBtnFun();
@@ -199,7 +209,7 @@ TEST_F(GarageTest, BuyingAnOwnedBusTakesNothing) {
     expectOwnedLook(true);
     garage().UnlockBus();
     EXPECT_EQ(prefs::getInt(keys::TotalEarning), 100000);
-    EXPECT_FALSE(shown(kUi + "Insufficient Cash"));
+    EXPECT_FALSE(shown("Garage Dialogs/Insufficient Cash"));
     expectOwnedLook(true);
 }
 

@@ -84,7 +84,7 @@ protected:
 TEST_F(HubMenuTest, PrivacyConsentNeedsTheTickAndIsKeptAcrossARestart) {
     openHub();
     EXPECT_FALSE(shown(kPrivacy)) << "the hub opens its privacy panel only on request";
-    press(kHub + "Privacy");
+    press(kHub + "Bottom Left/Links/Privacy");
     ASSERT_TRUE(shown(kPrivacy));
     EXPECT_FALSE(tickShown());
     EXPECT_FALSE(acceptEnabled());
@@ -115,7 +115,7 @@ TEST_F(HubMenuTest, PrivacyConsentNeedsTheTickAndIsKeptAcrossARestart) {
 
 TEST_F(HubMenuTest, ClosingThePrivacyPanelWithoutAcceptingStoresNothing) {
     openHub();
-    press(kHub + "Privacy");
+    press(kHub + "Bottom Left/Links/Privacy");
     press(kPrivacy + "/Box/Consent/Check Box");
     press(kPrivacy + "/Box/Later");
     EXPECT_FALSE(shown(kPrivacy));
@@ -125,12 +125,12 @@ TEST_F(HubMenuTest, ClosingThePrivacyPanelWithoutAcceptingStoresNothing) {
 TEST_F(HubMenuTest, WalletTextsFollowTheStoredWallet) {
     prefs::setInt(keys::TotalEarning, 250);
     openHub();
-    EXPECT_EQ(textAt(kHub + "Wallet/Amount"), "250");
+    EXPECT_EQ(textAt(kHub + "Top Left/Wallet/Amount"), "250");
     EXPECT_EQ(textAt(kHub + "Shop Panel/Box/Wallet/Amount"), "250");
     // A reward paid by another component shows on the next frame.
     prefs::setInt(keys::TotalEarning, 1450);
     frame();
-    EXPECT_EQ(textAt(kHub + "Wallet/Amount"), "1450");
+    EXPECT_EQ(textAt(kHub + "Top Left/Wallet/Amount"), "1450");
     EXPECT_EQ(textAt(kHub + "Shop Panel/Box/Wallet/Amount"), "1450");
 }
 
@@ -139,7 +139,7 @@ TEST_F(HubMenuTest, DailyDoubleOfflineShowsTheToastAndAsksForNothing) {
     openHub();
     Application::setInternetReachable(false);
     countWritesTo(keys::DoubleDailyReward);
-    press(kHub + "Daily Double");
+    press(kHub + "Bottom Left/Daily Double");
     auto toast = Toast::current();
     ASSERT_TRUE(toast.has_value());
     EXPECT_EQ(toast->text, "No Internet");
@@ -150,7 +150,7 @@ TEST_F(HubMenuTest, DailyDoubleOfflineShowsTheToastAndAsksForNothing) {
 TEST_F(HubMenuTest, DailyDoubleOnlineFlagsTheRewardAndAsksForTheVideo) {
     withAdManager();
     openHub();
-    press(kHub + "Daily Double");
+    press(kHub + "Bottom Left/Daily Double");
     EXPECT_FALSE(Toast::current().has_value());
     EXPECT_EQ(prefs::getInt(keys::DoubleDailyReward), 1);
     EXPECT_EQ(prefs::getInt(keys::FreeCash), 1) << "the free-cash sequence was started";
@@ -159,7 +159,7 @@ TEST_F(HubMenuTest, DailyDoubleOnlineFlagsTheRewardAndAsksForTheVideo) {
 TEST_F(HubMenuTest, RateUsOpensTheGamesStorePage) {
     Application::setStoreIdentifier("org.example.busgame");
     openHub();
-    press(kHub + "Rate Us");
+    press(kHub + "Bottom Left/Links/Rate Us");
     EXPECT_EQ(OpenUrl::lastOpened(), "https://play.google.com/store/apps/details?id=org.example.busgame");
     press(kPrivacy + "/Box/Read");
     EXPECT_EQ(OpenUrl::lastOpened().rfind("https://", 0), 0u) << OpenUrl::lastOpened();
@@ -168,7 +168,7 @@ TEST_F(HubMenuTest, RateUsOpensTheGamesStorePage) {
 TEST_F(HubMenuTest, PanelsOpenAndCloseAndTheShopIsReported) {
     withAdManager();
     openHub();
-    press(kHub + "Shop");
+    press(kHub + "Top Right/Shop");
     EXPECT_TRUE(shown(kHub + "Shop Panel"));
     press(kHub + "Shop Panel/Box/Back");
     EXPECT_FALSE(shown(kHub + "Shop Panel"));
@@ -177,12 +177,12 @@ TEST_F(HubMenuTest, PanelsOpenAndCloseAndTheShopIsReported) {
     EXPECT_EQ(names[names.size() - 2], "Shop_Open");
     EXPECT_EQ(names.back(), "Shop_Exit");
 
-    press(kHub + "Exit");
+    press(kHub + "Top Right/Exit");
     EXPECT_TRUE(shown(kHub + "Exit Panel"));
     press(kHub + "Exit Panel/Box/No");
     EXPECT_FALSE(shown(kHub + "Exit Panel"));
     EXPECT_FALSE(Application::quitRequested());
-    press(kHub + "Exit");
+    press(kHub + "Top Right/Exit");
     press(kHub + "Exit Panel/Box/Yes");
     EXPECT_TRUE(Application::quitRequested());
 }
@@ -200,18 +200,26 @@ class TitleMenuTest : public MenuTestBase {
 protected:
     void SetUp() override {
         MenuTestBase::SetUp();
-        json title = {
-            {"name", "Title"},
-            {"components",
-             json::array({{{"type", "MainManager"}, {"hand", "#hand"}, {"totalCoin", "#coin"},
-                           {"shopCoin", "#shopCoin"}, {"settingPanel", "#settings"},
-                           {"privacyPolicyPanel", "#privacy"}, {"exitpanel", "#exit"}, {"shopPanel", "#shop"},
-                           {"freeCashPanel", "#freeCash"}, {"loading", "#loading"}}})},
-            {"children", json::array({panel("Settings", "settings"), panel("Privacy", "privacy"),
-                                      panel("Exit", "exit"), panel("Shop", "shop"), panel("Free Cash", "freeCash"),
-                                      {{"name", "Loading"}, {"id", "loading"}, {"active", false}},
-                                      {{"name", "Hand"}, {"id", "hand"}}, textObject("Coin", "coin"),
-                                      textObject("Shop Coin", "shopCoin")})}};
+        json title = {{"name", "Title"},
+                      {"components", json::array({{{"type", "MainManager"},
+                                                   {"hand", "#hand"},
+                                                   {"totalCoin", "#coin"},
+                                                   {"shopCoin", "#shopCoin"},
+                                                   {"settingPanel", "#settings"},
+                                                   {"privacyPolicyPanel", "#privacy"},
+                                                   {"exitpanel", "#exit"},
+                                                   {"shopPanel", "#shop"},
+                                                   {"freeCashPanel", "#freeCash"},
+                                                   {"loading", "#loading"}}})},
+                      {"children", json::array({panel("Settings", "settings"),
+                                                panel("Privacy", "privacy"),
+                                                panel("Exit", "exit"),
+                                                panel("Shop", "shop"),
+                                                panel("Free Cash", "freeCash"),
+                                                {{"name", "Loading"}, {"id", "loading"}, {"active", false}},
+                                                {{"name", "Hand"}, {"id", "hand"}},
+                                                textObject("Coin", "coin"),
+                                                textObject("Shop Coin", "shopCoin")})}};
         world->scenes().addSceneSource("Title", {{"objects", json::array({title})}});
     }
     void openTitle() {
@@ -240,7 +248,10 @@ struct BackCase {
 
 TEST_F(TitleMenuTest, BackKeyClosesTheOnePanelThatIsOpen) {
     const BackCase cases[] = {
-        {"nothing open", [](MainManager&) {}, {true, false, false, false, false}, {true, false, false, false, false}},
+        {"nothing open",
+         [](MainManager&) {},
+         {true, false, false, false, false},
+         {true, false, false, false, false}},
         {"exit", [](MainManager& m) { m.OnExit(); }, {}, {}},
         {"settings", [](MainManager& m) { m.OnSetting(); }, {}, {}},
         {"privacy", [](MainManager& m) { m.OnPrivacyPolicy(); }, {}, {}},
@@ -368,7 +379,8 @@ TEST_F(TitleMenuTest, PlayLoadsTheHubAndTheLinksOpenStorePages) {
     menu().OnRateUS();
     EXPECT_EQ(OpenUrl::lastOpened(), "https://play.google.com/store/apps/details?id=org.example.busgame");
     menu().OnMoreGame();
-    EXPECT_EQ(OpenUrl::lastOpened().rfind("https://play.google.com/store/apps/", 0), 0u) << OpenUrl::lastOpened();
+    EXPECT_EQ(OpenUrl::lastOpened().rfind("https://play.google.com/store/apps/", 0), 0u)
+        << OpenUrl::lastOpened();
     menu().OnExitYes();
     EXPECT_TRUE(Application::quitRequested());
 
@@ -384,11 +396,12 @@ class SmallTitleMenuTest : public MenuTestBase {
 protected:
     void SetUp() override {
         MenuTestBase::SetUp();
-        json title = {{"name", "Title"},
-                      {"components", json::array({{{"type", "MainMenuScript"}, {"exitPanel", "#exit"},
-                                                   {"loading", "#loading"}}})},
-                      {"children", json::array({panel("Exit", "exit"),
-                                                {{"name", "Loading"}, {"id", "loading"}, {"active", false}}})}};
+        json title = {
+            {"name", "Title"},
+            {"components",
+             json::array({{{"type", "MainMenuScript"}, {"exitPanel", "#exit"}, {"loading", "#loading"}}})},
+            {"children", json::array({panel("Exit", "exit"),
+                                      {{"name", "Loading"}, {"id", "loading"}, {"active", false}}})}};
         world->scenes().addSceneSource("Small Title", {{"objects", json::array({title})}});
     }
     MainMenuScript& menu() { return *world->findObjectOfType<MainMenuScript>(); }
@@ -458,7 +471,8 @@ TEST(OpenUrlTest, AcceptsWebAndStoreAddressesAndRefusesTheRest) {
         {"https://example.org/privacy", "https://example.org/privacy"},
         {"http://example.org:8080/a/b?c=d#e", "http://example.org:8080/a/b?c=d#e"},
         {"HTTPS://Example.org", "HTTPS://Example.org"},
-        {"market://details?id=org.example.game", "https://play.google.com/store/apps/details?id=org.example.game"},
+        {"market://details?id=org.example.game",
+         "https://play.google.com/store/apps/details?id=org.example.game"},
         {"market://developer?id=Some+Maker", "https://play.google.com/store/apps/developer?id=Some+Maker"},
         {"javascript:alert(1)", nullptr},
         {"file:///etc/passwd", nullptr},
@@ -511,7 +525,8 @@ TEST(OpenUrlTest, RefusedAddressesLeaveTheLastOpenedAlone) {
 // splits it at '?' or '#', expands '~' or drops anything.
 TEST(OpenUrlTest, OpenerIsStartedWithTheAddressAsItsOnlyArgument) {
     log::setStderr(false);
-    const std::string out = (std::filesystem::temp_directory_path() / ("bayline_argv_" + std::to_string(::getpid()))).string();
+    const std::string out =
+        (std::filesystem::temp_directory_path() / ("bayline_argv_" + std::to_string(::getpid()))).string();
     std::filesystem::remove(out);
     ASSERT_EQ(::setenv("BAYLINE_ARGV_OUT", out.c_str(), 1), 0);
     OpenUrl::setOpenerProgram(BAYLINE_ARGV_RECORDER);
@@ -525,7 +540,8 @@ TEST(OpenUrlTest, OpenerIsStartedWithTheAddressAsItsOnlyArgument) {
     EXPECT_EQ(OpenUrl::waitForOpener(), 0);
     std::ifstream in(out);
     std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "2");
     EXPECT_EQ(lines[2], url);

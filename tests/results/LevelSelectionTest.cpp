@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/input/Input.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiInput.h"
-#include "platform/input/Input.h"
 #include "results/LevelScrollbar.h"
 #include "results/LevelSelection.h"
 #include "results/MenuSceneFixture.h"
@@ -20,8 +20,8 @@
 namespace bl::test {
 namespace {
 
-const std::string kRow = "Level Selection/Row/";
-const std::string kBar = "Level Selection/Scroll Bar";
+const std::string kRow = "Level Selection/Viewport/Row/";
+const std::string kBar = "Level Selection/Scroller/Scroll Bar";
 
 class LevelSelectionTest : public MenuSceneFixture {
 protected:
@@ -41,7 +41,8 @@ protected:
     }
     int starsShown(int n) {
         int k = 0;
-        for (int s = 1; s <= 3; ++s) k += shown(button(n) + "/Stars/Slot " + std::to_string(s) + "/Star") ? 1 : 0;
+        for (int s = 1; s <= 3; ++s)
+            k += shown(button(n) + "/Stars/Slot " + std::to_string(s) + "/Star") ? 1 : 0;
         return k;
     }
     LevelScrollbar& bar() { return *at(kBar)->getComponent<LevelScrollbar>(); }
@@ -156,15 +157,16 @@ TEST_F(LevelSelectionTest, BackReturnsToTheGarage) {
 
 TEST_F(LevelSelectionTest, ScrollArrowsSlideTheRowAndStopAtItsEnds) {
     openWith(1);
-    RectTransform* row = at("Level Selection/Row")->getComponent<RectTransform>();
+    RectTransform* row = at("Level Selection/Viewport/Row")->getComponent<RectTransform>();
     const float from = row->anchoredPosition.x;
-    tap("Level Selection/Scroll Left");
+    tap("Level Selection/Scroller/Scroll Left");
     EXPECT_EQ(bar().value(), 0.0f);
     EXPECT_EQ(row->anchoredPosition.x, from);
-    tap("Level Selection/Scroll Right");
+    tap("Level Selection/Scroller/Scroll Right");
     EXPECT_GT(bar().value(), 0.0f);
     EXPECT_LT(row->anchoredPosition.x, from);
-    for (int i = 0; i < 30; ++i) bar().ScrollRight();
+    for (int i = 0; i < 30; ++i)
+        bar().ScrollRight();
     EXPECT_EQ(bar().value(), 1.0f);
     // Scrolled to its end, the last level sits inside the window.
     frame();
@@ -178,10 +180,9 @@ TEST_F(LevelSelectionTest, ScrollArrowsSlideTheRowAndStopAtItsEnds) {
     EXPECT_TRUE(found);
 }
 
-
 TEST_F(LevelSelectionTest, DraggingTheBarOrTurningTheMouseWheelScrollsTheRow) {
     openWith(1);
-    RectTransform* row = at("Level Selection/Row")->getComponent<RectTransform>();
+    RectTransform* row = at("Level Selection/Viewport/Row")->getComponent<RectTransform>();
     const float from = row->anchoredPosition.x;
     auto handle = [&] {
         auto n = ui::nodeOf(*world, *at(kBar + "/Handle"), 1280, 720);
@@ -218,7 +219,7 @@ TEST_F(LevelSelectionTest, DraggingTheBarOrTurningTheMouseWheelScrollsTheRow) {
     Input::beginFrame();
     frame();
     EXPECT_EQ(bar().value(), 1.0f) << "a click counts in one frame only";
-    tap("Level Selection/Scroll Left");
+    tap("Level Selection/Scroller/Scroll Left");
     EXPECT_NEAR(bar().value(), 1.0f - bar().step, 1e-4f);
     EXPECT_NEAR(handle().max.x, track.max.x - bar().step * free, 1.0f) << "the arrows move the handle too";
 }

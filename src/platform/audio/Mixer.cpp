@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/audio/Synth.h"
@@ -23,7 +23,9 @@ constexpr double kFadeSeconds = 0.05;
 AudioDevice* g_installed = nullptr;
 unsigned g_generation = 0;
 
-float clampVolume(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+float clampVolume(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
 
 // Unchanged up to the knee, then bent smoothly (matching slope) towards ±1.
 float softClip(float x) {
@@ -43,7 +45,8 @@ void audioCallback(void* user, Uint8* stream, int len) {
 
 bool isWav(const std::filesystem::path& p) {
     std::string ext = p.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".wav";
 }
 
@@ -59,8 +62,10 @@ void Mixer::Glide::set(float t, int frames) {
 
 float Mixer::Glide::next() {
     if (value != target) {
-        if (value < target) value = std::min(target, value + step);
-        else value = std::max(target, value - step);
+        if (value < target)
+            value = std::min(target, value + step);
+        else
+            value = std::max(target, value - step);
     }
     return value;
 }
@@ -94,8 +99,8 @@ std::unique_ptr<Mixer> Mixer::open(std::string& error) {
     want.callback = audioCallback;
     want.userdata = m.get();
     // Format and channels stay as asked (SDL converts if the hardware differs).
-    SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &got,
-                                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    SDL_AudioDeviceID dev = SDL_OpenAudioDevice(
+        nullptr, 0, &want, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (dev == 0) {
         error = std::string("cannot open the audio device: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -116,7 +121,8 @@ std::unique_ptr<Mixer> Mixer::open(std::string& error) {
 // ---------------------------------------------------------------- clips
 
 bool Mixer::addClip(const std::string& name, std::vector<float> samples, int channels) {
-    if (name.empty() || (channels != 1 && channels != 2) || samples.size() % size_t(channels) != 0) return false;
+    if (name.empty() || (channels != 1 && channels != 2) || samples.size() % size_t(channels) != 0)
+        return false;
     if (samples.size() / size_t(channels) > size_t(INT_MAX)) return false;
     for (float& v : samples)
         if (!std::isfinite(v)) v = 0;
@@ -131,7 +137,8 @@ bool Mixer::addClip(const std::string& name, std::vector<float> samples, int cha
 }
 
 void Mixer::addSynthClips() {
-    for (const std::string& name : Synth::names()) addClip(name, Synth::make(name, rate_), 1);
+    for (const std::string& name : Synth::names())
+        addClip(name, Synth::make(name, rate_), 1);
 }
 
 bool Mixer::loadWav(const std::string& name, const std::string& path, std::string& error) {
@@ -146,7 +153,8 @@ bool Mixer::loadWav(const std::string& name, const std::string& path, std::strin
     // last few hundred frames when it resamples).
     int channels = spec.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt;
-    int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, Uint8(channels), rate_);
+    int needed =
+        SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, Uint8(channels), rate_);
     if (needed < 0) {
         error = SDL_GetError();
         SDL_FreeWAV(data);
@@ -189,14 +197,18 @@ int Mixer::loadClips(const std::string& dir) {
     int loaded = 0;
     for (const fs::path& p : files) {
         std::string error;
-        if (loadWav(p.stem().string(), p.string(), error)) ++loaded;
-        else BL_WARN("audio: cannot load ", p.string(), ": ", error);
+        if (loadWav(p.stem().string(), p.string(), error))
+            ++loaded;
+        else
+            BL_WARN("audio: cannot load ", p.string(), ": ", error);
     }
     BL_INFO("audio: ", loaded, " sounds loaded from ", dir);
     return loaded;
 }
 
-bool Mixer::hasClip(const std::string& name) const { return clips_.count(name) != 0; }
+bool Mixer::hasClip(const std::string& name) const {
+    return clips_.count(name) != 0;
+}
 
 int Mixer::clipFrames(const std::string& name) const {
     auto it = clips_.find(name);
@@ -217,7 +229,9 @@ Mixer::Voice* Mixer::findLocked(int id) {
     return nullptr;
 }
 
-const Mixer::Voice* Mixer::findLocked(int id) const { return const_cast<Mixer*>(this)->findLocked(id); }
+const Mixer::Voice* Mixer::findLocked(int id) const {
+    return const_cast<Mixer*>(this)->findLocked(id);
+}
 
 int Mixer::play(const AudioClip& clip, float volume, bool loop) {
     auto it = clips_.find(clip.name);
@@ -296,6 +310,21 @@ void Mixer::setMasterVolume(float v) {
     master_.set(masterVolume_, fadeFrames_);
 }
 
+void Mixer::setVoiceBus(int voice, AudioBus bus) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = findLocked(voice)) v->bus = bus == AudioBus::Music ? 1 : 0;
+}
+
+void Mixer::setBusVolume(AudioBus bus, float v) {
+    std::lock_guard lock(mutex_);
+    buses_[bus == AudioBus::Music ? 1 : 0].set(clampVolume(v), fadeFrames_);
+}
+
+float Mixer::busVolume(AudioBus bus) const {
+    std::lock_guard lock(mutex_);
+    return buses_[bus == AudioBus::Music ? 1 : 0].target;
+}
+
 float Mixer::masterVolume() const {
     std::lock_guard lock(mutex_);
     return masterVolume_;
@@ -339,6 +368,7 @@ void Mixer::render(float* out, int frames) {
     const float gainStep = 1.0f / float(rampFrames_);
     float mix[kChunk * kChannels];
     float bus[kChunk];
+    float group[2][kChunk];
 
     for (int done = 0; done < frames; done += kChunk) {
         const int n = std::min(kChunk, frames - done);
@@ -349,6 +379,8 @@ void Mixer::render(float* out, int frames) {
             float p = pause_.next();
             bus[i] = master_.next() * background_.next() * p;
             if (paused_ && p == 0 && running == n) running = i;
+            group[0][i] = buses_[0].next();
+            group[1][i] = buses_[1].next();
         }
         std::fill(mix, mix + n * kChannels, 0.0f);
 
@@ -356,6 +388,7 @@ void Mixer::render(float* out, int frames) {
             if (!v.clip) continue;
             const Clip& c = *v.clip;
             const bool stereo = c.channels == 2;
+            const float* groupGain = group[v.bus == 1 ? 1 : 0];
             for (int i = 0; i < running; ++i) {
                 if (v.gain != v.target)
                     v.gain = v.gain < v.target ? std::min(v.target, v.gain + gainStep)
@@ -369,8 +402,8 @@ void Mixer::render(float* out, int frames) {
                     r = sampleAt(c, 1, f, v.loop);
                     r += (sampleAt(c, 1, f + 1, v.loop) - r) * frac;
                 }
-                mix[i * kChannels] += l * v.gain;
-                mix[i * kChannels + 1] += r * v.gain;
+                mix[i * kChannels] += l * v.gain * groupGain[i];
+                mix[i * kChannels + 1] += r * v.gain * groupGain[i];
                 v.pos += v.pitch;
                 if (v.pos >= c.frames) {
                     if (!v.loop) {
@@ -402,8 +435,12 @@ void installAudioDevice(AudioDevice* device) {
     Audio::installDevice(device);
 }
 
-AudioDevice* installedAudioDevice() { return g_installed; }
+AudioDevice* installedAudioDevice() {
+    return g_installed;
+}
 
-unsigned audioDeviceGeneration() { return g_generation; }
+unsigned audioDeviceGeneration() {
+    return g_generation;
+}
 
 } // namespace bl

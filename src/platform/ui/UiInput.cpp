@@ -41,8 +41,12 @@ void UiInput::setScreenSize(int width, int height) {
     gWidth = std::max(width, 1);
     gHeight = std::max(height, 1);
 }
-int UiInput::screenWidth() { return gWidth; }
-int UiInput::screenHeight() { return gHeight; }
+int UiInput::screenWidth() {
+    return gWidth;
+}
+int UiInput::screenHeight() {
+    return gHeight;
+}
 
 UiInput::Hit UiInput::hitTest(World& world, int x, int y) {
     Hit hit;
@@ -51,7 +55,9 @@ UiInput::Hit UiInput::hitTest(World& world, int x, int y) {
     Vec2 p(float(x) + 0.5f, float(gHeight - y) - 0.5f);
     for (int i = int(nodes.size()) - 1; i >= 0; --i) {
         const ui::UiNode& n = nodes[size_t(i)];
-        if (!n.blocksRaycasts || !n.rect.contains(n.toLayout(p)) || !catchesHits(*n.object)) continue;
+        if (!n.blocksRaycasts || !n.clip.contains(p) || !n.rect.contains(n.toLayout(p)) ||
+            !catchesHits(*n.object))
+            continue;
         hit.graphic = n.object;
         for (int j = i; j >= 0; j = nodes[size_t(j)].parent) {
             SceneObject& o = *nodes[size_t(j)].object;
@@ -78,7 +84,9 @@ UiInput::Hit UiInput::hitTest(int x, int y) {
     return hitTest(World::current(), x, y);
 }
 
-bool UiInput::isOverUi(int x, int y) { return hitTest(x, y).graphic != nullptr; }
+bool UiInput::isOverUi(int x, int y) {
+    return hitTest(x, y).graphic != nullptr;
+}
 
 void UiInput::pointerDown(int x, int y, int id) {
     auto& all = presses();
@@ -94,7 +102,8 @@ void UiInput::pointerDown(int x, int y, int id) {
         p.button = h.button;
         p.over = true;
     }
-    for (auto* l : h.listeners) p.listeners.push_back(l);
+    for (auto* l : h.listeners)
+        p.listeners.push_back(l);
     if (!p.button && p.listeners.empty()) return;
     all[id] = p;
     for (auto& l : p.listeners)
@@ -134,7 +143,8 @@ void UiInput::pointerUp(int x, int y, int id) {
 void UiInput::cancelAll() {
     auto all = std::move(presses());
     presses().clear();
-    for (auto& [id, p] : all) release(p);
+    for (auto& [id, p] : all)
+        release(p);
 }
 
 bool UiInput::isPressed(const Button& b) {
@@ -143,6 +153,8 @@ bool UiInput::isPressed(const Button& b) {
     return false;
 }
 
-int UiInput::activePointers() { return int(presses().size()); }
+int UiInput::activePointers() {
+    return int(presses().size());
+}
 
 } // namespace bl
