@@ -181,12 +181,16 @@ protected:
         return *o.addComponent<Camera>();
     }
     // Shines along its forward direction; the default looks along +z, the same way
-    // as a default camera, so it lights the faces a camera sees.
+    // as a default camera, so it lights the faces a camera sees. Its sky is one flat
+    // colour without clouds, so every pixel of sky reads kSky (the sun's glow is
+    // behind the camera unless a test turns the light).
     Light& light(Vec3 euler = {0, 0, 0}) {
         SceneObject& o = world.createObject("Sun");
         o.transform.setLocalEulerAngles(euler);
         Light* l = o.addComponent<Light>();
         l->skyColor = kSky;
+        l->zenithColor = kSky;
+        l->clouds = 0;
         l->fogStart = 1; // no fog unless a test asks for it
         return *l;
     }
@@ -223,11 +227,12 @@ TEST_F(RenderTest, BoxInFrontOfTheCameraIsLitRedOverTheSky) {
     Pixels p = draw();
     glm::ivec3 centre = p.at(kW / 2, kH / 2);
     // The face towards the camera and the light: fully lit. The far face (what shows
-    // if faces were culled the wrong way) would only get the ambient light. Green
-    // and blue are the white highlight of the light straight behind the camera.
+    // if faces were culled the wrong way) would only get the light of the sky. Green
+    // and blue are the white highlight of the light straight behind the camera and
+    // a faint gloss of the (grey-blue) sky.
     EXPECT_GT(centre.x, 200);
     EXPECT_GT(centre.x - centre.y, 150);
-    EXPECT_EQ(centre.y, centre.z);
+    EXPECT_NEAR(centre.y, centre.z, 3);
     for (auto [x, y] : {std::pair{0, 0}, {kW - 1, 0}, {0, kH - 1}, {kW - 1, kH - 1}})
         EXPECT_TRUE(near(p.at(x, y), bytes(kSky))) << x << "," << y;
     EXPECT_EQ(renderer->skyColor(), kSky);
@@ -307,9 +312,14 @@ void PrintTo(const ShadowCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderShadows : public RenderTest, public ::testing::WithParamInterface<ShadowCase> {
 protected:
-    // Pixels of the ground that get no sun.
+    // Pixels of the grey ground that get no sun: clearly darker than the sunlit
+    // ground at the bottom of the view (the sky lights them a little, bluish).
     int shadowed(const Pixels& p) {
-        return p.count([](glm::ivec3 q) { return std::abs(q.x - q.y) < 8 && std::abs(q.y - q.z) < 8 && q.x < 120; });
+        glm::ivec3 sunlit = p.at(kW / 2, kH - 2);
+        return p.count([&](glm::ivec3 q) {
+            return std::abs(q.x - q.y) < 24 && std::abs(q.y - q.z) < 24 && q.x < sunlit.x * 4 / 5 &&
+                   !near(q, bytes(kSky), 10);
+        });
     }
 };
 
@@ -432,12 +442,12 @@ TEST_F(RenderTest, StatsCountInstancedBatchesAndCulling) {
     odd.mesh = "teapot";
     draw();
     const auto& s = renderer->stats();
-    EXPECT_EQ(s.drawCalls, 2) << "one batch per shape kind";
+    EXPECT_EQ(s.drawCalls, 3) << "one batch per shape kind, and the sky";
     EXPECT_EQ(s.meshesDrawn, 4);
     EXPECT_EQ(s.meshesCulled, 1);
     EXPECT_EQ(s.shadowCasters, 0);
     EXPECT_EQ(size_t(s.triangles),
-              3 * meshData(MeshKind::Box).triangleCount() + meshData(MeshKind::Sphere).triangleCount());
+              3 * meshData(MeshKind::Box).triangleCount() + meshData(MeshKind::Sphere).triangleCount() + 1);
     EXPECT_TRUE(logged("teapot"));
 }
 

@@ -12,6 +12,9 @@ void Light::reflect(Reflection<Light>& r) {
         .field("ambient", &Light::ambient)
         .field("shadows", &Light::shadows)
         .field("skyColor", &Light::skyColor)
+        .field("zenithColor", &Light::zenithColor)
+        .field("groundColor", &Light::groundColor)
+        .field("clouds", &Light::clouds)
         .field("fogStart", &Light::fogStart);
 }
 

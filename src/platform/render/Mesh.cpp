@@ -151,6 +151,19 @@ std::optional<MeshKind> meshKindFromName(std::string_view name) {
 
 const char* meshKindName(MeshKind kind) { return kNames[size_t(kind)]; }
 
+namespace {
+constexpr std::array<const char*, kMaterialKindCount> kMaterialNames = {
+    "plain", "asphalt", "paint", "kerb", "paving", "grass", "facade", "roof", "water", "sand", "glass"};
+}
+
+std::optional<MaterialKind> materialKindFromName(std::string_view name) {
+    for (int i = 0; i < kMaterialKindCount; ++i)
+        if (name == kMaterialNames[size_t(i)]) return MaterialKind(i);
+    return std::nullopt;
+}
+
+const char* materialKindName(MaterialKind kind) { return kMaterialNames[size_t(kind)]; }
+
 const MeshData& meshData(MeshKind kind) {
     static const std::array<MeshData, kMeshKindCount> meshes = [] {
         std::array<MeshData, kMeshKindCount> a;
