@@ -4,7 +4,9 @@
 
 namespace bl {
 
-Vec3 Light::direction() const { return glm::normalize(transform().forward()); }
+Vec3 Light::direction() const {
+    return glm::normalize(transform().forward());
+}
 
 void Light::reflect(Reflection<Light>& r) {
     r.field("color", &Light::color)

@@ -197,11 +197,11 @@ void main() {
         float win = inside.x * inside.y * (1.0 - smoothstep(0.3, 0.7, max(w.x, w.y)));
         // No windows in the roof's band at the very top.
         win *= step(0.25, (0.5 - vLocal.y) * vScale.y);
-        float on = step(0.72, hash12(floor(c) + floor(p.xz * 0.01) * 17.0));
+        float on = step(0.8, hash12(floor(c) + floor(p.xz * 0.01) * 17.0));
         vec3 glass = vec3(0.05, 0.08, 0.12);
         base = mix(base, glass, win);
         roughness = mix(roughness, 0.15, win);
-        glow = win * on * vec3(1.0, 0.72, 0.35) * 0.55;
+        glow = win * on * vec3(1.0, 0.72, 0.35) * 0.3;
         base *= 1.0 - 0.18 * joints(vec2(c.y * 3.2 / 0.6, 0.25), 0.02);
     }
 #elif MATERIAL == 7
