@@ -14,7 +14,7 @@
 #include "app/ScriptRunner.h"
 #include "level/HoodScript.h"
 #include "menus/GameSettingsManager.h"
-#include "platform/app/Window.h"
+#include "platform/window/Window.h"
 #include "platform/audio/Mixer.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
