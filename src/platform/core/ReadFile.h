@@ -14,6 +14,10 @@ struct ReadError {
     std::string message; // "not a regular file", "larger than 4194304 bytes", ...
 };
 
+// The largest settings file (remote settings, config/*.json, the uploader's
+// progress): far above any real one, small enough to refuse a runaway file at once.
+inline constexpr size_t kMaxSettingsFileBytes = 1u << 20;
+
 // The file's bytes, or nullopt with the reason.
 std::optional<std::string> readRegularFile(const std::string& path, size_t maxBytes, ReadError& error);
 

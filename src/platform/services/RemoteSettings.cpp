@@ -24,10 +24,6 @@ nlohmann::json g_values = nlohmann::json::object();
 std::vector<Source> g_sources;
 std::set<std::string, std::less<>> g_warned; // keys read with the wrong kind, logged once
 
-// The largest settings file read: far above any real one, small enough to refuse
-// a runaway file or a device at once.
-constexpr size_t kMaxSettingsBytes = 1u << 20;
-
 // A source that is given up: a warning when the game goes on without it, an error
 // when the caller ends the run over it (the --remote-settings file).
 void reportBad(const std::string& source, const std::string& why, bool fatal) {
@@ -47,7 +43,7 @@ std::optional<nlohmann::json> parseObject(std::string_view text, const std::stri
 // The file's object; nullopt when it is missing or malformed (logged as asked).
 std::optional<nlohmann::json> readFile(const std::string& path, bool missingIsError) {
     ReadError error;
-    std::optional<std::string> text = readRegularFile(path, kMaxSettingsBytes, error);
+    std::optional<std::string> text = readRegularFile(path, kMaxSettingsFileBytes, error);
     if (!text) {
         if (missingIsError || !error.missing)
             reportBad(path, error.missing ? "cannot be read" : error.message, missingIsError);
