@@ -881,7 +881,7 @@ WHEEL_Y = 0.6             # wheel centre height at rest
 # Styles: band (one broad band), twin (two thin bands), skirt (lower panels in the
 # second colour), swoosh (rising stripes to the rear).
 BUS_LOOKS = [
-    ("city",     (1.0, 1.0, 1.0, 1),    (0.1, 0.1, 0.12, 1),   "band",   7),
+    ("city",     (0.95, 0.75, 0.10, 1), (0.1, 0.1, 0.12, 1),   "band",   7),
     ("artic",    (0.9, 0.92, 0.95, 1),  (1.0, 1.0, 1.0, 1),    "twin",   12),
     ("double",   (0.95, 0.9, 0.8, 1),   (0.95, 0.85, 0.2, 1),  "band",   24),
     ("hybrid",   (0.85, 0.95, 0.85, 1), (0.95, 0.95, 0.9, 1),  "skirt",  31),
@@ -1193,8 +1193,7 @@ def bus_shape(kit, shape, n, spec, look):
         else:
             k.number(route, zc - 0.05 if shape == "school" else zc - 0.75, glass_top + 0.18)
         # Rear window.
-        k.box([width - 0.4, glass_top - belt - 0.3, 0.04], GLASS, [0, (glass_top + belt + 0.3) / 2, zr - 0.01],
-              shadows=False)
+        k.box([width - 0.5, 0.8, 0.04], GLASS, [0, glass_top - 0.5, zr - 0.01], shadows=False)
         k.stripes(style, stripe, second, zr, zc, belt, base)
     k.lights(zf if not low_front else zf, zr, base + 0.5, base + 0.95)
     k.bumpers(zf, zr)
