@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/Process.h"
+#include "support/RequireGl.h"
 
 using bl::test::makeTempDir;
 using bl::test::runGame;
@@ -164,7 +165,7 @@ TEST_P(EveryShape, EveryScreenKeepsItsButtonsAndTextsInsideTheWindow) {
     std::string err;
     auto screens = playThrough(size, err);
     if (err.find("run with --headless") != std::string::npos || err.find("renderer:") != std::string::npos)
-        GTEST_SKIP() << "no OpenGL window can be made here: " << err;
+        BL_SKIP_WITHOUT_GL() << "no OpenGL window can be made here: " << err;
     EXPECT_TRUE(err.empty()) << err;
     for (const auto& [name, must] : kMustShow) {
         SCOPED_TRACE(size + " " + name);

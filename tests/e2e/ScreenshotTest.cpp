@@ -20,6 +20,7 @@
 
 #include "support/Image.h"
 #include "support/Process.h"
+#include "support/RequireGl.h"
 
 using bl::test::Image;
 using bl::test::loadPng;
@@ -41,9 +42,7 @@ json readJson(const std::string& path) {
     return json::parse(in, nullptr, false);
 }
 
-json sceneFile(const std::string& scene) {
-    return readJson(std::string(BAYLINE_SOURCE_DIR) + "/data/scenes/" + scene + ".json");
-}
+json sceneFile(const std::string& scene) { return readJson(std::string(BAYLINE_SOURCE_DIR) + "/data/scenes/" + scene + ".json"); }
 
 // The object at "Root/Child/..." of a scene or template file; null when absent.
 const json* objectAt(const json& file, const std::string& path) {
@@ -94,13 +93,11 @@ Rgb liveryOf(const std::string& prefab) {
         todo.pop_back();
         for (const json& c : o->value("components", json::array()))
             if (c.value("type", "") == "MeshRenderer" && c.contains("color") && c.contains("size")) {
-                double v =
-                    c["size"][0].get<double>() * c["size"][1].get<double>() * c["size"][2].get<double>();
+                double v = c["size"][0].get<double>() * c["size"][1].get<double>() * c["size"][2].get<double>();
                 if (v > biggest) biggest = v, colour = toRgb(c["color"]);
             }
         if (o->contains("children"))
-            for (const json& ch : (*o)["children"])
-                todo.push_back(&ch);
+            for (const json& ch : (*o)["children"]) todo.push_back(&ch);
     }
     EXPECT_GT(biggest, 0) << prefab << " has no shapes";
     return colour;
@@ -126,8 +123,7 @@ int hueColumns(const Image& img, PixelRect r, Rgb paint, int least) {
     int columns = 0;
     for (int x = r.left; x < r.right; ++x) {
         int n = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            n += sameHue(img.at(x, y), paint);
+        for (int y = r.top; y < r.bottom; ++y) n += sameHue(img.at(x, y), paint);
         columns += n >= least;
     }
     return columns;
@@ -167,8 +163,7 @@ GameRun runWindowed(const std::string& script, std::vector<std::string> args, co
     GameRun run;
     run.dir = dir;
     std::string text = script;
-    for (size_t at; (at = text.find('@')) != std::string::npos;)
-        text.replace(at, 1, dir);
+    for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir);
     writeFile(dir + "/shots.script", text);
     args.insert(args.end(), {"--data-dir", dir, "--fixed-step", "--script", dir + "/shots.script"});
     bl::test::ProcessResult r;
@@ -189,16 +184,14 @@ GameRun runWindowed(const std::string& script, std::vector<std::string> args, co
         // "rect PATH l t r b" or "rect PATH none"; the path may hold spaces.
         std::istringstream words(line.substr(5));
         std::vector<std::string> w;
-        for (std::string s; words >> s;)
-            w.push_back(s);
+        for (std::string s; words >> s;) w.push_back(s);
         if (w.size() >= 2 && w.back() == "none") {
             run.missing.push_back(line.substr(5, line.size() - 5 - 5));
             continue;
         }
         if (w.size() < 5) continue;
         size_t cut = line.size();
-        for (int i = 0; i < 4; ++i)
-            cut = line.find_last_of(' ', cut - 1);
+        for (int i = 0; i < 4; ++i) cut = line.find_last_of(' ', cut - 1);
         std::string path = line.substr(5, cut - 5);
         PixelRect pr;
         pr.left = int(std::stod(w[w.size() - 4]));
@@ -211,9 +204,8 @@ GameRun runWindowed(const std::string& script, std::vector<std::string> args, co
 }
 
 const char* const kStats[] = {"Speed", "Acceleration", "Grip", "Handling", "Suspension"};
-const char* const kFigures[] = {"Results/Level Complete Things/Star Cash/Figure",
-                                "Results/Time Reward/Figure", "Results/Level Total/Figure",
-                                "Results/Wallet/Figure"};
+const char* const kFigures[] = {"Results/Level Complete Things/Star Cash/Figure", "Results/Time Reward/Figure",
+                                "Results/Level Total/Figure", "Results/Wallet/Figure"};
 
 std::string playScript() {
     std::string s = R"(draw off
@@ -226,8 +218,7 @@ call DailyRewardsInterface.OnClosePanel
 wait 1.5
 screenshot @/garage.png
 )";
-    for (const char* stat : kStats)
-        s += std::string("rect Garage/Stats/Stat ") + stat + "/Bar\n";
+    for (const char* stat : kStats) s += std::string("rect Garage/Stats/Stat ") + stat + "/Bar\n";
     s += R"(call CarChange.NextBtnFun
 until-scene Level Selection 10
 wait 1
@@ -252,16 +243,15 @@ screenshot @/boarding.png
 until-scene Game Over 300
 screenshot @/results0.png
 )";
-    for (const char* f : kFigures)
-        s += std::string("rect ") + f + "\n";
+    for (const char* f : kFigures) s += std::string("rect ") + f + "\n";
     s += "wait 8\nscreenshot @/results.png\nquit\n";
     return s;
 }
 
 // The run failed for want of a graphics context, not for anything the game did.
 bool noWindowHere(const GameRun& r) {
-    return r.status != 0 && (r.err.find("run with --headless") != std::string::npos ||
-                             r.err.find("renderer:") != std::string::npos);
+    return r.status != 0 &&
+           (r.err.find("run with --headless") != std::string::npos || r.err.find("renderer:") != std::string::npos);
 }
 
 Image shot(const GameRun& run, const std::string& name) {
@@ -270,8 +260,8 @@ Image shot(const GameRun& run, const std::string& name) {
     return img;
 }
 
-constexpr const char* kTallHud[] = {
-    "HUD/Clock", "HUD/Earning", "HUD/Pause", "HUD/Rewind", "HUD/Controls/Accelerator", "HUD/Map"};
+constexpr const char* kTallHud[] = {"HUD/Clock", "HUD/Earning", "HUD/Pause", "HUD/Rewind", "HUD/Controls/Accelerator",
+                                    "HUD/Map"};
 
 void checkSplashShowsTheTitleInItsPlace(const GameRun& play) {
     Image img = shot(play, "splash");
@@ -283,8 +273,7 @@ void checkSplashShowsTheTitleInItsPlace(const GameRun& play) {
     int inside = img.countNear(title, ink, 24);
     EXPECT_GT(inside, title.area() / 50) << "the title's letters are drawn inside its rect";
     EXPECT_LT(inside, title.area() / 2) << "letters, not a filled box";
-    EXPECT_LT(img.countNear({0, 0, img.width, title.top}, ink, 24), 20)
-        << "nothing of the title's colour above it";
+    EXPECT_LT(img.countNear({0, 0, img.width, title.top}, ink, 24), 20) << "nothing of the title's colour above it";
 }
 
 void checkGarageShowsTheBusAndFilledStatBars(const GameRun& play) {
@@ -318,8 +307,7 @@ void checkLevelSelectionShowsTheLevelButtons(const GameRun& play) {
         SCOPED_TRACE(i);
         std::string path = "Level Selection/Viewport/Row/Level " + std::to_string(i);
         PixelRect button = play.rect(path);
-        if (button.left < 0 || button.right > img.width || button.area() == 0)
-            continue; // scrolled out of view
+        if (button.left < 0 || button.right > img.width || button.area() == 0) continue; // scrolled out of view
         ++onScreen;
         EXPECT_GT(img.countNear(button, face, 16), button.area() / 10) << "the button is drawn in its rect";
         // The level's number: pixels of the number's rect unlike the panel behind it.
@@ -339,8 +327,7 @@ void checkLevelShowsTheBusAheadAndARunningClock(const GameRun& play) {
     ASSERT_FALSE(b.empty());
     Rgb livery = liveryOf("Bus1");
     PixelRect ahead = fraction(a, 0.3, 0.35, 0.7, 0.95);
-    EXPECT_GT(countHue(a, ahead, livery), ahead.area() / 20)
-        << "the chase camera looks at the bus from behind";
+    EXPECT_GT(countHue(a, ahead, livery), ahead.area() / 20) << "the chase camera looks at the bus from behind";
 
     PixelRect clock = play.rect("HUD/Clock");
     ASSERT_GT(clock.area(), 0);
@@ -348,8 +335,7 @@ void checkLevelShowsTheBusAheadAndARunningClock(const GameRun& play) {
     Rgb ink = colourOf("Game Play", "HUD/Clock", "Text");
     EXPECT_GT(a.countNear(clock, ink, 30), clock.area() / 50) << "digits drawn in the clock's rect";
     EXPECT_GT(b.countNear(clock, ink, 30), clock.area() / 50);
-    EXPECT_GT(a.countDifferent(b, clock, 60), clock.area() / 100)
-        << "three seconds later the clock reads otherwise";
+    EXPECT_GT(a.countDifferent(b, clock, 60), clock.area() / 100) << "three seconds later the clock reads otherwise";
 }
 
 void checkLevelMapShowsTheStreetsAndTheBus(const GameRun& play) {
@@ -413,8 +399,7 @@ void checkTallWindowKeepsTheHudOnScreen(const GameRun& tall) {
         EXPECT_LE(r.right, a.width);
         EXPECT_LE(r.bottom, a.height);
     }
-    for (size_t i = 0; i < tall.missing.size(); ++i)
-        ADD_FAILURE() << "not shown: " << tall.missing[i];
+    for (size_t i = 0; i < tall.missing.size(); ++i) ADD_FAILURE() << "not shown: " << tall.missing[i];
     PixelRect clock = tall.rect("HUD/Clock");
     Rgb ink = colourOf("Game Play", "HUD/Clock", "Text");
     EXPECT_GT(a.countNear(clock, ink, 30), clock.area() / 50);
@@ -449,8 +434,7 @@ void checkEveryScreen(const GameRun& play) {
 // One fresh install played in a window from the splash to the results of level 1.
 TEST(Screens, EveryScreenOfAPlayThroughShowsWhatItMust) {
     GameRun play = runWindowed(playScript(), {"--autopilot", "--seed", "3"}, makeTempDir("screens"));
-    if (noWindowHere(play))
-        GTEST_SKIP() << "no OpenGL window can be made here (offscreen video driver, Mesa): " << play.err;
+    if (noWindowHere(play)) BL_SKIP_WITHOUT_GL() << "no OpenGL window can be made here (offscreen video driver, Mesa): " << play.err;
     ASSERT_EQ(play.status, 0) << play.err;
     checkEveryScreen(play);
 }
@@ -458,8 +442,7 @@ TEST(Screens, EveryScreenOfAPlayThroughShowsWhatItMust) {
 // The same play-through on an X server (Xvfb, GLX), the way a desktop runs it.
 TEST(Screens, EveryScreenShowsWhatItMustUnderAnXServer) {
     if (access(kXvfbRun, X_OK) != 0) GTEST_SKIP() << "xvfb-run is not installed (tools/setup.sh installs it)";
-    GameRun play =
-        runWindowed(playScript(), {"--autopilot", "--seed", "3"}, makeTempDir("screens-x11"), Display::Xvfb);
+    GameRun play = runWindowed(playScript(), {"--autopilot", "--seed", "3"}, makeTempDir("screens-x11"), Display::Xvfb);
     ASSERT_EQ(play.status, 0) << play.err;
     checkEveryScreen(play);
 }
@@ -470,12 +453,10 @@ TEST(Screens, TallWindowKeepsTheHudOnScreen) {
     writeFile(dir + "/choose.script", "set-int Level 1\nset-int Vehicle 1\nset-int On 1\nquit\n");
     ASSERT_EQ(runGame({"--headless", "--data-dir", dir, "--script", dir + "/choose.script"}).status, 0);
     std::string script = "draw off\nwait 1\nscreenshot @/tall1.png\n";
-    for (const char* p : kTallHud)
-        script += std::string("rect ") + p + "\n";
+    for (const char* p : kTallHud) script += std::string("rect ") + p + "\n";
     script += "wait 3\nscreenshot @/tall2.png\nquit\n";
     GameRun tall = runWindowed(script, {"--start-scene", "Game Play", "--window", "720x1280"}, dir);
-    if (noWindowHere(tall))
-        GTEST_SKIP() << "no OpenGL window can be made here (offscreen video driver, Mesa): " << tall.err;
+    if (noWindowHere(tall)) BL_SKIP_WITHOUT_GL() << "no OpenGL window can be made here (offscreen video driver, Mesa): " << tall.err;
     ASSERT_EQ(tall.status, 0) << tall.err;
     checkTallWindowKeepsTheHudOnScreen(tall);
 }
