@@ -17,6 +17,7 @@
 #include "platform/render/Renderer.h"
 #include "results/MenuSceneFixture.h"
 #include "support/RequireGl.h"
+#include "support/RequireGl.h"
 
 namespace bl::test {
 namespace {
