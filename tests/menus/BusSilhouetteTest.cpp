@@ -17,7 +17,6 @@
 #include "platform/render/Renderer.h"
 #include "results/MenuSceneFixture.h"
 #include "support/RequireGl.h"
-#include "support/RequireGl.h"
 
 namespace bl::test {
 namespace {
