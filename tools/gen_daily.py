@@ -48,7 +48,7 @@ def tile(day):
 
 def popup(name, id_, children):
     return fill_parent(name, active=False, id_=id_, comps=[image((0, 0, 0, 0.72))], children=[
-        rect("Box", (0, 0), (620, 380), comps=[image(DARK), fit()], children=children)])
+        rect("Box", (0, 0), (620, 380), comps=[skin_panel(), fit()], children=children)])
 
 
 def cash_popup():
@@ -95,7 +95,7 @@ def objects():
     panel = fill_parent("Reward Panel", id_="dailyPanel", comps=[image((0, 0, 0, 0.6))], children=[
         # The box takes the screen less a margin; the days wrap into as many rows
         # as its width needs and shrink when even that is too tall.
-        band("Box", (0, 0), (1, 1), (0.5, 0.5), (0, 0), (-32, -32), comps=[image(DARK)], children=[
+        band("Box", (0, 0), (1, 1), (0.5, 0.5), (0, 0), (-32, -32), comps=[skin_panel()], children=[
             band("Title", (0, 1), (1, 1), (0.5, 1), (0, -16), (-200, 60), comps=[text("DAILY REWARDS", 44, ACCENT)]),
             band("Days", (0, 0), (1, 1), (0.5, 0.5), (0, 4), (-32, -180),
                  comps=[group("Grid", spacing=(12, 12), cell=(TILE_W, TILE_H))],

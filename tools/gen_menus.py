@@ -151,7 +151,7 @@ def garage(buses):
     # the lock, the price and continue stack up from the bottom-right corner.
     ui = [
         label("Title", "GARAGE", (0, -168), (400, 56), 44, ACCENT, anchor=(0.5, 1)),
-        rect("Stats", (12, 186), (400, 330), anchor=(0, 0), pivot=(0, 0), comps=[image(DARK)],
+        rect("Stats", (12, 186), (400, 330), anchor=(0, 0), pivot=(0, 0), comps=[skin_panel()],
              children=[stat_row(i, r[0], r[6]) for i, r in enumerate(STAT_ROWS)]),
         band("Right Column", (0.5, 0), (1, 0), (1, 0), (-12, 12), (-18, 500),
              comps=[group("Vertical", align=(1, 0), spacing=(10, 10), wrap=False)], children=[
@@ -168,7 +168,7 @@ def garage(buses):
                 button("Right Arrow", ">", [call("#garage", "CarChange", "RightFun")], size=(120, 80), font=56,
                        id_="rightArrow"),
             ]),
-            rect("Price", (0, 0), (260, 90), comps=[image(DARK)], children=[
+            rect("Price", (0, 0), (260, 90), comps=[skin_panel()], children=[
                 label("Title", "PRICE", (0, 22), (240, 30), 20, GREY),
                 label("Amount", str(buses[0]["price"]), (0, -14), (240, 44), 36, ACCENT),
             ]),
@@ -182,7 +182,7 @@ def garage(buses):
     dialogs = {"name": "Garage Dialogs", "components": [{"type": "RectTransform", "sizeDelta": [1280, 720]},
                                                         *canvas_scaler(40)], "children": [
         fill_parent("Insufficient Cash", active=False, id_="insufficient", comps=[image((0, 0, 0, 0.7))], children=[
-            rect("Box", (0, 0), (560, 260), comps=[image(DARK), fit()], children=[
+            rect("Box", (0, 0), (560, 260), comps=[skin_panel(), fit()], children=[
                 label("Label", "Not enough cash!", (0, 60), (520, 60), 40, ACCENT),
                 label("Hint", "Play levels to earn more.", (0, 10), (520, 40), 24, GREY),
                 button("OK", "OK", [call("#garage", "CarChange", "OnInsufCash")], (0, -70), (200, 70), back=True),
@@ -241,8 +241,8 @@ VISIBLE = 1280
 def level_button(n):
     slots = []
     for s in range(3):
-        slots.append(rect("Slot %d" % (s + 1), ((s - 1) * 46, 0), (40, 40), comps=[image((0.22, 0.24, 0.28, 1))],
-                          children=[fill_parent("Star", active=False, comps=[image(ACCENT)])]))
+        slots.append(rect("Slot %d" % (s + 1), ((s - 1) * 46, 0), (40, 40), comps=[image((0.22, 0.24, 0.28, 1), shape="star")],
+                          children=[fill_parent("Star", active=False, comps=[image(ACCENT, shape="star")])]))
     return rect("Level %d" % n, (ROW_START + (n - 1) * BUTTON_STEP, 0), (180, 230), anchor=(0, 0.5), comps=[
         image((0.2, 0.36, 0.62, 1)),
         {"type": "Button", "enabled": False, "onClick": [call("#levels", "LevelSelection", "LoadLevel", n)]},
@@ -310,9 +310,9 @@ def figure_row(name, caption, pos, text_id, clip=None, active=True, extra=None):
 
 
 def game_over():
-    stars = [rect("Star %d" % (i + 1), ((i - 1) * 90, 0), (74, 74), active=False, comps=[image(ACCENT)])
+    stars = [rect("Star %d" % (i + 1), ((i - 1) * 90, 0), (74, 74), active=False, comps=[image(ACCENT, shape="star")])
              for i in range(3)]
-    slots = [rect("Slot %d" % (i + 1), ((i - 1) * 90, 0), (80, 80), comps=[image((0.22, 0.24, 0.28, 1))])
+    slots = [rect("Slot %d" % (i + 1), ((i - 1) * 90, 0), (80, 80), comps=[image((0.22, 0.24, 0.28, 1), shape="star")])
              for i in range(3)]
     # Everything stacks down the middle; the buttons share the bottom edge and the
     # double-it offer stands just above them.

@@ -6,6 +6,7 @@
 #include "platform/scene/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/UiShapes.h"
 
 namespace bl {
 
@@ -129,6 +130,58 @@ glm::vec4 times(const Color& c, const Color& tint, float alpha) {
     return {c.r * tint.r, c.g * tint.g, c.b * tint.b, std::clamp(c.a * tint.a * alpha, 0.0f, 1.0f)};
 }
 
+// An Image in the skin: its shadow, then its rounded panel (or icon). A button that
+// cannot be pressed loses most of its colour; one held down loses its shadow and
+// sinks a little into the screen.
+void drawImage(UiDrawList& out, const Image& img, const ui::UiNode& n, const Button* b, glm::vec4 col) {
+    bool disabled = b && (!b->interactable || !n.interactable);
+    bool held = b && !disabled && b->pressed();
+    if (disabled) {
+        float grey = 0.3f * col.r + 0.59f * col.g + 0.11f * col.b;
+        col = glm::vec4(glm::mix(glm::vec3(col), glm::vec3(grey), 0.7f), col.a);
+    }
+    float scale = n.pixelScale.y;
+    if (!img.shape.empty()) {
+        if (auto icon = uishape::iconFromName(img.shape)) {
+            float fill = img.fillMethod == Image::FillMethod::Horizontal ? img.fillAmount : 1.0f;
+            uishape::icon(out, *icon, n.rect, col, fill);
+            return;
+        }
+    }
+    UiRect r = n.rect;
+    float radius = img.cornerRadius * scale;
+    if (held) {
+        r.min.y -= 2 * scale;
+        r.max.y -= 2 * scale;
+    } else if (img.shadow > 0) {
+        float size = img.shadow * scale;
+        UiRect drop = r;
+        drop.min.y -= size * 0.4f;
+        drop.max.y -= size * 0.4f;
+        uishape::softShadow(out, drop, radius, size, 0.3f * col.a);
+    }
+    if (radius > 0 && img.fillMethod != Image::FillMethod::Radial360) {
+        float amount = std::clamp(img.fillAmount, 0.0f, 1.0f);
+        if (amount <= 0) return;
+        UiRect f = r;
+        Vec2 s = r.size();
+        if (img.fillMethod == Image::FillMethod::Horizontal) {
+            if (img.fillOrigin == 1)
+                f.min.x = r.max.x - s.x * amount;
+            else
+                f.max.x = r.min.x + s.x * amount;
+        } else {
+            if (img.fillOrigin == 1)
+                f.min.y = r.max.y - s.y * amount;
+            else
+                f.max.y = r.min.y + s.y * amount;
+        }
+        uishape::panel(out, f, radius, col);
+        return;
+    }
+    out.filledRect(r, img.fillMethod, img.fillAmount, img.fillOrigin, img.fillClockwise, col);
+}
+
 } // namespace
 
 void buildUiDrawList(World& world, int width, int height, const Font* font, UiDrawList& out) {
@@ -146,12 +199,12 @@ void buildUiDrawList(World& world, int width, int height, const Font* font, UiDr
                 Color tint;
                 // A button switched off keeps its plain look, unless it was also made not
                 // interactable: then it looks disabled, as a greyed-out arrow should.
-                if (auto* b = n.object->getComponent<Button>(); b && (b->enabled() || !b->interactable))
-                    tint = b->tint(n.interactable);
+                auto* b = n.object->getComponent<Button>();
+                if (b && !b->enabled() && b->interactable) b = nullptr; // plain look
+                if (b) tint = b->tint(n.interactable);
                 glm::vec4 col = times(img->color, tint, alpha);
                 if (col.a <= 0) continue;
-                out.filledRect(n.rect, img->fillMethod, img->fillAmount, img->fillOrigin, img->fillClockwise,
-                               col);
+                drawImage(out, *img, n, b, col);
             } else if (auto* txt = dynamic_cast<Text*>(g)) {
                 glm::vec4 col = times(txt->color, Color{}, alpha);
                 if (col.a <= 0 || !font || txt->text.empty()) continue;
