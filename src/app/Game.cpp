@@ -40,6 +40,11 @@
 #include "platform/services/RemoteSettings.h"
 #include "platform/services/WebGet.h"
 #include "platform/ui/Canvas.h"
+#include "state/Keys.h"
+#include "state/Scenes.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/Browser.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -49,6 +54,11 @@ namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr double kMinFrameSeconds = 1.0 / 144.0;
+#ifdef __EMSCRIPTEN__
+constexpr bool kBrowserPaced = true; // the browser calls each frame at the display's pace
+#else
+constexpr bool kBrowserPaced = false;
+#endif
 
 std::string exeDir() {
     std::error_code ec;
@@ -325,12 +335,18 @@ int run(const Options& o) {
     if (!scenes.setAssetsDir(assets)) return 1;
 
     std::string first = scenes.buildOrder().front();
-    if (!o.startScene.empty()) {
-        if (scenes.buildIndexOf(o.startScene) < 0) {
-            BL_ERROR("--start-scene: no scene '", o.startScene, "' in the build order");
+    std::string start = o.startScene;
+    if (o.level) {
+        // Straight into the level, as if the player had picked it.
+        prefs::setInt(keys::Level, *o.level);
+        if (start.empty()) start = scenes::GamePlay;
+    }
+    if (!start.empty()) {
+        if (scenes.buildIndexOf(start) < 0) {
+            BL_ERROR("--start-scene: no scene '", start, "' in the build order");
             return 2;
         }
-        first = o.startScene;
+        first = start;
         // The objects that survive scene loads exist first, as if the player had
         // come the normal way.
         for (const std::string& p : scenes.persistentPrefabs())
@@ -368,12 +384,15 @@ int run(const Options& o) {
     double last = Window::now();
 
     bool wasFocused = true;
-    for (uint64_t frame = 0;; ++frame) {
-        if (frame >= maxFrames) break;
-        if (maxSeconds >= 0 && world.clock().unscaledTime + 1e-9 >= maxSeconds) break;
+    uint64_t frame = 0;
+    // One frame of the game; false once the run is over. The desktop calls it in
+    // a loop; the browser calls it once per animation frame.
+    auto step = [&]() -> bool {
+        if (frame >= maxFrames) return false;
+        if (maxSeconds >= 0 && world.clock().unscaledTime + 1e-9 >= maxSeconds) return false;
         float dt = kHeadlessFrame;
         if (window) {
-            if (!window->pollEvents()) break;
+            if (!window->pollEvents()) return false;
             // The game goes quiet in the background.
             if (mixer) mixer->setBackgroundMuted(!window->focused() || window->minimized());
             double now = Window::now();
@@ -398,11 +417,11 @@ int run(const Options& o) {
             if (st == ScriptRunner::Status::Quit) quitAfterFrame = true;
             if (st == ScriptRunner::Status::Timeout) {
                 status = 3;
-                break;
+                return false;
             }
             if (st == ScriptRunner::Status::Failed) {
                 status = 2;
-                break;
+                return false;
             }
         }
         world.frame(dt);
@@ -427,22 +446,30 @@ int run(const Options& o) {
             // of frames a second; hold it near the display's pace instead. A fixed
             // step runs as fast as it draws: game time no longer follows the clock.
             double spent = Window::now() - last;
-            if (!o.fixedStep && spent < kMinFrameSeconds)
+            if (!o.fixedStep && spent < kMinFrameSeconds && !kBrowserPaced)
                 std::this_thread::sleep_for(std::chrono::duration<double>(kMinFrameSeconds - spent));
         }
         if (o.untilFirstFrame) {
             // Whoever started us measures up to this line; the exit is not part of it.
             std::cout << "first frame" << std::endl;
             BL_INFO("first frame ", window ? "presented" : "run", " in scene '", scenes.activeSceneName(), "'");
-            break;
+            return false;
         }
         if (!reached && scenes.activeSceneName() == o.untilScene && scenes.framesInActiveScene() >= 1) {
             reached = true;
             BL_INFO("scene '", o.untilScene, "' reached after ", world.clock().frameCount, " frames");
-            break;
+            return false;
         }
-        if (Application::quitRequested() || quitAfterFrame) break;
+        if (Application::quitRequested() || quitAfterFrame) return false;
+        ++frame;
+        return true;
+    };
+#ifdef __EMSCRIPTEN__
+    web::runFrames(world, [&] { return step(); }); // never returns: the page runs the frames from here on
+#else
+    while (step()) {
     }
+#endif
     if (status == 0 && !reached) {
         BL_ERROR("--until-scene: '", o.untilScene, "' not reached; active scene is '", scenes.activeSceneName(),
                  "'");

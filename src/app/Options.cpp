@@ -21,6 +21,8 @@ Drives the bus game in a window, or without one with --headless.
                          (exit status 3 if the run ends first)
   --start-scene NAME     begin in scene NAME instead of the splash, with the
                          objects that survive scene loads created first
+  --level N              play level N (1 to 15) at once: begins in "Game Play"
+                         (or --start-scene) with the stored Level set to N
   --seed N               seed of every random draw (default 1)
   --platform P           what the device reports: desktop, android or iphone
                          (default desktop; phones show ads)
@@ -119,6 +121,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.untilScene)) return r;
         } else if (a == "--start-scene") {
             if (!value(o.startScene)) return r;
+        } else if (a == "--level") {
+            if (!value(v)) return r;
+            uint64_t n = 0;
+            if (!parseU64(v, n) || n < 1 || n > 15) return r.error = "--level takes 1 to 15, not '" + v + "'", r;
+            o.level = int(n);
         } else if (a == "--seed") {
             if (!value(v)) return r;
             if (!parseU64(v, o.seed)) return r.error = "--seed takes a whole number, not '" + v + "'", r;

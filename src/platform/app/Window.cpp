@@ -151,6 +151,18 @@ bool Window::pollEvents() {
                 break;
             case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
             case SDL_WINDOWEVENT_RESTORED: minimized_ = false; break;
+#ifdef __EMSCRIPTEN__
+            case SDL_WINDOWEVENT_HIDDEN:
+                // A page put in the background (another tab, the phone locked). Its
+                // frames stop until it is shown again, when this event and the ones
+                // that bring it back arrive together: the rest wait for the next
+                // frame, so this one still sees the game hidden and pauses it.
+                minimized_ = true;
+                focused_ = false;
+                UiInput::cancelAll();
+                return open;
+            case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
+#endif
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width_, &height_);
                 break;
