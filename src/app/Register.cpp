@@ -1,4 +1,4 @@
-#include "app/Game.h"
+#include "app/Runner.h"
 #include "level/AutopilotDriver.h"
 #include "level/BayFinder.h"
 #include "level/BusCameraConfig.h"

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
+#include "app/Runner.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/Browser.h"
 #endif
