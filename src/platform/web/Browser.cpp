@@ -80,7 +80,6 @@ std::vector<std::string> argumentsFromQuery(const std::string& query) {
 #include "platform/prefs/PrefsStore.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/World.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiInput.h"
 #include "platform/vehicle/VehicleInput.h"
@@ -110,6 +109,13 @@ void frameOfPage() {
     }
     // Saves reach the browser's storage once the frame that made them is over.
     EM_ASM({ if (Module.baylinePersist) Module.baylinePersist(); });
+    // Tilt steering chosen: the page asks for the motion sensor where the browser
+    // wants the player's leave first.
+    static bool tiltAsked = false;
+    if (!tiltAsked && VehicleInput::globalMode() == InputMode::Tilt) {
+        tiltAsked = true;
+        EM_ASM({ if (Module.baylineTiltChosen) Module.baylineTiltChosen(); });
+    }
 }
 } // namespace
 
@@ -172,10 +178,18 @@ EMSCRIPTEN_KEEPALIVE const char* bayline_web_controls() {
     const double ratio = emscripten_get_device_pixel_ratio();
     if (World* w = web::g_world; w && width > 0 && height > 0) {
         for (const ui::UiNode& n : ui::collect(*w, width, height)) {
-            if (!n.object->getComponent<Button>()) continue;
+            // Buttons, the pedals and the steering controls, the sliders: whatever takes a press.
+            std::string kind;
+            for (Component* c : n.object->getComponents<Component>()) {
+                const std::string& t = c->type().name;
+                if (t == "Button" || t == "DriveButton" || t == "SteeringWheel" || t == "Slider" || t == "Scrollbar")
+                    kind = t;
+            }
+            if (kind.empty()) continue;
             std::string path = n.object->name;
             for (Transform* t = n.object->transform.parent(); t; t = t->parent()) path = t->object().name + "/" + path;
             list.push_back({{"path", path},
+                            {"kind", kind},
                             {"left", n.rect.min.x / ratio},
                             {"top", (float(height) - n.rect.max.y) / ratio},
                             {"right", n.rect.max.x / ratio},

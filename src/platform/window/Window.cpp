@@ -70,7 +70,9 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     }
     w->gl_ = gl;
     // Adaptive vsync where the driver has it, plain vsync otherwise.
+#ifndef __EMSCRIPTEN__ // a page draws at the browser's pace
     if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+#endif
     SDL_GL_GetDrawableSize(win, &w->width_, &w->height_);
     Controllers::open();
     BL_INFO("window ", w->width_, "x", w->height_, ", ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
