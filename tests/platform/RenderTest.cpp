@@ -27,6 +27,7 @@
 #include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderer.h"
+#include "support/RequireGl.h"
 
 namespace bl::testing {
 namespace {
@@ -164,7 +165,7 @@ protected:
     }
     static void TearDownTestSuite() { renderer.reset(); }
     void SetUp() override {
-        if (!renderer) GTEST_SKIP() << "no OpenGL context: " << error;
+        if (!renderer) BL_SKIP_WITHOUT_GL() << "no OpenGL context: " << error;
         context->makeCurrent();
         Quality::setLevel(Quality::LOW);
         Quality::setShadows(true);
@@ -497,7 +498,7 @@ TEST_F(RenderTest, FrameRateOverlaySitsInTheTopLeftCorner) {
 TEST_F(RenderTest, WindowScreenshotShowsTheFrame) {
     std::string err;
     auto window = Window::open("render test", kW, kH, err);
-    if (!window) GTEST_SKIP() << err;
+    if (!window) BL_SKIP_WITHOUT_GL() << err;
     auto own = Renderer::create(err);
     ASSERT_TRUE(own) << err;
     camera("Camera", {0, 0, 0});
