@@ -40,6 +40,7 @@
 #include "platform/services/RemoteSettings.h"
 #include "platform/services/WebGet.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Font.h"
 
 namespace fs = std::filesystem;
 
@@ -306,18 +307,13 @@ int run(const Options& o) {
     }
 
     // Sound: the windowed game mixes its own; headless runs keep the null device.
-    // Opened before the world, so it outlives it and the first scene's sounds reach it.
+    // Made before the world, so it outlives it and the first scene's sounds reach it.
+    // The device and the sounds come after the first frame, off the game thread;
+    // the music started before then begins once it is made.
     std::unique_ptr<Mixer> mixer;
     if (!o.headless) {
-        std::string audioError;
-        mixer = Mixer::open(audioError);
-        if (mixer) {
-            mixer->addSynthClips();
-            mixer->loadClips(assets + "/audio");
-            installAudioDevice(mixer.get());
-        } else {
-            BL_WARN(audioError, " (playing without sound)");
-        }
+        mixer = Mixer::openLater(assets + "/audio");
+        installAudioDevice(mixer.get());
     }
 
     World world;
@@ -341,6 +337,7 @@ int run(const Options& o) {
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
     if (!o.headless) {
+        Font::setSharedCacheFile(dataDir + "/font-atlas.bin"); // baked once, read after
         std::string err;
         window = Window::open("Bayline", o.windowWidth, o.windowHeight, err);
         if (!window) {
@@ -368,6 +365,7 @@ int run(const Options& o) {
     double last = Window::now();
 
     bool wasFocused = true;
+    bool soundSettled = false;
     for (uint64_t frame = 0;; ++frame) {
         if (frame >= maxFrames) break;
         if (maxSeconds >= 0 && world.clock().unscaledTime + 1e-9 >= maxSeconds) break;
@@ -435,6 +433,16 @@ int run(const Options& o) {
             std::cout << "first frame" << std::endl;
             BL_INFO("first frame ", window ? "presented" : "run", " in scene '", scenes.activeSceneName(), "'");
             break;
+        }
+        if (mixer && !soundSettled) {
+            mixer->startLoading(); // once the first frame is on the screen
+            Mixer::LoadState st = mixer->update();
+            soundSettled = st == Mixer::LoadState::Ready || st == Mixer::LoadState::Failed;
+            if (st == Mixer::LoadState::Failed) {
+                // Kept to the end: letting go of SDL's audio now would stall a frame.
+                BL_WARN(mixer->loadError(), " (playing without sound)");
+                installAudioDevice(nullptr);
+            }
         }
         if (!reached && scenes.activeSceneName() == o.untilScene && scenes.framesInActiveScene() >= 1) {
             reached = true;
