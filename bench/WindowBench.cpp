@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Percentiles.h"
-#include "app/Game.h"
-#include "platform/app/Window.h"
+#include "app/Runner.h"
+#include "platform/window/Window.h"
 #include "platform/core/Random.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"

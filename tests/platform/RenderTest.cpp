@@ -18,7 +18,7 @@
 #include <stb/stb_image.h>
 
 #include "WorldFixture.h"
-#include "platform/app/Window.h"
+#include "platform/window/Window.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlContext.h"
 #include "platform/render/Light.h"
