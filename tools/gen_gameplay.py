@@ -195,8 +195,13 @@ def road_graph():
     return nodes, edges
 
 
-def mesh(kind, size, color, offset=(0, 0, 0), rotation=None, unlit=False, shadows=True):
+def mesh(kind, size, color, offset=(0, 0, 0), rotation=None, unlit=False, shadows=True, material=None,
+         roughness=None):
     m = {"type": "MeshRenderer", "mesh": kind, "size": r3(size), "color": [round(c, 3) for c in color]}
+    if material:
+        m["material"] = material
+    if roughness is not None:
+        m["roughness"] = roughness
     if any(offset):
         m["offset"] = r3(offset)
     if rotation:
@@ -222,6 +227,7 @@ ASPHALT = (0.22, 0.22, 0.24, 1)
 PAVEMENT = (0.62, 0.62, 0.6, 1)
 GRASS = (0.33, 0.55, 0.27, 1)
 MARKING = (0.95, 0.95, 0.9, 1)
+KERB = (0.78, 0.77, 0.74, 1)
 
 
 def street_objects():
@@ -231,9 +237,11 @@ def street_objects():
         c = ORIGIN + k * BLOCK
         # One long strip per row and column of streets; crossings overlap.
         objs.append({"name": "Road X %d" % k, "position": [0, 0.01, c],
-                     "components": [mesh("box", [span + ROAD_WIDTH, 0.02, ROAD_WIDTH], ASPHALT, shadows=False)]})
+                     "components": [mesh("box", [span + ROAD_WIDTH, 0.02, ROAD_WIDTH], ASPHALT, shadows=False,
+                                         material="asphalt", roughness=0.9)]})
         objs.append({"name": "Road Z %d" % k, "position": [c, 0.012, 0],
-                     "components": [mesh("box", [ROAD_WIDTH, 0.02, span + ROAD_WIDTH], ASPHALT, shadows=False)]})
+                     "components": [mesh("box", [ROAD_WIDTH, 0.02, span + ROAD_WIDTH], ASPHALT, shadows=False,
+                                         material="asphalt", roughness=0.9)]})
         # Dashed centre lines between crossings.
         dashes = []
         for seg in range(GRID - 1):
@@ -242,9 +250,9 @@ def street_objects():
             while start + n * 6 + 3 < ORIGIN + (seg + 1) * BLOCK - ROAD_WIDTH / 2 - 2:
                 a = start + n * 6
                 dashes.append(mesh("box", [3, 0.01, 0.25], MARKING, offset=[a + 1.5, 0.03, c], unlit=True,
-                                   shadows=False))
+                                   shadows=False, material="paint"))
                 dashes.append(mesh("box", [0.25, 0.01, 3], MARKING, offset=[c, 0.035, a + 1.5], unlit=True,
-                                   shadows=False))
+                                   shadows=False, material="paint"))
                 n += 1
         objs.append({"name": "Markings %d" % k, "components": dashes})
     return objs
@@ -258,8 +266,14 @@ def block_objects():
         for bj in range(GRID - 1):
             cx = ORIGIN + (bi + 0.5) * BLOCK
             cz = ORIGIN + (bj + 0.5) * BLOCK
-            parts = [mesh("box", [inner, 0.15, inner], PAVEMENT, offset=[0, 0.075, 0], shadows=False),
-                     mesh("box", [inner - 8, 0.05, inner - 8], GRASS, offset=[0, 0.17, 0], shadows=False)]
+            parts = [mesh("box", [inner, 0.15, inner], PAVEMENT, offset=[0, 0.075, 0], shadows=False,
+                          material="paving", roughness=0.85),
+                     mesh("box", [inner - 8, 0.05, inner - 8], GRASS, offset=[0, 0.17, 0], shadows=False,
+                          material="grass", roughness=0.95)]
+            # Kerb stones round the pavement's edge.
+            for kx, kz, kw, kd in [(0, -inner / 2 + 0.15, inner, 0.3), (0, inner / 2 - 0.15, inner, 0.3),
+                                   (-inner / 2 + 0.15, 0, 0.3, inner - 0.6), (inner / 2 - 0.15, 0, 0.3, inner - 0.6)]:
+                parts.append(mesh("box", [kw, 0.18, kd], KERB, offset=[kx, 0.09, kz], shadows=False, material="kerb"))
             # Four buildings set back from the pavement, heights and colours varied.
             for q, (qx, qz) in enumerate([(-1, -1), (1, -1), (-1, 1), (1, 1)]):
                 h = 8 + 26 * hash01(bi, bj, q)
@@ -268,9 +282,10 @@ def block_objects():
                 tint = 0.55 + 0.35 * hash01(bi, q, bj, 11)
                 col = [tint, tint * (0.85 + 0.15 * hash01(q, 5)), tint * (0.75 + 0.2 * hash01(bi, 9)), 1]
                 ox, oz = qx * (inner / 4), qz * (inner / 4)
-                parts.append(mesh("box", [w, h, d], col, offset=[ox, h / 2 + 0.2, oz]))
+                parts.append(mesh("box", [w, h, d], col, offset=[ox, h / 2 + 0.2, oz], material="facade",
+                                  roughness=0.8))
                 parts.append(mesh("box", [w + 0.4, 0.6, d + 0.4], [c * 0.7 for c in col[:3]] + [1],
-                                  offset=[ox, h + 0.5, oz]))
+                                  offset=[ox, h + 0.5, oz], material="roof", roughness=0.9))
             # Trees along the pavement edge.
             for t in range(6):
                 side = t % 4
@@ -291,7 +306,7 @@ def town_geometry():
         "tag": "Ground",
         "position": [0, -0.5, 0],
         "components": [{"type": "BoxCollider", "size": [extent, 1.0, extent]},
-                       mesh("box", [extent, 1.0, extent], GRASS, shadows=False)],
+                       mesh("box", [extent, 1.0, extent], GRASS, shadows=False, material="grass", roughness=0.95)],
     }, {
         "name": "Sun",
         "rotation": [50, -35, 0],
@@ -382,14 +397,17 @@ def lake():
     return {"name": "Lake", "children": [
         {"name": "Water", "tag": WATER, "position": r3([cx, 0.0, cz]),
          "components": [{"type": "BoxCollider", "center": [0, 0.5, 0], "size": [w, 2.0, d], "isTrigger": True},
-                        mesh("box", [w, 0.04, d], WATER_COLOUR, offset=[0, 0.03, 0], shadows=False)]},
+                        mesh("box", [w, 0.04, d], WATER_COLOUR, offset=[0, 0.03, 0], shadows=False, material="water",
+                             roughness=0.1)]},
         {"name": "Shore", "position": r3([cx, 0.0, cz]),
-         "components": [mesh("box", [w + 6, 0.02, d + 6], (0.76, 0.7, 0.5, 1), offset=[0, 0.01, 0], shadows=False)]},
+         "components": [mesh("box", [w + 6, 0.02, d + 6], (0.76, 0.7, 0.5, 1), offset=[0, 0.01, 0], shadows=False,
+                             material="sand", roughness=0.95)]},
         # The quay at the north end: a passenger who falls off it ends the level.
         {"name": "Quay Edge", "position": r3([cx, 0.0, cz + d / 2 + 8]),
          "components": [{"type": "BoxCollider", "center": [0, 0.5, 0], "size": [w, 2.0, 4.0], "isTrigger": True},
                         {"type": "End"},
-                        mesh("box", [w, 0.3, 4.0], (0.45, 0.42, 0.4, 1), offset=[0, 0.15, 0], shadows=False)]},
+                        mesh("box", [w, 0.3, 4.0], (0.45, 0.42, 0.4, 1), offset=[0, 0.15, 0], shadows=False,
+                             material="paving")]},
     ]}
 
 

@@ -205,7 +205,8 @@ def garage(buses):
                     {"name": "Showcase", "position": [9.5, 4.2, 12.5], "rotation": [11, 217, 0]}]},
                 {"name": "Sun", "rotation": [45, -30, 0],
                  "components": [{"type": "Light", "color": [1, 0.97, 0.9, 1], "intensity": 1.05, "ambient": 0.42,
-                                 "skyColor": [0.16, 0.18, 0.23, 1]}]},
+                                 "skyColor": [0.16, 0.18, 0.23, 1], "zenithColor": [0.07, 0.08, 0.11, 1],
+                                 "groundColor": [0.36, 0.36, 0.38, 1], "clouds": 0}]},
                 {"name": "Floor", "components": [
                     {"type": "MeshRenderer", "mesh": "cylinder", "size": [26, 0.2, 26], "offset": [0, -0.1, 0],
                      "color": [0.3, 0.32, 0.36, 1]}]},

@@ -16,6 +16,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "results/MenuSceneFixture.h"
+#include "support/RequireGl.h"
 
 namespace bl::test {
 namespace {
@@ -45,7 +46,7 @@ protected:
     static void TearDownTestSuite() { renderer.reset(); }
     void SetUp() override {
         MenuSceneFixture::SetUp();
-        if (!renderer) GTEST_SKIP() << "no OpenGL context: " << error;
+        if (!renderer) BL_SKIP_WITHOUT_GL() << "no OpenGL context: " << error;
         context->makeCurrent();
         SceneObject& sun = world->createObject("Sun");
         sun.transform.setLocalEulerAngles({45, -30, 0});
