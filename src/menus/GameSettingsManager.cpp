@@ -16,9 +16,7 @@ namespace bl {
 
 namespace {
 
-bool isChoice(int n) {
-    return n >= 0 && n <= 2;
-}
+bool isChoice(int n) { return n >= 0 && n <= 2; }
 
 // Switched off and not interactable, or both on again.
 void setButton(Button* b, bool on) {
@@ -26,9 +24,7 @@ void setButton(Button* b, bool on) {
     b->setEnabled(on);
     b->interactable = on;
 }
-void setButton(const Ref<Button>& b, bool on) {
-    setButton(b.get(), on);
-}
+void setButton(const Ref<Button>& b, bool on) { setButton(b.get(), on); }
 void setButtonOf(const Ref<SceneObject>& o, bool on) {
     if (SceneObject* obj = o.get()) setButton(obj->getComponent<Button>(), on);
 }
@@ -49,17 +45,11 @@ void setText(const Ref<Text>& t, const char* s) {
 }
 
 // Stored volumes and sensitivity come from the prefs file: keep them in range.
-float unit(float v, float fallback) {
-    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : fallback;
-}
+float unit(float v, float fallback) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : fallback; }
 
-int rounded(float v) {
-    return std::isfinite(v) ? int(std::lround(v)) : 0;
-}
+int rounded(float v) { return std::isfinite(v) ? int(std::lround(v)) : 0; }
 
-float sliderValue(const Ref<Slider>& s, float fallback) {
-    return s ? s->value : fallback;
-}
+float sliderValue(const Ref<Slider>& s, float fallback) { return s ? s->value : fallback; }
 
 } // namespace
 
@@ -85,9 +75,9 @@ void GameSettingsManager::applyStoredSettings() {
         AudioController::setMusicVolume(unit(prefs::getFloat(keys::GameSound), 1));
         Audio::setBusVolume(AudioBus::Effects, unit(prefs::getFloat(keys::ClickSound), 1));
     }
-    BL_INFO("settings: graphics ", graphicsText(Quality::level()), ", shadows ",
-            Quality::shadows() ? "on" : "off", ", steering ", controlsText(int(VehicleInput::globalMode())),
-            ", sensitivity ", VehicleInput::sensitivity(), ", music volume ", AudioController::musicVolume());
+    BL_INFO("settings: graphics ", graphicsText(Quality::level()), ", shadows ", Quality::shadows() ? "on" : "off",
+            ", steering ", controlsText(int(VehicleInput::globalMode())), ", sensitivity ",
+            VehicleInput::sensitivity(), ", music volume ", AudioController::musicVolume());
 }
 
 void GameSettingsManager::awake() {
@@ -195,14 +185,11 @@ void GameSettingsManager::OnControlButtons() {
 }
 
 void GameSettingsManager::showControl(int n) {
-    for (const auto& icon : crtIcons)
-        show(icon, false);
+    for (const auto& icon : crtIcons) show(icon, false);
     if (n >= 0 && n < int(crtIcons.size())) show(crtIcons[size_t(n)], true);
 }
 
-void GameSettingsManager::OnGr() {
-    arrowStates(leftGfxButton, rightGfxButton, rounded(tempValueofGraphics));
-}
+void GameSettingsManager::OnGr() { arrowStates(leftGfxButton, rightGfxButton, rounded(tempValueofGraphics)); }
 
 void GameSettingsManager::OnCrt() {
     const int n = rounded(tempValueofCrt);
@@ -212,18 +199,10 @@ void GameSettingsManager::OnCrt() {
     showControl(n);
 }
 
-void GameSettingsManager::SetGfxRight() {
-    stepGfx(+1);
-}
-void GameSettingsManager::SetGfxLeft() {
-    stepGfx(-1);
-}
-void GameSettingsManager::SetCrtRight() {
-    stepCrt(+1);
-}
-void GameSettingsManager::SetCrtLeft() {
-    stepCrt(-1);
-}
+void GameSettingsManager::SetGfxRight() { stepGfx(+1); }
+void GameSettingsManager::SetGfxLeft() { stepGfx(-1); }
+void GameSettingsManager::SetCrtRight() { stepCrt(+1); }
+void GameSettingsManager::SetCrtLeft() { stepCrt(-1); }
 
 void GameSettingsManager::stepGfx(int delta) {
     // The arrows are disabled at the ends; a call from elsewhere still cannot step
@@ -271,18 +250,10 @@ void GameSettingsManager::OnMusicSlider() {
     AudioController::setMusicVolume(v);
 }
 
-void GameSettingsManager::SteerLeftDown() {
-    isLeftSteer = true;
-}
-void GameSettingsManager::SteerLeftUp() {
-    isLeftSteer = false;
-}
-void GameSettingsManager::SteerRightDown() {
-    isRightSteer = true;
-}
-void GameSettingsManager::SteerRightUp() {
-    isRightSteer = false;
-}
+void GameSettingsManager::SteerLeftDown() { isLeftSteer = true; }
+void GameSettingsManager::SteerLeftUp() { isLeftSteer = false; }
+void GameSettingsManager::SteerRightDown() { isRightSteer = true; }
+void GameSettingsManager::SteerRightUp() { isRightSteer = false; }
 
 void GameSettingsManager::update() {
     // Per frame, not per second: the step follows the frame rate.
@@ -348,9 +319,7 @@ void GameSettingsManager::CancelSettings() {
     SettingsCheck();
 }
 
-void GameSettingsManager::ClosePanel() {
-    object().setActive(false);
-}
+void GameSettingsManager::ClosePanel() { object().setActive(false); }
 
 void GameSettingsManager::reflect(Reflection<GameSettingsManager>& r) {
     r.field("soundSlider", &GameSettingsManager::soundSlider)

@@ -15,12 +15,8 @@ void LevelScrollbar::setValue(float v) {
     apply();
 }
 
-void LevelScrollbar::ScrollLeft() {
-    setValue(value_ - step);
-}
-void LevelScrollbar::ScrollRight() {
-    setValue(value_ + step);
-}
+void LevelScrollbar::ScrollLeft() { setValue(value_ - step); }
+void LevelScrollbar::ScrollRight() { setValue(value_ + step); }
 
 void LevelScrollbar::awake() {
     if (Scrollbar* bar = scrollbar.get()) {

@@ -27,8 +27,8 @@ public:
     Ref<RectTransform> handle;  // the bar's handle, between handleFrom and handleTo
     float handleFrom = 0;
     float handleTo = 0;
-    Ref<Scrollbar> scrollbar; // optional: the bar the player drags
-    float step = 0.1f;        // one press of an arrow, one click of the wheel
+    Ref<Scrollbar> scrollbar;   // optional: the bar the player drags
+    float step = 0.1f;          // one press of an arrow, one click of the wheel
     bool arrowKeys = true;
     bool mouseWheel = true;
     bool fitToViewport = false;

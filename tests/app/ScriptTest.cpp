@@ -29,8 +29,7 @@ TEST(Script, UntilActiveTakesAPathAndAnOptionalTimeout) {
 }
 
 TEST(Script, RectTakesTheWholeRestAsThePath) {
-    auto p = parseScript(
-        "rect HUD/Controls/Accelerator/Label\nrect Results/Level Total/Figure  # the total\n", "t");
+    auto p = parseScript("rect HUD/Controls/Accelerator/Label\nrect Results/Level Total/Figure  # the total\n", "t");
     ASSERT_EQ(p.error, "");
     ASSERT_EQ(p.commands.size(), 2u);
     EXPECT_EQ(p.commands[0].kind, ScriptCommand::Kind::Rect);
@@ -65,9 +64,9 @@ TEST(Script, DrawSwitchesOnAndOff) {
 }
 
 TEST(Script, BadArgumentsNameTheLine) {
-    for (const char* bad :
-         {"rect", "rect /HUD", "rect HUD/", "rect HUD//Clock", "until-active", "until-active Side Camera -1",
-          "until-active /Bus 3", "until-active Bus 1e9", "draw", "draw sometimes", "draw on please"}) {
+    for (const char* bad : {"rect", "rect /HUD", "rect HUD/", "rect HUD//Clock", "until-active",
+                            "until-active Side Camera -1", "until-active /Bus 3", "until-active Bus 1e9",
+                            "draw", "draw sometimes", "draw on please"}) {
         SCOPED_TRACE(bad);
         auto p = parseScript(std::string("wait 1\n") + bad + "\n", "qa.script");
         EXPECT_NE(p.error.find("qa.script line 2"), std::string::npos) << p.error;
@@ -78,10 +77,9 @@ namespace bl::app {
 namespace {
 
 TEST(ScriptPointer, PointerWheelAndTagLinesRead) {
-    ScriptParse p =
-        parseScript("pointer down 10 20\npointer move -5 700  # off the left edge\npointer up 1279 719\n"
-                    "wheel -2.5\ndump-tagged Player\npointer down 5 6 2\n",
-                    "t");
+    ScriptParse p = parseScript("pointer down 10 20\npointer move -5 700  # off the left edge\npointer up 1279 719\n"
+                                "wheel -2.5\ndump-tagged Player\npointer down 5 6 2\n",
+                                "t");
     ASSERT_EQ(p.error, "");
     ASSERT_EQ(p.commands.size(), 6u);
     using K = ScriptCommand::Kind;
@@ -102,17 +100,8 @@ TEST(ScriptPointer, PointerWheelAndTagLinesRead) {
 }
 
 TEST(ScriptPointer, MalformedLinesAreRefusedWithTheirLine) {
-    const char* bad[] = {"pointer",
-                         "pointer press 1 2",
-                         "pointer down 1",
-                         "pointer down 1 2 11",
-                         "pointer down 1 2 x",
-                         "pointer down a b",
-                         "pointer up 1.5 2",
-                         "pointer move 1 99999999999",
-                         "wheel",
-                         "wheel up",
-                         "wheel nan",
+    const char* bad[] = {"pointer", "pointer press 1 2", "pointer down 1", "pointer down 1 2 11", "pointer down 1 2 x", "pointer down a b",
+                         "pointer up 1.5 2", "pointer move 1 99999999999", "wheel", "wheel up", "wheel nan",
                          "dump-tagged"};
     for (const char* line : bad) {
         ScriptParse p = parseScript(std::string("wait 1\n") + line + "\n", "qa.txt");

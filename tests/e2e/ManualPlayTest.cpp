@@ -113,6 +113,7 @@ TEST(ManualPlay, KeyboardDrivesAndSteersTheBusInTheLevel) {
     EXPECT_LT(forwardFrom(run.poses[4], run.poses[5]), -1.0) << "down from a standstill reverses";
 }
 
+
 // The recorded drives (tools/key_route.py writes them) make both bays, one with
 // the keyboard alone and one with the mouse alone on the on-screen controls (the
 // menus too), and the results count a completed level.
@@ -133,9 +134,7 @@ TEST_P(RecordedDrive, CompletesLevelOne) {
 
 INSTANTIATE_TEST_SUITE_P(ManualPlay, RecordedDrive,
                          ::testing::Values("level1-keyboard.script", "level1-mouse.script"),
-                         [](const auto& info) {
-                             return std::string(info.param[7] == 'k' ? "Keyboard" : "Mouse");
-                         });
+                         [](const auto& info) { return std::string(info.param[7] == 'k' ? "Keyboard" : "Mouse"); });
 
 } // namespace
 } // namespace bl::test

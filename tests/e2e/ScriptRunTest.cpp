@@ -81,9 +81,8 @@ TEST(ScriptRun, TextButtonsAndTextsTellWhatTheFrameShows) {
 TEST(ScriptRun, ShotsAndRectsShowTheFrameBeforeTheNextCommand) {
     std::string dir = makeTempDir("rect-order");
     // The rect is taken before the scene change the next line asks for.
-    writeFile(dir + "/s.script",
-              "until-scene Vehicle Selection 10\nrect Garage/Title\ncall CarChange.NextBtnFun\n"
-              "until-scene Level Selection 5\nrect Garage/Title\nquit\n");
+    writeFile(dir + "/s.script", "until-scene Vehicle Selection 10\nrect Garage/Title\ncall CarChange.NextBtnFun\n"
+                                 "until-scene Level Selection 5\nrect Garage/Title\nquit\n");
     auto r = runGame({"--headless", "--data-dir", dir, "--script", dir + "/s.script"});
     ASSERT_EQ(r.status, 0) << r.err;
     size_t first = r.out.find("rect Garage/Title ");
@@ -96,8 +95,7 @@ TEST(ScriptRun, UntilFirstFrameStopsOnceAFrameIsOut) {
     std::string dir = makeTempDir("first-frame");
     for (bool windowed : {false, true}) {
         SCOPED_TRACE(windowed);
-        std::vector<std::string> args = {"--data-dir", dir, "--start-scene", "Vehicle Selection",
-                                         "--until-first-frame"};
+        std::vector<std::string> args = {"--data-dir", dir, "--start-scene", "Vehicle Selection", "--until-first-frame"};
         if (!windowed) args.push_back("--headless");
         auto r = runGame(args, {{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}});
         if (windowed && r.status != 0 && r.err.find("run with --headless") != std::string::npos)

@@ -109,9 +109,8 @@ TEST_F(DailyRewardsTest, FirstUseOffersDayOneAndPaysItIntoTheWallet) {
     int walletWhenPopupShown = -1;
     cal().onClaimPrize.add([&](int) { walletWhenPopupShown = prefs::getInt(keys::TotalEarning); });
     std::vector<std::string> writes;
-    prefs::setWriteObserver(
-        [](std::string_view k, void* w) { static_cast<std::vector<std::string>*>(w)->emplace_back(k); },
-        &writes);
+    prefs::setWriteObserver([](std::string_view k, void* w) { static_cast<std::vector<std::string>*>(w)->emplace_back(k); },
+                            &writes);
     getButton(1).click();
     prefs::setWriteObserver(nullptr, nullptr);
 
@@ -135,8 +134,7 @@ TEST_F(DailyRewardsTest, FirstUseOffersDayOneAndPaysItIntoTheWallet) {
     EXPECT_TRUE(claimableTiles().empty());
     EXPECT_EQ(caption(1), "CLAIMED");
     EXPECT_TRUE(shown(tile(1) + "/Check"));
-    for (int v = 1; v <= 10; ++v)
-        EXPECT_EQ(prefs::getInt(keys::vehicleOwned(v)), v == 1 ? 1 : 0) << v;
+    for (int v = 1; v <= 10; ++v) EXPECT_EQ(prefs::getInt(keys::vehicleOwned(v)), v == 1 ? 1 : 0) << v;
 
     // Closing the popup closes the calendar (the scene keeps it open only while a prize is due).
     ASSERT_FALSE(cal().keepOpen);
@@ -191,9 +189,8 @@ TEST_F(DailyRewardsTest, TheWaitSinceTheLastClaimDecidesTheDay) {
         EXPECT_EQ(textAt(kBus + "Caption"), std::to_string(kCashOfDay[c.due]) + " + CAR " +
                                                 std::to_string((c.due - 1) * 10) + " UNLOCKED");
         for (int d = 1; d <= 7; ++d)
-            EXPECT_EQ(
-                shown(kBus + "Pictures/" + at(kBus + "Pictures")->transform.child(d - 1)->object().name),
-                d == c.due)
+            EXPECT_EQ(shown(kBus + "Pictures/" + at(kBus + "Pictures")->transform.child(d - 1)->object().name),
+                      d == c.due)
                 << "picture of day " << d;
         EXPECT_FALSE(at(kCash + "Amount")->activeSelf()) << "the cash amount is hidden for a bus prize";
     }
@@ -210,11 +207,9 @@ TEST_F(DailyRewardsTest, DebugOffsetWalksTheWeekAndTheGarageShowsTheBusOwned) {
     EXPECT_EQ(prefs::getInt("DebugTime"), 48);
 
     // 23 hours after the day-3 claim nothing is due; 30 hours after it, day 4 is.
-    for (int h = 0; h < 23; ++h)
-        panel.OnAdvanceHour();
+    for (int h = 0; h < 23; ++h) panel.OnAdvanceHour();
     EXPECT_EQ(cal().availableReward, 0);
-    for (int h = 23; h < 30; ++h)
-        panel.OnAdvanceHour();
+    for (int h = 23; h < 30; ++h) panel.OnAdvanceHour();
     EXPECT_EQ(cal().availableReward, 4);
     EXPECT_EQ(prefs::getInt(keys::vehicleOwned(6)), 0);
     getButton(4).click();
@@ -224,11 +219,9 @@ TEST_F(DailyRewardsTest, DebugOffsetWalksTheWeekAndTheGarageShowsTheBusOwned) {
 
     // The garage: bus 6 (line-up position 5) is owned, bus 4 (not given) is not.
     CarChange& garage = *world->findObjectOfType<CarChange>();
-    while (garage.activeObjectIdx < 3)
-        garage.RightFun();
+    while (garage.activeObjectIdx < 3) garage.RightFun();
     EXPECT_TRUE(garage.isLocked);
-    while (garage.activeObjectIdx < 5)
-        garage.RightFun();
+    while (garage.activeObjectIdx < 5) garage.RightFun();
     EXPECT_FALSE(garage.isLocked);
     EXPECT_TRUE(shown("Garage/Right Column/Continue"));
     EXPECT_FALSE(shown("Garage/Right Column/Buy"));
@@ -286,8 +279,7 @@ TEST_F(DailyRewardsTest, AfterTheSeventhDayComesDayOne) {
         EXPECT_FALSE(shown(tile(d) + "/Check")) << d;
         EXPECT_TRUE(shown(tile(d) + "/Time")) << d;
     }
-    for (int v : {3, 5, 6, 7, 8, 10})
-        EXPECT_EQ(prefs::getInt(keys::vehicleOwned(v)), 1) << v;
+    for (int v : {3, 5, 6, 7, 8, 10}) EXPECT_EQ(prefs::getInt(keys::vehicleOwned(v)), 1) << v;
     EXPECT_EQ(prefs::getInt(keys::TotalEarning), 100 + 150 + 200 + 250 + 300 + 400 + 500);
 }
 
@@ -326,8 +318,7 @@ TEST_F(DailyRewardsTest, StatusLineCountsDownToTheNextPrize) {
 
     // Once the wait is up the prize is offered without reopening the hub.
     Time::setTimeScale(0.001f); // the calendar runs on unscaled time
-    for (int i = 0; i < 10; ++i)
-        world->frame(0.25f);
+    for (int i = 0; i < 10; ++i) world->frame(0.25f);
     const double left = cal().GetTimeDifference().totalSeconds();
     world->frame(float(left) + 0.1f);
     frame();

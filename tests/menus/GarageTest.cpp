@@ -19,8 +19,7 @@ namespace bl::test {
 namespace {
 
 const std::string kUi = "Garage/";
-const char* kStatRows[5] = {"Speed", "Handling", "Acceleration", "Grip",
-                            "Suspension"}; // order of shownStats()
+const char* kStatRows[5] = {"Speed", "Handling", "Acceleration", "Grip", "Suspension"}; // order of shownStats()
 
 // "F2": digits, a point, exactly two digits.
 bool twoDecimals(const std::string& s) {
@@ -48,9 +47,7 @@ protected:
         return at(kUi + "Right Column/Browse/" + name)->getComponent<Button>()->interactable;
     }
     std::string number(const char* stat) { return textAt(kUi + "Stats/Stat " + stat + "/Value"); }
-    float bar(const char* stat) {
-        return at(kUi + "Stats/Stat " + stat + "/Bar/Fill")->getComponent<Image>()->fillAmount;
-    }
+    float bar(const char* stat) { return at(kUi + "Stats/Stat " + stat + "/Bar/Fill")->getComponent<Image>()->fillAmount; }
     // The owned look: continue, no buy button, no lock.
     void expectOwnedLook(bool owned) {
         EXPECT_EQ(shown(kUi + "Right Column/Continue"), owned);
@@ -59,10 +56,8 @@ protected:
         EXPECT_EQ(garage().isLocked, !owned);
     }
     void browseTo(int index) {
-        while (garage().activeObjectIdx < index)
-            garage().RightFun();
-        while (garage().activeObjectIdx > index)
-            garage().LeftFun();
+        while (garage().activeObjectIdx < index) garage().RightFun();
+        while (garage().activeObjectIdx > index) garage().LeftFun();
     }
 };
 
@@ -98,8 +93,7 @@ TEST_F(GarageTest, StoredBusIsShownWithItsStatsCountingUpFromZero) {
     const float targets[5] = {g.speedValue[3], g.handlingValue[3], g.acceValue[3], g.gripValue[3],
                               g.suspensionValue[3]};
     std::array<float, 5> last = g.shownStats();
-    for (int i = 0; i < 5; ++i)
-        EXPECT_LT(last[size_t(i)], targets[i] * 0.2f) << kStatRows[i];
+    for (int i = 0; i < 5; ++i) EXPECT_LT(last[size_t(i)], targets[i] * 0.2f) << kStatRows[i];
     for (int f = 0; f < 600; ++f) {
         frame();
         for (int i = 0; i < 5; ++i) {
@@ -110,8 +104,7 @@ TEST_F(GarageTest, StoredBusIsShownWithItsStatsCountingUpFromZero) {
             EXPECT_TRUE(twoDecimals(number(kStatRows[i]))) << number(kStatRows[i]);
         }
     }
-    for (int i = 0; i < 5; ++i)
-        EXPECT_NEAR(last[size_t(i)], targets[i], 0.01f) << kStatRows[i];
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(last[size_t(i)], targets[i], 0.01f) << kStatRows[i];
     EXPECT_FLOAT_EQ(bar("Speed"), g.spedFill[3]);
     EXPECT_FLOAT_EQ(bar("Acceleration"), g.accFill[3]);
     EXPECT_FLOAT_EQ(bar("Grip"), g.gripFill[3]);
@@ -146,8 +139,7 @@ TEST_F(GarageTest, BrowsingAwayAndBackCountsTheSameStatsFromZeroAgain) {
     g.RightFun();
     frame(400);
     g.LeftFun();
-    for (const char* s : kStatRows)
-        EXPECT_EQ(number(s), "0.00") << s;
+    for (const char* s : kStatRows) EXPECT_EQ(number(s), "0.00") << s;
     frame(600);
     EXPECT_NEAR(g.shownStats()[0], g.speedValue[0], 0.01f);
     EXPECT_NEAR(g.shownStats()[2], g.acceValue[0], 0.01f);

@@ -200,26 +200,18 @@ class TitleMenuTest : public MenuTestBase {
 protected:
     void SetUp() override {
         MenuTestBase::SetUp();
-        json title = {{"name", "Title"},
-                      {"components", json::array({{{"type", "MainManager"},
-                                                   {"hand", "#hand"},
-                                                   {"totalCoin", "#coin"},
-                                                   {"shopCoin", "#shopCoin"},
-                                                   {"settingPanel", "#settings"},
-                                                   {"privacyPolicyPanel", "#privacy"},
-                                                   {"exitpanel", "#exit"},
-                                                   {"shopPanel", "#shop"},
-                                                   {"freeCashPanel", "#freeCash"},
-                                                   {"loading", "#loading"}}})},
-                      {"children", json::array({panel("Settings", "settings"),
-                                                panel("Privacy", "privacy"),
-                                                panel("Exit", "exit"),
-                                                panel("Shop", "shop"),
-                                                panel("Free Cash", "freeCash"),
-                                                {{"name", "Loading"}, {"id", "loading"}, {"active", false}},
-                                                {{"name", "Hand"}, {"id", "hand"}},
-                                                textObject("Coin", "coin"),
-                                                textObject("Shop Coin", "shopCoin")})}};
+        json title = {
+            {"name", "Title"},
+            {"components",
+             json::array({{{"type", "MainManager"}, {"hand", "#hand"}, {"totalCoin", "#coin"},
+                           {"shopCoin", "#shopCoin"}, {"settingPanel", "#settings"},
+                           {"privacyPolicyPanel", "#privacy"}, {"exitpanel", "#exit"}, {"shopPanel", "#shop"},
+                           {"freeCashPanel", "#freeCash"}, {"loading", "#loading"}}})},
+            {"children", json::array({panel("Settings", "settings"), panel("Privacy", "privacy"),
+                                      panel("Exit", "exit"), panel("Shop", "shop"), panel("Free Cash", "freeCash"),
+                                      {{"name", "Loading"}, {"id", "loading"}, {"active", false}},
+                                      {{"name", "Hand"}, {"id", "hand"}}, textObject("Coin", "coin"),
+                                      textObject("Shop Coin", "shopCoin")})}};
         world->scenes().addSceneSource("Title", {{"objects", json::array({title})}});
     }
     void openTitle() {
@@ -248,10 +240,7 @@ struct BackCase {
 
 TEST_F(TitleMenuTest, BackKeyClosesTheOnePanelThatIsOpen) {
     const BackCase cases[] = {
-        {"nothing open",
-         [](MainManager&) {},
-         {true, false, false, false, false},
-         {true, false, false, false, false}},
+        {"nothing open", [](MainManager&) {}, {true, false, false, false, false}, {true, false, false, false, false}},
         {"exit", [](MainManager& m) { m.OnExit(); }, {}, {}},
         {"settings", [](MainManager& m) { m.OnSetting(); }, {}, {}},
         {"privacy", [](MainManager& m) { m.OnPrivacyPolicy(); }, {}, {}},
@@ -379,8 +368,7 @@ TEST_F(TitleMenuTest, PlayLoadsTheHubAndTheLinksOpenStorePages) {
     menu().OnRateUS();
     EXPECT_EQ(OpenUrl::lastOpened(), "https://play.google.com/store/apps/details?id=org.example.busgame");
     menu().OnMoreGame();
-    EXPECT_EQ(OpenUrl::lastOpened().rfind("https://play.google.com/store/apps/", 0), 0u)
-        << OpenUrl::lastOpened();
+    EXPECT_EQ(OpenUrl::lastOpened().rfind("https://play.google.com/store/apps/", 0), 0u) << OpenUrl::lastOpened();
     menu().OnExitYes();
     EXPECT_TRUE(Application::quitRequested());
 
@@ -396,12 +384,11 @@ class SmallTitleMenuTest : public MenuTestBase {
 protected:
     void SetUp() override {
         MenuTestBase::SetUp();
-        json title = {
-            {"name", "Title"},
-            {"components",
-             json::array({{{"type", "MainMenuScript"}, {"exitPanel", "#exit"}, {"loading", "#loading"}}})},
-            {"children", json::array({panel("Exit", "exit"),
-                                      {{"name", "Loading"}, {"id", "loading"}, {"active", false}}})}};
+        json title = {{"name", "Title"},
+                      {"components", json::array({{{"type", "MainMenuScript"}, {"exitPanel", "#exit"},
+                                                   {"loading", "#loading"}}})},
+                      {"children", json::array({panel("Exit", "exit"),
+                                                {{"name", "Loading"}, {"id", "loading"}, {"active", false}}})}};
         world->scenes().addSceneSource("Small Title", {{"objects", json::array({title})}});
     }
     MainMenuScript& menu() { return *world->findObjectOfType<MainMenuScript>(); }
@@ -471,8 +458,7 @@ TEST(OpenUrlTest, AcceptsWebAndStoreAddressesAndRefusesTheRest) {
         {"https://example.org/privacy", "https://example.org/privacy"},
         {"http://example.org:8080/a/b?c=d#e", "http://example.org:8080/a/b?c=d#e"},
         {"HTTPS://Example.org", "HTTPS://Example.org"},
-        {"market://details?id=org.example.game",
-         "https://play.google.com/store/apps/details?id=org.example.game"},
+        {"market://details?id=org.example.game", "https://play.google.com/store/apps/details?id=org.example.game"},
         {"market://developer?id=Some+Maker", "https://play.google.com/store/apps/developer?id=Some+Maker"},
         {"javascript:alert(1)", nullptr},
         {"file:///etc/passwd", nullptr},
@@ -525,8 +511,7 @@ TEST(OpenUrlTest, RefusedAddressesLeaveTheLastOpenedAlone) {
 // splits it at '?' or '#', expands '~' or drops anything.
 TEST(OpenUrlTest, OpenerIsStartedWithTheAddressAsItsOnlyArgument) {
     log::setStderr(false);
-    const std::string out =
-        (std::filesystem::temp_directory_path() / ("bayline_argv_" + std::to_string(::getpid()))).string();
+    const std::string out = (std::filesystem::temp_directory_path() / ("bayline_argv_" + std::to_string(::getpid()))).string();
     std::filesystem::remove(out);
     ASSERT_EQ(::setenv("BAYLINE_ARGV_OUT", out.c_str(), 1), 0);
     OpenUrl::setOpenerProgram(BAYLINE_ARGV_RECORDER);
@@ -540,8 +525,7 @@ TEST(OpenUrlTest, OpenerIsStartedWithTheAddressAsItsOnlyArgument) {
     EXPECT_EQ(OpenUrl::waitForOpener(), 0);
     std::ifstream in(out);
     std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);)
-        lines.push_back(l);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "2");
     EXPECT_EQ(lines[2], url);

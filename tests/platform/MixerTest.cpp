@@ -39,8 +39,7 @@ struct Block {
     float right(int i) const { return s[size_t(i) * 2 + 1]; }
     float peak() const {
         float m = 0;
-        for (float v : s)
-            m = std::max(m, std::fabs(v));
+        for (float v : s) m = std::max(m, std::fabs(v));
         return m;
     }
     bool silent() const { return peak() == 0; }
@@ -57,8 +56,7 @@ Block render(Mixer& m, int frames) {
 // (under the soft clip's knee, so it comes out unchanged).
 std::vector<float> rampClip(int frames) {
     std::vector<float> s(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i)
-        s[size_t(i)] = 0.1f + 0.6f * float(i) / float(frames);
+    for (int i = 0; i < frames; ++i) s[size_t(i)] = 0.1f + 0.6f * float(i) / float(frames);
     return s;
 }
 
@@ -88,8 +86,7 @@ TEST_F(MixerTest, AVoiceIsHeardAndAStoppedOneGlidesToSilence) {
     EXPECT_FALSE(m.isPlaying(v)) << "a stopped voice reports so at once";
     Block tail = render(m, m.rampFrames());
     EXPECT_GT(tail.left(0), 0) << "the stop glides out rather than cutting (a click)";
-    for (int i = 1; i < tail.frames(); ++i)
-        ASSERT_LE(tail.left(i), tail.left(i - 1)) << i;
+    for (int i = 1; i < tail.frames(); ++i) ASSERT_LE(tail.left(i), tail.left(i - 1)) << i;
     EXPECT_TRUE(render(m, 2048).silent());
     EXPECT_EQ(m.playingVoices(), 0);
 }
@@ -119,11 +116,9 @@ TEST_P(Levels, MasterAndVoiceVolumesScaleTheOutput) {
     // Gliding, one frame never moves by more than a voice ramp step and a master
     // fade step together.
     float maxStep = 0.5f * (1.0f / float(m.rampFrames()) + 1.0f / float(m.fadeFrames())) + 1e-6f;
-    for (int i = 1; i < glide.frames(); ++i)
-        ASSERT_LE(std::fabs(glide.left(i) - glide.left(i - 1)), maxStep) << i;
+    for (int i = 1; i < glide.frames(); ++i) ASSERT_LE(std::fabs(glide.left(i) - glide.left(i - 1)), maxStep) << i;
     Block settled = render(m, 1024);
-    for (int i = 0; i < settled.frames(); ++i)
-        ASSERT_NEAR(settled.left(i), c.expected, 1e-6f) << i;
+    for (int i = 0; i < settled.frames(); ++i) ASSERT_NEAR(settled.left(i), c.expected, 1e-6f) << i;
     EXPECT_TRUE(m.isPlaying(v)) << "silence by volume is not a stop";
 }
 
@@ -202,8 +197,7 @@ TEST_P(OneShotLength, ANonLoopingClipEndsAfterItsLengthOverThePitch) {
     m.setVoicePitch(v, c.pitch);
     Block heard = render(m, c.frames - 1);
     EXPECT_TRUE(m.isPlaying(v)) << "still one frame to go";
-    for (int i = 0; i < heard.frames(); ++i)
-        ASSERT_GT(heard.left(i), 0) << i;
+    for (int i = 0; i < heard.frames(); ++i) ASSERT_GT(heard.left(i), 0) << i;
     Block last = render(m, 1);
     EXPECT_GT(last.left(0), 0);
     EXPECT_FALSE(m.isPlaying(v)) << "ended after " << c.frames << " frames";
@@ -214,9 +208,7 @@ TEST_P(OneShotLength, ANonLoopingClipEndsAfterItsLengthOverThePitch) {
 INSTANTIATE_TEST_SUITE_P(Mixer, OneShotLength,
                          ::testing::Values(LengthCase{1, kClipFrames}, LengthCase{2, kClipFrames / 2},
                                            LengthCase{0.5f, kClipFrames * 2}, LengthCase{4, kClipFrames / 4}),
-                         [](const auto& info) {
-                             return "pitch" + std::to_string(int(info.param.pitch * 100));
-                         });
+                         [](const auto& info) { return "pitch" + std::to_string(int(info.param.pitch * 100)); });
 
 class LoopPitch : public MixerTest, public ::testing::WithParamInterface<int> {};
 
@@ -236,8 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Mixer, LoopPitch, ::testing::Values(1, 2, 3, 7));
 
 TEST_F(MixerTest, StereoClipsKeepTheirSides) {
     std::vector<float> s;
-    for (int i = 0; i < 100; ++i)
-        s.insert(s.end(), {0.6f, -0.3f});
+    for (int i = 0; i < 100; ++i) s.insert(s.end(), {0.6f, -0.3f});
     ASSERT_TRUE(m.addClip("stereo", s, 2));
     EXPECT_EQ(m.clipFrames("stereo"), 100);
     m.play({"stereo"}, 1, true);
@@ -256,8 +247,7 @@ TEST_F(MixerTest, BadClipsAreNotAdded) {
     EXPECT_TRUE(m.addClip("nan", {0.2f, std::nanf(""), INFINITY}, 1));
     m.play({"nan"}, 1, true);
     Block b = render(m, 30);
-    for (float x : b.s)
-        ASSERT_TRUE(std::isfinite(x));
+    for (float x : b.s) ASSERT_TRUE(std::isfinite(x));
 }
 
 TEST_F(MixerTest, AClipReplacedWhilePlayingKeepsTheOldVoiceSound) {
@@ -301,13 +291,11 @@ class Crowd : public MixerTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(Crowd, ManyVoicesStayWithinTheClipRangeAndStillGrowLouder) {
     std::vector<float> square(480);
-    for (size_t i = 0; i < square.size(); ++i)
-        square[i] = (i / 24) % 2 ? -1.0f : 1.0f;
+    for (size_t i = 0; i < square.size(); ++i) square[i] = (i / 24) % 2 ? -1.0f : 1.0f;
     auto loudness = [&](int voices) {
         Mixer mix(kRate);
         mix.addClip("square", square, 1);
-        for (int i = 0; i < voices; ++i)
-            mix.play({"square"}, 1, true);
+        for (int i = 0; i < voices; ++i) mix.play({"square"}, 1, true);
         Block b = render(mix, 4800);
         for (float x : b.s) {
             EXPECT_TRUE(std::isfinite(x));
@@ -341,8 +329,7 @@ TEST_F(MixerTest, LoudMixesBendBelowFullScaleWithoutSteps) {
     for (int k = 0; k <= 20; ++k) {
         sweep.setVoiceVolume(v, float(k) / 20);
         Block b = render(sweep, sweep.rampFrames());
-        for (int i = 0; i < b.frames(); ++i)
-            out.push_back(b.left(i));
+        for (int i = 0; i < b.frames(); ++i) out.push_back(b.left(i));
     }
     ASSERT_GT(out.back(), 0.95f);
     const float inputStep = 1.0f / float(sweep.rampFrames());
@@ -434,8 +421,7 @@ TEST_P(MadeClip, JoinsUpWithoutAClick) {
     const std::vector<float>& s = made(GetParam());
     ASSERT_GT(s.size(), 2u);
     float biggestStep = 0;
-    for (size_t i = 1; i < s.size(); ++i)
-        biggestStep = std::max(biggestStep, std::fabs(s[i] - s[i - 1]));
+    for (size_t i = 1; i < s.size(); ++i) biggestStep = std::max(biggestStep, std::fabs(s[i] - s[i - 1]));
     if (Synth::loops(GetParam())) {
         // Round the loop, the last sample runs on into the first like any two
         // neighbours inside it.
@@ -522,16 +508,14 @@ TEST_F(WavTest, AWrittenClipLoadsBackAsItWas) {
     EXPECT_EQ(m.clipChannels("chime"), 1);
     m.play({"chime"}, 1, false);
     Block b = render(m, int(want.size()));
-    for (size_t i = 0; i < want.size(); ++i)
-        ASSERT_NEAR(b.left(int(i)), want[i], 1.5f / 32767) << i;
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_NEAR(b.left(int(i)), want[i], 1.5f / 32767) << i;
     EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(WavTest, OtherRatesAreConvertedAndStereoStaysStereo) {
     ASSERT_TRUE(Synth::writeWav("horn", path("low.wav"), 24000));
     std::vector<float> st;
-    for (int i = 0; i < 4800; ++i)
-        st.insert(st.end(), {0.5f, -0.25f});
+    for (int i = 0; i < 4800; ++i) st.insert(st.end(), {0.5f, -0.25f});
     ASSERT_TRUE(Synth::writeWav(path("sides.WAV"), st, 2, kRate));
     EXPECT_EQ(m.loadClips(dir.string()), 2);
     EXPECT_NEAR(m.clipFrames("low"), 2 * int(made("horn").size() * 24000 / kRate), 64);
@@ -618,16 +602,12 @@ public:
     void setVoiceVolume(int v, float volume) override {
         if (Voice* p = at(v)) p->volume = volume;
     }
-    bool isPlaying(int v) const override {
-        return v >= 1 && v <= int(voices.size()) && voices[size_t(v - 1)].playing;
-    }
+    bool isPlaying(int v) const override { return v >= 1 && v <= int(voices.size()) && voices[size_t(v - 1)].playing; }
     void setMasterVolume(float) override {}
     void setVoicePitch(int v, float ratio) override {
         if (Voice* p = at(v)) p->pitch = ratio;
     }
-    int playing() const {
-        return int(std::count_if(voices.begin(), voices.end(), [](auto& v) { return v.playing; }));
-    }
+    int playing() const { return int(std::count_if(voices.begin(), voices.end(), [](auto& v) { return v.playing; })); }
 
 private:
     Voice* at(int v) { return v >= 1 && v <= int(voices.size()) ? &voices[size_t(v - 1)] : nullptr; }
@@ -675,8 +655,7 @@ protected:
         return *e.addComponent<EngineSound>();
     }
     void tick(int n) {
-        for (int i = 0; i < n; ++i)
-            world->frame(kStep);
+        for (int i = 0; i < n; ++i) world->frame(kStep);
     }
 
     // Devices outlive the world, which stops the engine's voice as it goes.

@@ -150,12 +150,7 @@ class ResultsFailure : public ResultsTest, public ::testing::WithParamInterface<
 
 TEST_P(ResultsFailure, CreditsTheConsolationWhenTheSecondCountStarts) {
     const std::string panel = std::string(GetParam()) == keys::OutcomeTimeUp ? "Time Up" : "Crash";
-    openWith({.kind = GetParam(),
-              .time = 200,
-              .earning = 0,
-              .secondsLeft = 0,
-              .level = 3,
-              .unlocked = 3,
+    openWith({.kind = GetParam(), .time = 200, .earning = 0, .secondsLeft = 0, .level = 3, .unlocked = 3,
               .wallet = 1000});
     countWritesTo(keys::TotalEarning);
     frame();
@@ -238,8 +233,7 @@ TEST_P(ResultsStars, TierFollowsTheSecondsLeft) {
     EXPECT_EQ(stars->ea, GetParam().stars);
     frame(240);
     int lit = 0;
-    for (auto& s : stars->starFX)
-        lit += s->activeInHierarchy() ? 1 : 0;
+    for (auto& s : stars->starFX) lit += s->activeInHierarchy() ? 1 : 0;
     EXPECT_EQ(lit, GetParam().stars);
 }
 
@@ -257,12 +251,10 @@ TEST_F(ResultsTest, DownArrowRevealsTheStarsAgain) {
     frame();
     Input::releaseKey("down");
     Input::beginFrame();
-    for (auto& s : stars.starFX)
-        EXPECT_FALSE(s->activeInHierarchy());
+    for (auto& s : stars.starFX) EXPECT_FALSE(s->activeInHierarchy());
     EXPECT_FALSE(stars.isEnd);
     frame(240);
-    for (auto& s : stars.starFX)
-        EXPECT_TRUE(s->activeInHierarchy());
+    for (auto& s : stars.starFX) EXPECT_TRUE(s->activeInHierarchy());
 }
 
 // ------------------------------------------------------------------ unlocking
@@ -399,10 +391,8 @@ TEST_P(ResultsDoubleOverlap, DoublingMidCountPaysBothExactlyOnce) {
     openWith({.time = 300, .earning = 500, .wallet = 1000});
     const int total = 600 + 450 + 500;
     countWritesTo(keys::TotalEarning);
-    if (when == "star cash")
-        frame(30);
-    else
-        framesUntil([&] { return shown(kCoins); });
+    if (when == "star cash") frame(30);
+    else framesUntil([&] { return shown(kCoins); });
     screen().DoubleFinalCounter();
     finishCounts();
     EXPECT_EQ(wallet(), 1000 + 3 * total);

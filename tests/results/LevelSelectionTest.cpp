@@ -41,8 +41,7 @@ protected:
     }
     int starsShown(int n) {
         int k = 0;
-        for (int s = 1; s <= 3; ++s)
-            k += shown(button(n) + "/Stars/Slot " + std::to_string(s) + "/Star") ? 1 : 0;
+        for (int s = 1; s <= 3; ++s) k += shown(button(n) + "/Stars/Slot " + std::to_string(s) + "/Star") ? 1 : 0;
         return k;
     }
     LevelScrollbar& bar() { return *at(kBar)->getComponent<LevelScrollbar>(); }
@@ -165,8 +164,7 @@ TEST_F(LevelSelectionTest, ScrollArrowsSlideTheRowAndStopAtItsEnds) {
     tap("Level Selection/Scroller/Scroll Right");
     EXPECT_GT(bar().value(), 0.0f);
     EXPECT_LT(row->anchoredPosition.x, from);
-    for (int i = 0; i < 30; ++i)
-        bar().ScrollRight();
+    for (int i = 0; i < 30; ++i) bar().ScrollRight();
     EXPECT_EQ(bar().value(), 1.0f);
     // Scrolled to its end, the last level sits inside the window.
     frame();
@@ -179,6 +177,7 @@ TEST_F(LevelSelectionTest, ScrollArrowsSlideTheRowAndStopAtItsEnds) {
         }
     EXPECT_TRUE(found);
 }
+
 
 TEST_F(LevelSelectionTest, DraggingTheBarOrTurningTheMouseWheelScrollsTheRow) {
     openWith(1);

@@ -23,9 +23,7 @@ float g_volume = 1;
 float g_bus[2] = {1, 1};
 std::deque<Audio::Played> g_journal;
 
-float clamp01(float v) {
-    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
-}
+float clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 
 float& busSlot(AudioBus b) {
     return g_bus[b == AudioBus::Music ? 1 : 0];
@@ -58,15 +56,9 @@ void setVolume(float v) {
     g_volume = clamp01(v);
     g_device->setMasterVolume(g_volume);
 }
-float volume() {
-    return g_volume;
-}
-const std::deque<Played>& journal() {
-    return g_journal;
-}
-void clearJournal() {
-    g_journal.clear();
-}
+float volume() { return g_volume; }
+const std::deque<Played>& journal() { return g_journal; }
+void clearJournal() { g_journal.clear(); }
 } // namespace Audio
 
 void AudioSource::play() {
@@ -91,9 +83,7 @@ void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
     if (voice && bus != AudioBus::Effects) g_device->setVoiceBus(voice, bus);
 }
 
-bool AudioSource::isPlaying() const {
-    return voice_ && g_device->isPlaying(voice_);
-}
+bool AudioSource::isPlaying() const { return voice_ && g_device->isPlaying(voice_); }
 
 void AudioSource::setVolume(float v) {
     volume = clamp01(v);
@@ -104,9 +94,7 @@ void AudioSource::onEnable() {
     if (playOnAwake) play();
 }
 
-void AudioSource::onDisable() {
-    stop();
-}
+void AudioSource::onDisable() { stop(); }
 
 void AudioSource::reflect(Reflection<AudioSource>& r) {
     r.field("clip", &AudioSource::clip);
@@ -119,8 +107,6 @@ void AudioSource::reflect(Reflection<AudioSource>& r) {
     r.method("Stop", &AudioSource::stop);
 }
 
-void registerAudioTypes() {
-    Registry::get().add<AudioSource>("AudioSource");
-}
+void registerAudioTypes() { Registry::get().add<AudioSource>("AudioSource"); }
 
 } // namespace bl

@@ -21,12 +21,9 @@ struct AudioClip {
 
 template <> struct FieldCodec<AudioClip> {
     static void read(const nlohmann::json& j, AudioClip& v, LoadContext&) {
-        if (j.is_null())
-            v.name.clear();
-        else if (j.is_string())
-            v.name = j.get<std::string>();
-        else
-            detail::bad(j, "a sound name or null");
+        if (j.is_null()) v.name.clear();
+        else if (j.is_string()) v.name = j.get<std::string>();
+        else detail::bad(j, "a sound name or null");
     }
 };
 

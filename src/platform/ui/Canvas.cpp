@@ -57,9 +57,7 @@ struct Affine {
 };
 
 // m after a scale of s about the point c (local units).
-Affine scaleAbout(const Affine& m, Vec2 c, Vec2 s) {
-    return {m.scale * s, m.apply(c - c * s)};
-}
+Affine scaleAbout(const Affine& m, Vec2 c, Vec2 s) { return {m.scale * s, m.apply(c - c * s)}; }
 
 void applyGroups(const SceneObject& obj, UiNode& n) {
     for (auto* g : obj.getComponents<CanvasGroup>()) {

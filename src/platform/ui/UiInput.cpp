@@ -41,12 +41,8 @@ void UiInput::setScreenSize(int width, int height) {
     gWidth = std::max(width, 1);
     gHeight = std::max(height, 1);
 }
-int UiInput::screenWidth() {
-    return gWidth;
-}
-int UiInput::screenHeight() {
-    return gHeight;
-}
+int UiInput::screenWidth() { return gWidth; }
+int UiInput::screenHeight() { return gHeight; }
 
 UiInput::Hit UiInput::hitTest(World& world, int x, int y) {
     Hit hit;
@@ -84,9 +80,7 @@ UiInput::Hit UiInput::hitTest(int x, int y) {
     return hitTest(World::current(), x, y);
 }
 
-bool UiInput::isOverUi(int x, int y) {
-    return hitTest(x, y).graphic != nullptr;
-}
+bool UiInput::isOverUi(int x, int y) { return hitTest(x, y).graphic != nullptr; }
 
 void UiInput::pointerDown(int x, int y, int id) {
     auto& all = presses();
@@ -102,8 +96,7 @@ void UiInput::pointerDown(int x, int y, int id) {
         p.button = h.button;
         p.over = true;
     }
-    for (auto* l : h.listeners)
-        p.listeners.push_back(l);
+    for (auto* l : h.listeners) p.listeners.push_back(l);
     if (!p.button && p.listeners.empty()) return;
     all[id] = p;
     for (auto& l : p.listeners)
@@ -143,8 +136,7 @@ void UiInput::pointerUp(int x, int y, int id) {
 void UiInput::cancelAll() {
     auto all = std::move(presses());
     presses().clear();
-    for (auto& [id, p] : all)
-        release(p);
+    for (auto& [id, p] : all) release(p);
 }
 
 bool UiInput::isPressed(const Button& b) {
@@ -153,8 +145,6 @@ bool UiInput::isPressed(const Button& b) {
     return false;
 }
 
-int UiInput::activePointers() {
-    return int(presses().size());
-}
+int UiInput::activePointers() { return int(presses().size()); }
 
 } // namespace bl
