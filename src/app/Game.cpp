@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <thread>
 #include <utility>
 #include <string_view>
@@ -263,10 +264,12 @@ int run(const Options& o) {
         return 1;
     }
     log::openFile(dataDir + "/log.txt");
-    BL_INFO("bayline starting: data directory ", dataDir, ", seed ", o.seed,
+    // A run repeats with the seed from the log: bayline --seed N.
+    uint64_t seed = o.seed ? *o.seed : std::random_device{}() ^ (uint64_t(std::random_device{}()) << 32);
+    BL_INFO("bayline starting: data directory ", dataDir, ", seed ", seed,
             o.headless ? ", headless" : ", windowed");
 
-    Random::seed(o.seed);
+    Random::seed(seed);
     Application::setPlatform(o.platform);
     Application::clearQuit();
     Application::setInternetReachable(o.offline ? false : Reachability::machineHasNetwork());

@@ -21,7 +21,8 @@ Drives the bus game in a window, or without one with --headless.
                          (exit status 3 if the run ends first)
   --start-scene NAME     begin in scene NAME instead of the splash, with the
                          objects that survive scene loads created first
-  --seed N               seed of every random draw (default 1)
+  --seed N               seed of every random draw (default: a new one every
+                         launch, written to the log)
   --platform P           what the device reports: desktop, android or iphone
                          (default desktop; phones show ads)
   --offline              the device reports no internet reachability
@@ -121,7 +122,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.startScene)) return r;
         } else if (a == "--seed") {
             if (!value(v)) return r;
-            if (!parseU64(v, o.seed)) return r.error = "--seed takes a whole number, not '" + v + "'", r;
+            uint64_t seed = 0;
+            if (!parseU64(v, seed)) return r.error = "--seed takes a whole number, not '" + v + "'", r;
+            o.seed = seed;
         } else if (a == "--platform") {
             if (!value(v)) return r;
             if (!Application::parsePlatform(v, o.platform))
