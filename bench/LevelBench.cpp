@@ -11,7 +11,7 @@
 
 #include "Percentiles.h"
 
-#include "app/Game.h"
+#include "app/Runner.h"
 #include "platform/core/Random.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"

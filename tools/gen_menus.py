@@ -13,6 +13,7 @@ tools/gen_gameplay.py, which writes them) and run this script.
     tools/gen_menus.py --check    exit 1 if a committed file differs
 """
 import json
+import math
 import os
 import sys
 
@@ -110,11 +111,42 @@ def stat_row(i, title, unit):
     ])
 
 
+def turntable():
+    """The showroom's plinth: a raised disc with a bright rim, a ring of floor lamps
+    around it and a backdrop of light panels."""
+    parts = [shape("cylinder", [17, 0.3, 17], (0.42, 0.44, 0.48, 1), (0, 0.15, 0)),
+             shape("cylinder", [17.3, 0.06, 17.3], (0.95, 0.85, 0.55, 1), (0, 0.27, 0), unlit=True),
+             shape("cylinder", [16.4, 0.08, 16.4], (0.5, 0.52, 0.57, 1), (0, 0.3, 0))]
+    for k in range(16):
+        a = math.radians(k * 22.5)
+        parts.append(shape("box", [0.5, 0.1, 0.5], (1, 0.95, 0.8, 1), (round(10 * math.cos(a), 3), 0.05,
+                                                                     round(10 * math.sin(a), 3)), unlit=True))
+    # Behind the bus as the showcase camera sees it, facing the plinth.
+    for k in range(7):
+        a = math.radians(233 + (k - 3) * 17)
+        yaw = math.degrees(math.atan2(-math.cos(a), -math.sin(a)))
+        parts.append(shape("box", [3.6, 10, 0.3], (0.82, 0.86, 0.95, 1) if k % 2 == 0 else (0.2, 0.22, 0.27, 1),
+                           (round(18 * math.cos(a), 3), 5, round(18 * math.sin(a), 3)),
+                           unlit=k % 2 == 0, rotation=(0, round(yaw, 3), 0)))
+    return {"name": "Turntable", "components": parts}
+
+
+def shape(kind, size, color, offset, unlit=False, rotation=None):
+    m = {"type": "MeshRenderer", "mesh": kind, "size": list(size), "offset": list(offset), "color": list(color)}
+    if rotation:
+        m["rotation"] = list(rotation)
+    if unlit:
+        m["unlit"] = True
+        m["castShadows"] = False
+    return m
+
+
 def garage(buses):
     models = []
     for n in range(1, BUS_COUNT + 1):
         models.append({"prefab": "BusModel%d" % n, "name": "BusModel%d" % n, "active": n == 1,
-                       "position": [0, 0, 0], "rotation": [0, 30, 0]})
+                       "position": [0, 0.3, 0], "rotation": [0, 30, 0],
+                       "components": [{"type": "Turntable", "speed": 14}]})
     ui = [
         label("Title", "GARAGE", (0, -44), (500, 60), 44, ACCENT, anchor=(0.5, 1)),
         rect("Stats", (215, 0), (400, 330), anchor=(0, 0.5), comps=[image(DARK)],
@@ -173,10 +205,12 @@ def garage(buses):
                     {"name": "Showcase", "position": [9.5, 4.2, 12.5], "rotation": [11, 217, 0]}]},
                 {"name": "Sun", "rotation": [45, -30, 0],
                  "components": [{"type": "Light", "color": [1, 0.97, 0.9, 1], "intensity": 1.05, "ambient": 0.42,
-                                 "skyColor": [0.16, 0.18, 0.23, 1]}]},
+                                 "skyColor": [0.16, 0.18, 0.23, 1], "zenithColor": [0.07, 0.08, 0.11, 1],
+                                 "groundColor": [0.36, 0.36, 0.38, 1], "clouds": 0}]},
                 {"name": "Floor", "components": [
                     {"type": "MeshRenderer", "mesh": "cylinder", "size": [26, 0.2, 26], "offset": [0, -0.1, 0],
                      "color": [0.3, 0.32, 0.36, 1]}]},
+                turntable(),
                 # The turntable swings the bus round to face the player as the garage opens.
                 {"name": "Showroom", "rotation": [0, -80, 0], "children": models,
                  "components": [{"type": "HorizontalRotation", "value": 0}]},

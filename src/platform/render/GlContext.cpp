@@ -24,8 +24,8 @@ std::unique_ptr<GlContext> GlContext::create(int width, int height, std::string&
         return nullptr;
     }
     requestGlAttributes();
-    SDL_Window* win = SDL_CreateWindow("bayline", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* win = SDL_CreateWindow("bayline", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                                       height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!win) {
         error = std::string("no window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

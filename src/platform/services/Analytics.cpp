@@ -1,5 +1,6 @@
 #include "platform/services/Analytics.h"
 
+#include "platform/core/ReadFile.h"
 #include "platform/log/Log.h"
 #include "platform/services/HttpCommon.h"
 
@@ -377,10 +378,10 @@ AnalyticsUploader::AnalyticsUploader(std::string outboxPath, UploadSettings sett
     settings_.shutdownGraceSeconds = std::clamp(settings_.shutdownGraceSeconds, 0.0, 10.0);
     post_ = post ? std::move(post) : curlPost(settings_.timeoutSeconds, &cancel_);
 
-    std::ifstream in(side_, std::ios::binary);
-    if (in) {
-        std::string text{std::istreambuf_iterator<char>(in), {}};
-        auto j = nlohmann::json::parse(text, nullptr, false);
+    ReadError error;
+    std::optional<std::string> text = readRegularFile(side_, kMaxSettingsFileBytes, error);
+    if (text || !error.missing) {
+        auto j = nlohmann::json::parse(text.value_or(""), nullptr, false);
         auto seq = j.is_object() ? j.find("seq") : j.end();
         auto off = j.is_object() ? j.find("offset") : j.end();
         if (j.is_object() && seq != j.end() && seq->is_number_integer() && seq->get<int64_t>() >= 0 &&
