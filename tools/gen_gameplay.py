@@ -563,11 +563,32 @@ def centred(t):
     return t
 
 
+# The HUD's skin: rounded buttons and panels over soft shadows; captions that have
+# an icon of their own show the icon.
+BUTTON_SKIN = {"cornerRadius": 16, "shadow": 10}
+PANEL_SKIN = {"cornerRadius": 22, "shadow": 16}
+ICONS = {"II": "pause", "<<": "rewind", "VIEW": "view", "HORN": "horn", "<": "left", ">": "right"}
+
+
+def skin_image(color, skin=None):
+    d = {"type": "Image", "color": list(color)}
+    d.update(skin or BUTTON_SKIN)
+    return d
+
+
+def caption(label, size, font, label_size=None):
+    """The caption of a button: its icon, or its words."""
+    if label in ICONS:
+        side = round(min(size) * 0.56)
+        return ui_rect("Icon", size=(side, side), extra=[{"type": "Image", "color": [1, 1, 1, 1], "shape": ICONS[label]}])
+    return ui_rect("Label", size=label_size or size, extra=[centred(text(label, font))])
+
+
 def hood_button(name, pos, size, label, method, anchor=(0.5, 0.5), color=(0.15, 0.45, 0.8, 1)):
     return ui_rect(name, pos, size, anchor, extra=[
-        {"type": "Image", "color": list(color)},
+        skin_image(color),
         {"type": "Button", "onClick": [{"target": "Level", "component": "HoodScript", "method": method}]},
-    ], children=[ui_rect("Label", size=size, extra=[text(label, 32)])])
+    ], children=[caption(label, size, 32) if label in ICONS else ui_rect("Label", size=size, extra=[text(label, 32)])])
 
 
 def pause_menu():
@@ -583,7 +604,7 @@ def pause_menu():
 
 def exit_dialog():
     return ui_rect("Exit Dialog", size=(700, 320), active=False, extra=[
-        {"type": "Image", "color": [0.1, 0.1, 0.15, 0.95]}], children=[
+        skin_image((0.1, 0.1, 0.15, 0.95), PANEL_SKIN)], children=[
         ui_rect("Question", (0, 70, 0), (660, 90), extra=[text("Leave this level?", 44)]),
         hood_button("Yes", (-150, -70, 0), (240, 90), "Yes", "Yes", color=(0.7, 0.15, 0.15, 1)),
         hood_button("No", (150, -70, 0), (240, 90), "No", "No"),
@@ -622,16 +643,16 @@ def row_rect(stem):
 def drive_button(stem, label, button, color, extra=()):
     name, pos, size, anchor = row_rect(stem)
     return ui_rect(name, pos, size, anchor, extra=[
-        {"type": "Image", "color": list(color)}, {"type": "DriveButton", "button": button}] + list(extra),
-        children=[ui_rect("Label", size=(size[0], 60), extra=[centred(text(label, 30))])])
+        skin_image(color), {"type": "DriveButton", "button": button}] + list(extra),
+        children=[caption(label, size, 30, (size[0], 60))])
 
 
 def tap_button(stem, label, target, component, method, color=(0.15, 0.45, 0.8, 1), extra=()):
     name, pos, size, anchor = row_rect(stem)
     return ui_rect(name, pos, size, anchor, extra=[
-        {"type": "Image", "color": list(color)},
+        skin_image(color),
         {"type": "Button", "onClick": [{"target": target, "component": component, "method": method}]}] + list(extra),
-        children=[ui_rect("Label", size=size, extra=[centred(text(label, 26))])])
+        children=[caption(label, size, 26)])
 
 
 def tutorial_overlay():
@@ -646,13 +667,13 @@ def tutorial_overlay():
         hx = pos[0] + (90 if anchor[0] == 0 else -90 if anchor[0] == 1 else 0)
         width = max(240, 14 * len(words) + 40)
         children.append(ui_rect(hname, (hx, hy, 0), (width, 70), anchor, active=False, extra=[
-            {"type": "Image", "color": [1, 0.85, 0.1, 0.95]},
+            skin_image((1, 0.85, 0.1, 0.95)),
             {"type": "Button", "onClick": [{"target": "HUD/Tutorial", "component": "Tutorial", "method": hide}]}],
             children=[ui_rect("Label", size=(width, 60), extra=[text(words + "  >", 26, (0, 0, 0, 1))])]))
         fields[stem] = "HUD/" + path
         fields[hint] = "HUD/Tutorial/" + hname
     children.append(ui_rect("Skip", (-90, -50, 0), (150, 70), (1, 1), extra=[
-        {"type": "Image", "color": [0.4, 0.4, 0.45, 0.95]},
+        skin_image((0.4, 0.4, 0.45, 0.95)),
         {"type": "Button", "onClick": [{"target": "HUD/Tutorial", "component": "Tutorial", "method": "OnSkip"}]}],
         children=[ui_rect("Label", size=(150, 60), extra=[text("Skip", 32)])]))
     children.append({"name": "Click", "components": [{"type": "AudioSource", "clip": "click"}]})
@@ -730,9 +751,9 @@ def hud():
             ui_rect("Earning", (-160, -40, 0), (240, 60), (1, 1), extra=[text("0", 36)]),
             ui_rect("Passenger Timer", (0, -110, 0), (360, 50), (0.5, 1), active=False, extra=[
                 text("00:00 sec", 30), {"type": "bubbleEffect", "enabled": False}]),
-            ui_rect("Passenger Missed", off, (700, 160), extra=[{"type": "Image", "color": [0.1, 0.1, 0.1, 0.85]}],
+            ui_rect("Passenger Missed", off, (700, 160), extra=[skin_image((0.1, 0.1, 0.1, 0.85), PANEL_SKIN)],
                     children=[ui_rect("Label", extra=[text("Passenger missed!", 40)])]),
-            ui_rect("Passenger Lost", off, (700, 160), extra=[{"type": "Image", "color": [0.5, 0.05, 0.05, 0.9]}],
+            ui_rect("Passenger Lost", off, (700, 160), extra=[skin_image((0.5, 0.05, 0.05, 0.9), PANEL_SKIN)],
                     children=[ui_rect("Label", extra=[text("Passenger lost!", 40)])]),
             ui_rect("Parking Fill", (0, 120, 0), (420, 40), (0.5, 0), active=False, extra=[
                 {"type": "Image", "color": [0.2, 0.9, 0.3, 1], "fillAmount": 0, "fillMethod": 0}]),
@@ -754,35 +775,35 @@ def hud():
                 tap_button("horn", "HORN", "Level", "HoodScript", "HornFun", color=(0.85, 0.6, 0.1, 1)),
                 # Goes with the controls, so the cut-scenes hide it with them.
                 ui_rect("Pick and Drop", *row_rect("pick")[1:], extra=[
-                    {"type": "Image", "color": [0, 0, 0, 0.45]},
+                    skin_image((0, 0, 0, 0.45), {"cornerRadius": 14}),
                     {"type": "BayFinder", "label": "HUD/Controls/Pick and Drop/Label"}],
                     children=[ui_rect("Label", size=row_rect("pick")[2], extra=[text("", 28, (1, 0.9, 0.3, 1))])]),
             ])),
             ui_rect("Dollar", (0, -1000, 0), (120, 120), extra=[text("$", 96, (1, 0.85, 0.1, 1))]),
-            ui_rect("Good Job", off, (600, 160), extra=[{"type": "Image", "color": [0.1, 0.5, 0.1, 0.9]}],
+            ui_rect("Good Job", off, (600, 160), extra=[skin_image((0.1, 0.5, 0.1, 0.9), PANEL_SKIN)],
                     children=[ui_rect("Label", extra=[text("Good job!", 48)])]),
-            ui_rect("Level Complete", off, (760, 200), extra=[{"type": "Image", "color": [0.1, 0.3, 0.7, 0.95]}],
+            ui_rect("Level Complete", off, (760, 200), extra=[skin_image((0.1, 0.3, 0.7, 0.95), PANEL_SKIN)],
                     children=[ui_rect("Label", extra=[text("Level complete!", 56)])]),
-            ui_rect("Level Failed", off, (760, 200), extra=[{"type": "Image", "color": [0.6, 0.08, 0.08, 0.95]}],
+            ui_rect("Level Failed", off, (760, 200), extra=[skin_image((0.6, 0.08, 0.08, 0.95), PANEL_SKIN)],
                     children=[ui_rect("Label", size=(740, 120), extra=[text("Level failed!", 56)])]),
             # The town, north up; the map lays out its streets and moves its markers itself.
             ui_rect("Map", (-120, 120, 0), (200, 200), (1, 0), extra=[
-                {"type": "Image", "color": [0.05, 0.08, 0.1, 0.6]},
+                skin_image((0.05, 0.08, 0.1, 0.6), {"cornerRadius": 12, "shadow": 8}),
                 {"type": "MiniMap", "roads": "Level", "roadWidth": ROAD_WIDTH, "roadColor": [0.78, 0.78, 0.82, 1],
                  "busColor": [0.2, 0.6, 1, 1], "pickUpColor": [1, 0.85, 0.1, 1], "dropOffColor": [0.2, 0.95, 0.35, 1]}]),
             tutorial_overlay(),
             hood_button("Pause", (70, -50, 0), (90, 70), "II", "pauseFunction", anchor=(0, 1)),
-            ui_rect("Save Me", (110, 210, 0), (150, 150), (0, 0), extra=[{"type": "Image", "color": [0, 0, 0, 0.4]}],
+            ui_rect("Save Me", (110, 210, 0), (150, 150), (0, 0), extra=[skin_image((0, 0, 0, 0.4), {"cornerRadius": 75})],
                     children=[ui_rect("Fill", size=(150, 150), extra=[
                         {"type": "Image", "color": [0.95, 0.75, 0.15, 0.9], "fillAmount": 1, "fillMethod": 2}])]),
             ui_rect("Rewind", (110, 210, 0), (110, 110), (0, 0), extra=[
-                {"type": "Image", "color": [0.15, 0.45, 0.8, 1]},
+                skin_image((0.15, 0.45, 0.8, 1), {"cornerRadius": 55, "shadow": 10}),
                 {"type": "Button", "onClick": [{"target": "Level", "component": "TimeBody", "method": "StartRewindGP"}]}],
-                children=[ui_rect("Label", size=(110, 110), extra=[text("<<", 44)])]),
+                children=[caption("<<", (110, 110), 44)]),
             pause_menu(),
             exit_dialog(),
             ui_rect("No Video", (0, 0, 0), (700, 200), active=False, extra=[
-                {"type": "Image", "color": [0.1, 0.1, 0.1, 0.9]},
+                skin_image((0.1, 0.1, 0.1, 0.9), PANEL_SKIN),
                 {"type": "Button", "onClick": [{"target": "Level", "component": "HoodScript", "method": "WaitNONet"}]}],
                 children=[ui_rect("Label", size=(680, 120), extra=[text("No video available", 40)])]),
             ui_rect("Loading", size=(1920, 1080), active=False, extra=[{"type": "Image", "color": [0, 0, 0, 1]}],

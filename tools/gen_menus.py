@@ -149,9 +149,9 @@ def garage(buses):
                        "components": [{"type": "Turntable", "speed": 14}]})
     ui = [
         label("Title", "GARAGE", (0, -44), (500, 60), 44, ACCENT, anchor=(0.5, 1)),
-        rect("Stats", (215, 0), (400, 330), anchor=(0, 0.5), comps=[image(DARK)],
+        rect("Stats", (215, 0), (400, 330), anchor=(0, 0.5), comps=[skin_panel()],
              children=[stat_row(i, r[0], r[6]) for i, r in enumerate(STAT_ROWS)]),
-        rect("Price", (0, 70), (320, 90), anchor=(0.5, 0), comps=[image(DARK)], children=[
+        rect("Price", (0, 70), (320, 90), anchor=(0.5, 0), comps=[skin_panel()], children=[
             label("Title", "PRICE", (0, 22), (300, 30), 20, GREY),
             label("Amount", str(buses[0]["price"]), (0, -14), (300, 44), 36, ACCENT),
         ]),
@@ -169,7 +169,7 @@ def garage(buses):
         button("Watch To Unlock", "WATCH TO UNLOCK", [call("#garage", "CarChange", "OnWatchToUnlockBus")],
                (-160, 170), (260, 70), anchor=(1, 0), color=BLUE, active=False, id_="watchBtn", font=22),
         fill_parent("Insufficient Cash", active=False, id_="insufficient", comps=[image((0, 0, 0, 0.7))], children=[
-            rect("Box", (0, 0), (560, 260), comps=[image(DARK)], children=[
+            rect("Box", (0, 0), (560, 260), comps=[skin_panel()], children=[
                 label("Label", "Not enough cash!", (0, 60), (520, 60), 40, ACCENT),
                 label("Hint", "Play levels to earn more.", (0, 10), (520, 40), 24, GREY),
                 button("OK", "OK", [call("#garage", "CarChange", "OnInsufCash")], (0, -70), (200, 70)),
@@ -228,8 +228,8 @@ VISIBLE = 1280
 def level_button(n):
     slots = []
     for s in range(3):
-        slots.append(rect("Slot %d" % (s + 1), ((s - 1) * 46, 0), (40, 40), comps=[image((0.22, 0.24, 0.28, 1))],
-                          children=[fill_parent("Star", active=False, comps=[image(ACCENT)])]))
+        slots.append(rect("Slot %d" % (s + 1), ((s - 1) * 46, 0), (40, 40), comps=[image((0.22, 0.24, 0.28, 1), shape="star")],
+                          children=[fill_parent("Star", active=False, comps=[image(ACCENT, shape="star")])]))
     return rect("Level %d" % n, (ROW_START + (n - 1) * BUTTON_STEP, 0), (180, 230), anchor=(0, 0.5), comps=[
         image((0.2, 0.36, 0.62, 1)),
         {"type": "Button", "enabled": False, "onClick": [call("#levels", "LevelSelection", "LoadLevel", n)]},
@@ -290,9 +290,9 @@ def figure_row(name, caption, pos, text_id, clip=None, active=True, extra=None):
 
 
 def game_over():
-    stars = [rect("Star %d" % (i + 1), ((i - 1) * 90, 0), (74, 74), active=False, comps=[image(ACCENT)])
+    stars = [rect("Star %d" % (i + 1), ((i - 1) * 90, 0), (74, 74), active=False, comps=[image(ACCENT, shape="star")])
              for i in range(3)]
-    slots = [rect("Slot %d" % (i + 1), ((i - 1) * 90, 0), (80, 80), comps=[image((0.22, 0.24, 0.28, 1))])
+    slots = [rect("Slot %d" % (i + 1), ((i - 1) * 90, 0), (80, 80), comps=[image((0.22, 0.24, 0.28, 1), shape="star")])
              for i in range(3)]
     complete_things = rect("Level Complete Things", (0, 0), (1280, 720), active=False, id_="completeThings",
                            children=[
