@@ -6,6 +6,7 @@
 
 #include "app/Options.h"
 #include "app/Script.h"
+#include "platform/core/ParseNumber.h"
 #include "platform/input/Input.h"
 #include "platform/reflect/Registry.h"
 
@@ -95,6 +96,13 @@ bool setFrames(Options& o, const std::string& v, std::string& error) {
     uint64_t n;
     if (!parseWhole(v, n)) return error = "--frames takes a whole number, not '" + v + "'", false;
     o.frames = n;
+    return true;
+}
+
+bool setLevel(Options& o, const std::string& v, std::string& error) {
+    uint64_t n = 0;
+    if (!parseWhole(v, n) || n < 1 || n > 15) return error = "--level takes 1 to 15, not '" + v + "'", false;
+    o.level = int(n);
     return true;
 }
 
@@ -350,6 +358,8 @@ const Command kTable[] = {
                                          "(exit status 3 if the run ends first)", setUntilScene, true},
     {W::Option, "--start-scene", "NAME", "begin in scene NAME instead of the splash, with the\n"
                                          "objects that survive scene loads created first", setStartScene, true},
+    {W::Option, "--level", "N", "play level N (1 to 15) at once: begins in \"Game Play\"\n"
+                                "(or --start-scene) with the stored Level set to N", setLevel, true},
     {W::Option, "--seed", "N", "seed of every random draw (default 1)", setSeed, true},
     {W::Option, "--platform", "P", "what the device reports: desktop, android or iphone\n"
                                    "(default desktop; phones show ads)", setPlatform, true},
@@ -468,8 +478,7 @@ bool parseDecimal(std::string_view s, double& out) {
     }
     if (i != n) return false;
     if (s.front() == '+') s.remove_prefix(1);
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+    return parseDouble(s.data(), s.data() + s.size(), out) == s.data() + s.size() && std::isfinite(out);
 }
 
 bool parseWhole(std::string_view s, uint64_t& out) {

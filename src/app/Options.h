@@ -20,6 +20,7 @@ struct Options {
     std::optional<uint64_t> frames;
     std::string untilScene;
     std::string startScene;
+    std::optional<int> level; // --level N: straight into level N (1..15)
     uint64_t seed = 1;
     Platform platform = Platform::Desktop;
     bool offline = false;

@@ -34,6 +34,11 @@
 #include "platform/services/WebGet.h"
 #include "platform/ui/UiInput.h"
 #include "platform/vehicle/VehicleInput.h"
+#include "state/Keys.h"
+#include "state/Scenes.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/Browser.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -199,12 +204,18 @@ int Runner::loadFirstScene() {
         }
     }
     std::string first = scenes.buildOrder().front();
-    if (!o_.startScene.empty()) {
-        if (!known(o_.startScene)) {
-            BL_ERROR("--start-scene: no scene '", o_.startScene, "' in the build order");
+    std::string start = o_.startScene;
+    if (o_.level) {
+        // Straight into the level, as if the player had picked it.
+        prefs::setInt(keys::Level, *o_.level);
+        if (start.empty()) start = scenes::GamePlay;
+    }
+    if (!start.empty()) {
+        if (!known(start)) {
+            BL_ERROR("--start-scene: no scene '", start, "' in the build order");
             return kExitBadInput;
         }
-        first = o_.startScene;
+        first = start;
         // The objects that survive scene loads exist first, as if the player had
         // come the normal way.
         for (const std::string& p : scenes.persistentPrefabs())
@@ -366,6 +377,12 @@ int Runner::finish() {
 }
 
 int run(const Options& options) {
+#ifdef __EMSCRIPTEN__
+    // In a page the browser calls the frames, and the run lasts as long as the page.
+    auto* page = new Runner(options);
+    if (int st = page->setUp(); st != kExitOk) return st;
+    web::runFrames(page->world(), [page] { return page->step() || (page->finish(), false); });
+#endif
     Runner runner(options);
     if (int st = runner.setUp(); st != kExitOk) return st;
     if (runner.windowed()) {

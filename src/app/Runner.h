@@ -47,6 +47,8 @@ public:
     int finish();
 
     bool windowed() const { return window_ != nullptr; }
+    // The game's world, once set up.
+    World& world() { return *world_; }
 
 private:
     int openDataDir();
