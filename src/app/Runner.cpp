@@ -32,6 +32,7 @@
 #include "platform/services/Reachability.h"
 #include "platform/services/RemoteSettings.h"
 #include "platform/services/WebGet.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/UiInput.h"
 #include "platform/vehicle/VehicleInput.h"
 #include "state/Keys.h"
@@ -174,18 +175,27 @@ int Runner::readSettingsAndScript() {
 }
 
 // Sound: the windowed game mixes its own; headless runs keep the null device.
-// Opened before the world, so it outlives it and the first scene's sounds reach it.
+// Made before the world, so it outlives it and the first scene's sounds reach it.
+// The device and the sounds come after the first frame, off the game thread (see
+// settleSound); the music started before then begins once it is made.
 void Runner::openSound() {
     if (o_.headless) return;
-    std::string audioError;
-    mixer_ = Mixer::open(audioError);
-    if (!mixer_) {
-        BL_WARN(audioError, " (playing without sound)");
-        return;
-    }
-    mixer_->addSynthClips();
-    mixer_->loadClips(assets_ + "/audio");
+    mixer_ = Mixer::openLater(assets_ + "/audio");
     installAudioDevice(mixer_.get());
+}
+
+// Once the first frame is on the screen: the mixer's worker opens the device and
+// makes the sounds; each frame looks whether it is done.
+void Runner::settleSound() {
+    if (!mixer_ || soundSettled_) return;
+    mixer_->startLoading();
+    const Mixer::LoadState st = mixer_->update();
+    soundSettled_ = st == Mixer::LoadState::Ready || st == Mixer::LoadState::Failed;
+    if (st == Mixer::LoadState::Failed) {
+        // The mixer is kept to the end: letting go of SDL's audio now would stall a frame.
+        BL_WARN(mixer_->loadError(), " (playing without sound)");
+        installAudioDevice(nullptr);
+    }
 }
 
 int Runner::loadFirstScene() {
@@ -226,6 +236,7 @@ int Runner::loadFirstScene() {
 
 int Runner::openWindow() {
     if (o_.headless) return kExitOk;
+    Font::setSharedCacheFile(dataDir_ + "/font-atlas.bin"); // baked once, read after
     std::string err;
     window_ = Window::open("Bayline", o_.windowWidth, o_.windowHeight, err);
     if (!window_) {
@@ -260,7 +271,8 @@ int Runner::openWindow() {
 //   8. the script's screenshots and rects of the frame just drawn;
 //   9. presenting it;
 //  10. the stop conditions that look at the frame (--until-first-frame,
-//      --until-scene, a quit asked for by the game or the script).
+//      --until-scene, a quit asked for by the game or the script);
+//  11. the sound device and sounds, made on a worker from the first frame on.
 bool Runner::step() {
     if (o_.frames && frame_ >= *o_.frames) return false;
     if (o_.seconds && world_->clock().unscaledTime + kTimeSlack >= *o_.seconds) return false;
@@ -273,7 +285,9 @@ bool Runner::step() {
     world_->frame(dt);
     draw();
     ++frame_;
-    return !stopAfterFrame();
+    if (stopAfterFrame()) return false;
+    settleSound();
+    return true;
 }
 
 float Runner::frameTime() {
