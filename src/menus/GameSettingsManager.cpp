@@ -9,6 +9,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Quality.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Show.h"
 #include "platform/vehicle/VehicleInput.h"
 #include "state/Keys.h"
 
@@ -34,10 +35,6 @@ void arrowStates(const Ref<Button>& left, const Ref<Button>& right, int n) {
     if (!isChoice(n)) return;
     setButton(left, n != 0);
     setButton(right, n != 2);
-}
-
-void show(const Ref<SceneObject>& o, bool on) {
-    if (SceneObject* obj = o.get()) obj->setActive(on);
 }
 
 void setText(const Ref<Text>& t, const char* s) {
