@@ -23,8 +23,6 @@
 #include "platform/audio/Mixer.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
-#include "platform/ui/UiInput.h"
-#include "platform/vehicle/VehicleInput.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"
@@ -40,6 +38,9 @@
 #include "platform/services/RemoteSettings.h"
 #include "platform/services/WebGet.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiInput.h"
+#include "platform/vehicle/VehicleInput.h"
+#include "state/Progress.h"
 
 namespace fs = std::filesystem;
 
@@ -275,6 +276,7 @@ int run(const Options& o) {
 
     services.prefs = PrefsStore::open(dataDir + "/prefs.sqlite");
     prefs::install(services.prefs.get());
+    progress::atStartUp();
     services.analytics = std::make_unique<JsonlAnalytics>(dataDir + "/analytics.jsonl");
     analytics::install(services.analytics.get());
 

@@ -9,7 +9,6 @@
 #include "level/bubbleEffect.h"
 #include "monetization/GameAnalytics.h"
 #include "monetization/RemoteValues.h"
-#include "monetization/RemoteValues.h"
 #include "platform/core/Random.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneManager.h"
@@ -20,6 +19,7 @@
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
 #include "state/Keys.h"
+#include "state/Progress.h"
 #include "state/Scenes.h"
 
 namespace bl {
@@ -103,10 +103,7 @@ void HoodScript::update() { gameCalculation(); }
 // The results read these four keys together; they are always written in this order,
 // just before the results scene is asked for.
 void HoodScript::writeOutcome(int earning, int timeBonus, const char* outcome) {
-    prefs::setInt(keys::Earning, earning);
-    prefs::setInt(keys::Time, timeBonus);
-    prefs::setInt(keys::TimeForStar, truncateSeconds(mytime));
-    prefs::setString(keys::GameOver, outcome);
+    progress::recordOutcome(earning, timeBonus, truncateSeconds(mytime), outcome);
 }
 
 void HoodScript::enablePulse(Text& text) {
