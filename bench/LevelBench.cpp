@@ -11,7 +11,7 @@
 
 #include "Percentiles.h"
 
-#include "app/Game.h"
+#include "app/Runner.h"
 #include "platform/core/Random.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
@@ -58,7 +58,8 @@ void BM_AutopilotLevel(benchmark::State& state) {
     prefs::install(nullptr);
     log::setStderr(true);
 }
-BENCHMARK(BM_AutopilotLevel)->Arg(3)->Arg(13)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The rate is per wall second (real time), not per second of this thread's CPU.
+BENCHMARK(BM_AutopilotLevel)->Arg(3)->Arg(13)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Each scene of the build order, loaded into a world that already holds the
 // objects that survive scene loads, as after the splash.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Percentiles.h"
-#include "app/Game.h"
+#include "app/Runner.h"
 #include "platform/core/Random.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "app/Game.h"
+#include "app/Runner.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/scene/SceneManager.h"
@@ -18,10 +18,12 @@
 
 namespace bl::fuzz {
 
-// The text as the scene manager reads a file: JSON or nothing.
+// The text as the scene manager reads a file: JSON within its limits, or nothing.
 inline std::optional<nlohmann::json> parseJson(const uint8_t* data, size_t size) {
-    auto j = nlohmann::json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded()) return std::nullopt;
+    if (size > SceneManager::kMaxFileBytes) return std::nullopt;
+    std::string error;
+    auto j = SceneManager::parseJsonText(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz", error);
+    if (!j) FUZZ_CHECK(error.rfind("fuzz: ", 0) == 0, error);
     return j;
 }
 

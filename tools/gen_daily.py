@@ -48,7 +48,7 @@ def tile(day):
 
 def popup(name, id_, children):
     return fill_parent(name, active=False, id_=id_, comps=[image((0, 0, 0, 0.72))], children=[
-        rect("Box", (0, 0), (620, 380), comps=[image(DARK)], children=children)])
+        rect("Box", (0, 0), (620, 380), comps=[skin_panel()], children=children)])
 
 
 def cash_popup():
@@ -92,7 +92,7 @@ def debug_panel():
 def objects():
     """Root objects added to "Vehicle Selection"."""
     panel = fill_parent("Reward Panel", id_="dailyPanel", comps=[image((0, 0, 0, 0.6))], children=[
-        rect("Box", (0, 10), (1120, 520), comps=[image(DARK)], children=[
+        rect("Box", (0, 10), (1120, 520), comps=[skin_panel()], children=[
             label("Title", "DAILY REWARDS", (0, 220), (700, 60), 44, ACCENT),
             rect("Days", (0, 0), (1080, TILE_H), children=[tile(d) for d in range(1, 8)]),
             label("Status", "", (0, -175), (1000, 40), 26, id_="dailyStatus"),

@@ -195,8 +195,13 @@ def road_graph():
     return nodes, edges
 
 
-def mesh(kind, size, color, offset=(0, 0, 0), rotation=None, unlit=False, shadows=True):
+def mesh(kind, size, color, offset=(0, 0, 0), rotation=None, unlit=False, shadows=True, material=None,
+         roughness=None):
     m = {"type": "MeshRenderer", "mesh": kind, "size": r3(size), "color": [round(c, 3) for c in color]}
+    if material:
+        m["material"] = material
+    if roughness is not None:
+        m["roughness"] = roughness
     if any(offset):
         m["offset"] = r3(offset)
     if rotation:
@@ -222,6 +227,7 @@ ASPHALT = (0.22, 0.22, 0.24, 1)
 PAVEMENT = (0.62, 0.62, 0.6, 1)
 GRASS = (0.33, 0.55, 0.27, 1)
 MARKING = (0.95, 0.95, 0.9, 1)
+KERB = (0.78, 0.77, 0.74, 1)
 
 
 def street_objects():
@@ -231,9 +237,11 @@ def street_objects():
         c = ORIGIN + k * BLOCK
         # One long strip per row and column of streets; crossings overlap.
         objs.append({"name": "Road X %d" % k, "position": [0, 0.01, c],
-                     "components": [mesh("box", [span + ROAD_WIDTH, 0.02, ROAD_WIDTH], ASPHALT, shadows=False)]})
+                     "components": [mesh("box", [span + ROAD_WIDTH, 0.02, ROAD_WIDTH], ASPHALT, shadows=False,
+                                         material="asphalt", roughness=0.9)]})
         objs.append({"name": "Road Z %d" % k, "position": [c, 0.012, 0],
-                     "components": [mesh("box", [ROAD_WIDTH, 0.02, span + ROAD_WIDTH], ASPHALT, shadows=False)]})
+                     "components": [mesh("box", [ROAD_WIDTH, 0.02, span + ROAD_WIDTH], ASPHALT, shadows=False,
+                                         material="asphalt", roughness=0.9)]})
         # Dashed centre lines between crossings.
         dashes = []
         for seg in range(GRID - 1):
@@ -242,9 +250,9 @@ def street_objects():
             while start + n * 6 + 3 < ORIGIN + (seg + 1) * BLOCK - ROAD_WIDTH / 2 - 2:
                 a = start + n * 6
                 dashes.append(mesh("box", [3, 0.01, 0.25], MARKING, offset=[a + 1.5, 0.03, c], unlit=True,
-                                   shadows=False))
+                                   shadows=False, material="paint"))
                 dashes.append(mesh("box", [0.25, 0.01, 3], MARKING, offset=[c, 0.035, a + 1.5], unlit=True,
-                                   shadows=False))
+                                   shadows=False, material="paint"))
                 n += 1
         objs.append({"name": "Markings %d" % k, "components": dashes})
     return objs
@@ -258,8 +266,14 @@ def block_objects():
         for bj in range(GRID - 1):
             cx = ORIGIN + (bi + 0.5) * BLOCK
             cz = ORIGIN + (bj + 0.5) * BLOCK
-            parts = [mesh("box", [inner, 0.15, inner], PAVEMENT, offset=[0, 0.075, 0], shadows=False),
-                     mesh("box", [inner - 8, 0.05, inner - 8], GRASS, offset=[0, 0.17, 0], shadows=False)]
+            parts = [mesh("box", [inner, 0.15, inner], PAVEMENT, offset=[0, 0.075, 0], shadows=False,
+                          material="paving", roughness=0.85),
+                     mesh("box", [inner - 8, 0.05, inner - 8], GRASS, offset=[0, 0.17, 0], shadows=False,
+                          material="grass", roughness=0.95)]
+            # Kerb stones round the pavement's edge.
+            for kx, kz, kw, kd in [(0, -inner / 2 + 0.15, inner, 0.3), (0, inner / 2 - 0.15, inner, 0.3),
+                                   (-inner / 2 + 0.15, 0, 0.3, inner - 0.6), (inner / 2 - 0.15, 0, 0.3, inner - 0.6)]:
+                parts.append(mesh("box", [kw, 0.18, kd], KERB, offset=[kx, 0.09, kz], shadows=False, material="kerb"))
             # Four buildings set back from the pavement, heights and colours varied.
             for q, (qx, qz) in enumerate([(-1, -1), (1, -1), (-1, 1), (1, 1)]):
                 h = 8 + 26 * hash01(bi, bj, q)
@@ -268,9 +282,10 @@ def block_objects():
                 tint = 0.55 + 0.35 * hash01(bi, q, bj, 11)
                 col = [tint, tint * (0.85 + 0.15 * hash01(q, 5)), tint * (0.75 + 0.2 * hash01(bi, 9)), 1]
                 ox, oz = qx * (inner / 4), qz * (inner / 4)
-                parts.append(mesh("box", [w, h, d], col, offset=[ox, h / 2 + 0.2, oz]))
+                parts.append(mesh("box", [w, h, d], col, offset=[ox, h / 2 + 0.2, oz], material="facade",
+                                  roughness=0.8))
                 parts.append(mesh("box", [w + 0.4, 0.6, d + 0.4], [c * 0.7 for c in col[:3]] + [1],
-                                  offset=[ox, h + 0.5, oz]))
+                                  offset=[ox, h + 0.5, oz], material="roof", roughness=0.9))
             # Trees along the pavement edge.
             for t in range(6):
                 side = t % 4
@@ -291,7 +306,7 @@ def town_geometry():
         "tag": "Ground",
         "position": [0, -0.5, 0],
         "components": [{"type": "BoxCollider", "size": [extent, 1.0, extent]},
-                       mesh("box", [extent, 1.0, extent], GRASS, shadows=False)],
+                       mesh("box", [extent, 1.0, extent], GRASS, shadows=False, material="grass", roughness=0.95)],
     }, {
         "name": "Sun",
         "rotation": [50, -35, 0],
@@ -382,14 +397,17 @@ def lake():
     return {"name": "Lake", "children": [
         {"name": "Water", "tag": WATER, "position": r3([cx, 0.0, cz]),
          "components": [{"type": "BoxCollider", "center": [0, 0.5, 0], "size": [w, 2.0, d], "isTrigger": True},
-                        mesh("box", [w, 0.04, d], WATER_COLOUR, offset=[0, 0.03, 0], shadows=False)]},
+                        mesh("box", [w, 0.04, d], WATER_COLOUR, offset=[0, 0.03, 0], shadows=False, material="water",
+                             roughness=0.1)]},
         {"name": "Shore", "position": r3([cx, 0.0, cz]),
-         "components": [mesh("box", [w + 6, 0.02, d + 6], (0.76, 0.7, 0.5, 1), offset=[0, 0.01, 0], shadows=False)]},
+         "components": [mesh("box", [w + 6, 0.02, d + 6], (0.76, 0.7, 0.5, 1), offset=[0, 0.01, 0], shadows=False,
+                             material="sand", roughness=0.95)]},
         # The quay at the north end: a passenger who falls off it ends the level.
         {"name": "Quay Edge", "position": r3([cx, 0.0, cz + d / 2 + 8]),
          "components": [{"type": "BoxCollider", "center": [0, 0.5, 0], "size": [w, 2.0, 4.0], "isTrigger": True},
                         {"type": "End"},
-                        mesh("box", [w, 0.3, 4.0], (0.45, 0.42, 0.4, 1), offset=[0, 0.15, 0], shadows=False)]},
+                        mesh("box", [w, 0.3, 4.0], (0.45, 0.42, 0.4, 1), offset=[0, 0.15, 0], shadows=False,
+                             material="paving")]},
     ]}
 
 
@@ -545,11 +563,32 @@ def centred(t):
     return t
 
 
+# The HUD's skin: rounded buttons and panels over soft shadows; captions that have
+# an icon of their own show the icon.
+BUTTON_SKIN = {"cornerRadius": 16, "shadow": 10}
+PANEL_SKIN = {"cornerRadius": 22, "shadow": 16}
+ICONS = {"II": "pause", "<<": "rewind", "VIEW": "view", "HORN": "horn", "<": "left", ">": "right"}
+
+
+def skin_image(color, skin=None):
+    d = {"type": "Image", "color": list(color)}
+    d.update(skin or BUTTON_SKIN)
+    return d
+
+
+def caption(label, size, font, label_size=None):
+    """The caption of a button: its icon, or its words."""
+    if label in ICONS:
+        side = round(min(size) * 0.56)
+        return ui_rect("Icon", size=(side, side), extra=[{"type": "Image", "color": [1, 1, 1, 1], "shape": ICONS[label]}])
+    return ui_rect("Label", size=label_size or size, extra=[centred(text(label, font))])
+
+
 def hood_button(name, pos, size, label, method, anchor=(0.5, 0.5), color=(0.15, 0.45, 0.8, 1)):
     return ui_rect(name, pos, size, anchor, extra=[
-        {"type": "Image", "color": list(color)},
+        skin_image(color),
         {"type": "Button", "onClick": [{"target": "Level", "component": "HoodScript", "method": method}]},
-    ], children=[ui_rect("Label", size=size, extra=[text(label, 32)])])
+    ], children=[caption(label, size, 32) if label in ICONS else ui_rect("Label", size=size, extra=[text(label, 32)])])
 
 
 def pause_menu():
@@ -565,7 +604,7 @@ def pause_menu():
 
 def exit_dialog():
     return ui_rect("Exit Dialog", size=(700, 320), active=False, extra=[
-        {"type": "Image", "color": [0.1, 0.1, 0.15, 0.95]}], children=[
+        skin_image((0.1, 0.1, 0.15, 0.95), PANEL_SKIN)], children=[
         ui_rect("Question", (0, 70, 0), (660, 90), extra=[text("Leave this level?", 44)]),
         hood_button("Yes", (-150, -70, 0), (240, 90), "Yes", "Yes", color=(0.7, 0.15, 0.15, 1)),
         hood_button("No", (150, -70, 0), (240, 90), "No", "No"),
@@ -604,16 +643,16 @@ def row_rect(stem):
 def drive_button(stem, label, button, color, extra=()):
     name, pos, size, anchor = row_rect(stem)
     return ui_rect(name, pos, size, anchor, extra=[
-        {"type": "Image", "color": list(color)}, {"type": "DriveButton", "button": button}] + list(extra),
-        children=[ui_rect("Label", size=(size[0], 60), extra=[centred(text(label, 30))])])
+        skin_image(color), {"type": "DriveButton", "button": button}] + list(extra),
+        children=[caption(label, size, 30, (size[0], 60))])
 
 
 def tap_button(stem, label, target, component, method, color=(0.15, 0.45, 0.8, 1), extra=()):
     name, pos, size, anchor = row_rect(stem)
     return ui_rect(name, pos, size, anchor, extra=[
-        {"type": "Image", "color": list(color)},
+        skin_image(color),
         {"type": "Button", "onClick": [{"target": target, "component": component, "method": method}]}] + list(extra),
-        children=[ui_rect("Label", size=size, extra=[centred(text(label, 26))])])
+        children=[caption(label, size, 26)])
 
 
 def tutorial_overlay():
@@ -628,13 +667,13 @@ def tutorial_overlay():
         hx = pos[0] + (90 if anchor[0] == 0 else -90 if anchor[0] == 1 else 0)
         width = max(240, 14 * len(words) + 40)
         children.append(ui_rect(hname, (hx, hy, 0), (width, 70), anchor, active=False, extra=[
-            {"type": "Image", "color": [1, 0.85, 0.1, 0.95]},
+            skin_image((1, 0.85, 0.1, 0.95)),
             {"type": "Button", "onClick": [{"target": "HUD/Tutorial", "component": "Tutorial", "method": hide}]}],
             children=[ui_rect("Label", size=(width, 60), extra=[text(words + "  >", 26, (0, 0, 0, 1))])]))
         fields[stem] = "HUD/" + path
         fields[hint] = "HUD/Tutorial/" + hname
     children.append(ui_rect("Skip", (-90, -50, 0), (150, 70), (1, 1), extra=[
-        {"type": "Image", "color": [0.4, 0.4, 0.45, 0.95]},
+        skin_image((0.4, 0.4, 0.45, 0.95)),
         {"type": "Button", "onClick": [{"target": "HUD/Tutorial", "component": "Tutorial", "method": "OnSkip"}]}],
         children=[ui_rect("Label", size=(150, 60), extra=[text("Skip", 32)])]))
     children.append({"name": "Click", "components": [{"type": "AudioSource", "clip": "click"}]})
@@ -712,9 +751,9 @@ def hud():
             ui_rect("Earning", (-160, -40, 0), (240, 60), (1, 1), extra=[text("0", 36)]),
             ui_rect("Passenger Timer", (0, -110, 0), (360, 50), (0.5, 1), active=False, extra=[
                 text("00:00 sec", 30), {"type": "bubbleEffect", "enabled": False}]),
-            ui_rect("Passenger Missed", off, (700, 160), extra=[{"type": "Image", "color": [0.1, 0.1, 0.1, 0.85]}],
+            ui_rect("Passenger Missed", off, (700, 160), extra=[skin_image((0.1, 0.1, 0.1, 0.85), PANEL_SKIN)],
                     children=[ui_rect("Label", extra=[text("Passenger missed!", 40)])]),
-            ui_rect("Passenger Lost", off, (700, 160), extra=[{"type": "Image", "color": [0.5, 0.05, 0.05, 0.9]}],
+            ui_rect("Passenger Lost", off, (700, 160), extra=[skin_image((0.5, 0.05, 0.05, 0.9), PANEL_SKIN)],
                     children=[ui_rect("Label", extra=[text("Passenger lost!", 40)])]),
             ui_rect("Parking Fill", (0, 120, 0), (420, 40), (0.5, 0), active=False, extra=[
                 {"type": "Image", "color": [0.2, 0.9, 0.3, 1], "fillAmount": 0, "fillMethod": 0}]),
@@ -736,35 +775,35 @@ def hud():
                 tap_button("horn", "HORN", "Level", "HoodScript", "HornFun", color=(0.85, 0.6, 0.1, 1)),
                 # Goes with the controls, so the cut-scenes hide it with them.
                 ui_rect("Pick and Drop", *row_rect("pick")[1:], extra=[
-                    {"type": "Image", "color": [0, 0, 0, 0.45]},
+                    skin_image((0, 0, 0, 0.45), {"cornerRadius": 14}),
                     {"type": "BayFinder", "label": "HUD/Controls/Pick and Drop/Label"}],
                     children=[ui_rect("Label", size=row_rect("pick")[2], extra=[text("", 28, (1, 0.9, 0.3, 1))])]),
             ])),
             ui_rect("Dollar", (0, -1000, 0), (120, 120), extra=[text("$", 96, (1, 0.85, 0.1, 1))]),
-            ui_rect("Good Job", off, (600, 160), extra=[{"type": "Image", "color": [0.1, 0.5, 0.1, 0.9]}],
+            ui_rect("Good Job", off, (600, 160), extra=[skin_image((0.1, 0.5, 0.1, 0.9), PANEL_SKIN)],
                     children=[ui_rect("Label", extra=[text("Good job!", 48)])]),
-            ui_rect("Level Complete", off, (760, 200), extra=[{"type": "Image", "color": [0.1, 0.3, 0.7, 0.95]}],
+            ui_rect("Level Complete", off, (760, 200), extra=[skin_image((0.1, 0.3, 0.7, 0.95), PANEL_SKIN)],
                     children=[ui_rect("Label", extra=[text("Level complete!", 56)])]),
-            ui_rect("Level Failed", off, (760, 200), extra=[{"type": "Image", "color": [0.6, 0.08, 0.08, 0.95]}],
+            ui_rect("Level Failed", off, (760, 200), extra=[skin_image((0.6, 0.08, 0.08, 0.95), PANEL_SKIN)],
                     children=[ui_rect("Label", size=(740, 120), extra=[text("Level failed!", 56)])]),
             # The town, north up; the map lays out its streets and moves its markers itself.
             ui_rect("Map", (-120, 120, 0), (200, 200), (1, 0), extra=[
-                {"type": "Image", "color": [0.05, 0.08, 0.1, 0.6]},
+                skin_image((0.05, 0.08, 0.1, 0.6), {"cornerRadius": 12, "shadow": 8}),
                 {"type": "MiniMap", "roads": "Level", "roadWidth": ROAD_WIDTH, "roadColor": [0.78, 0.78, 0.82, 1],
                  "busColor": [0.2, 0.6, 1, 1], "pickUpColor": [1, 0.85, 0.1, 1], "dropOffColor": [0.2, 0.95, 0.35, 1]}]),
             tutorial_overlay(),
             hood_button("Pause", (70, -50, 0), (90, 70), "II", "pauseFunction", anchor=(0, 1)),
-            ui_rect("Save Me", (110, 210, 0), (150, 150), (0, 0), extra=[{"type": "Image", "color": [0, 0, 0, 0.4]}],
+            ui_rect("Save Me", (110, 210, 0), (150, 150), (0, 0), extra=[skin_image((0, 0, 0, 0.4), {"cornerRadius": 75})],
                     children=[ui_rect("Fill", size=(150, 150), extra=[
                         {"type": "Image", "color": [0.95, 0.75, 0.15, 0.9], "fillAmount": 1, "fillMethod": 2}])]),
             ui_rect("Rewind", (110, 210, 0), (110, 110), (0, 0), extra=[
-                {"type": "Image", "color": [0.15, 0.45, 0.8, 1]},
+                skin_image((0.15, 0.45, 0.8, 1), {"cornerRadius": 55, "shadow": 10}),
                 {"type": "Button", "onClick": [{"target": "Level", "component": "TimeBody", "method": "StartRewindGP"}]}],
-                children=[ui_rect("Label", size=(110, 110), extra=[text("<<", 44)])]),
+                children=[caption("<<", (110, 110), 44)]),
             pause_menu(),
             exit_dialog(),
             ui_rect("No Video", (0, 0, 0), (700, 200), active=False, extra=[
-                {"type": "Image", "color": [0.1, 0.1, 0.1, 0.9]},
+                skin_image((0.1, 0.1, 0.1, 0.9), PANEL_SKIN),
                 {"type": "Button", "onClick": [{"target": "Level", "component": "HoodScript", "method": "WaitNONet"}]}],
                 children=[ui_rect("Label", size=(680, 120), extra=[text("No video available", 40)])]),
             ui_rect("Loading", size=(1920, 1080), active=False, extra=[{"type": "Image", "color": [0, 0, 0, 1]}],
@@ -862,58 +901,384 @@ BUSES = [
 ]
 
 
-LIVERY = [  # stripe colour and style per bus: 0 one band, 1 two bands, 2 lower half
-    ((1, 1, 1, 1), 0), ((1, 1, 1, 1), 1), ((0.95, 0.85, 0.2, 1), 0), ((0.9, 0.95, 0.9, 1), 2),
-    ((0.2, 0.35, 0.8, 1), 1), ((0.95, 0.6, 0.1, 1), 0), ((1, 1, 1, 1), 2), ((0.85, 0.1, 0.1, 1), 1),
-    ((0.95, 0.8, 0.3, 1), 2), ((0.95, 0.1, 0.1, 1), 1)]
+# ---------------------------------------------------------------- bus bodies
+# Each bus is built from the same kit of parts (a painted core, glass panes with
+# pillars, a rounded roof, an open windscreen with the driver behind it, lights,
+# mirrors, a route number, wheels and a two-leaf door) in its own shape. The shapes
+# stay inside the bus's physics box, except the double-deckers' upper decks.
+GLASS = (0.13, 0.18, 0.24, 1)
+INTERIOR = (0.07, 0.08, 0.1, 1)
+RUBBER = (0.05, 0.05, 0.06, 1)
+CHROME = (0.78, 0.8, 0.82, 1)
+HEADLAMP = (1, 0.98, 0.85, 1)
+TAIL = (0.92, 0.06, 0.05, 1)
+AMBER = (1.0, 0.62, 0.05, 1)
+BODY_BASE = 0.45          # the body's underside above the road
+WHEEL_Y = 0.6             # wheel centre height at rest
+
+# shape, second colour (two-tone), stripe colour, stripe style, route number.
+# Styles: band (one broad band), twin (two thin bands), skirt (lower panels in the
+# second colour), swoosh (rising stripes to the rear).
+BUS_LOOKS = [
+    ("city",     (0.95, 0.75, 0.10, 1), (0.1, 0.1, 0.12, 1),   "band",   7),
+    ("artic",    (0.9, 0.92, 0.95, 1),  (1.0, 1.0, 1.0, 1),    "twin",   12),
+    ("double",   (0.95, 0.9, 0.8, 1),   (0.95, 0.85, 0.2, 1),  "band",   24),
+    ("hybrid",   (0.85, 0.95, 0.85, 1), (0.95, 0.95, 0.9, 1),  "skirt",  31),
+    ("minibus",  (0.2, 0.35, 0.8, 1),   (0.2, 0.35, 0.8, 1),   "swoosh", 5),
+    ("school",   (0.1, 0.1, 0.12, 1),   (0.95, 0.6, 0.1, 1),   "twin",   9),
+    ("coach",    (1.0, 1.0, 1.0, 1),    (1.0, 0.85, 0.3, 1),   "swoosh", 56),
+    ("highdeck", (0.25, 0.25, 0.3, 1),  (0.85, 0.1, 0.1, 1),   "skirt",  300),
+    ("ddcoach",  (0.95, 0.8, 0.3, 1),   (0.95, 0.8, 0.3, 1),   "twin",   88),
+    ("gt",       (0.85, 0.1, 0.1, 1),   (0.95, 0.1, 0.1, 1),   "swoosh", 1),
+]
+
+SEGMENTS = {  # seven-segment digits: a top, b top right, c bottom right, d bottom, e bottom left, f top left, g middle
+    "0": "abcdef", "1": "bc", "2": "abged", "3": "abgcd", "4": "fgbc", "5": "afgcd", "6": "afgedc",
+    "7": "abc", "8": "abcdefg", "9": "abcdfg"}
 
 
-def bus_body(n, spec):
-    """What a bus looks like: body, windows, livery, lights, wheels. Shared by the
-    driven bus and the garage's display model."""
-    name, length, width, height, mass, top, motor, steer, grip, colour = spec
-    stripe, style = LIVERY[n - 1]
-    base = 0.45
-    glass = (0.12, 0.16, 0.2, 1)
-    parts = [
-        mesh("box", [width, height, length], colour, offset=[0, base + height / 2, 0]),
-        # Window band along both sides and the windscreen.
-        mesh("box", [width + 0.04, height * 0.34, length - 1.6], glass, offset=[0, base + height * 0.68, -0.3]),
-        mesh("box", [width - 0.2, height * 0.42, 0.06], glass, offset=[0, base + height * 0.66, length / 2 + 0.01]),
-        mesh("box", [width - 0.4, height * 0.12, 0.08], (0.05, 0.05, 0.05, 1),
-             offset=[0, base + height * 0.93, length / 2 + 0.02]),
-        # Roof unit.
-        mesh("box", [width * 0.7, 0.3, length * 0.3], [c * 0.85 for c in colour[:3]] + [1],
-             offset=[0, base + height + 0.15, -length * 0.15]),
-        # Head and tail lights.
-        mesh("box", [0.35, 0.2, 0.05], (1, 1, 0.85, 1), offset=[width / 2 - 0.35, base + 0.45, length / 2 + 0.02],
-             unlit=True),
-        mesh("box", [0.35, 0.2, 0.05], (1, 1, 0.85, 1), offset=[-width / 2 + 0.35, base + 0.45, length / 2 + 0.02],
-             unlit=True),
-        mesh("box", [0.35, 0.25, 0.05], (0.9, 0.05, 0.05, 1),
-             offset=[width / 2 - 0.3, base + 0.5, -length / 2 - 0.02], unlit=True),
-        mesh("box", [0.35, 0.25, 0.05], (0.9, 0.05, 0.05, 1),
-             offset=[-width / 2 + 0.3, base + 0.5, -length / 2 - 0.02], unlit=True),
-    ]
-    if style == 0:
-        parts.append(mesh("box", [width + 0.05, 0.35, length - 0.2], stripe, offset=[0, base + height * 0.4, 0]))
-    elif style == 1:
-        parts.append(mesh("box", [width + 0.05, 0.18, length - 0.2], stripe, offset=[0, base + height * 0.44, 0]))
-        parts.append(mesh("box", [width + 0.05, 0.18, length - 0.2], stripe, offset=[0, base + height * 0.3, 0]))
-    else:
-        parts.append(mesh("box", [width + 0.05, height * 0.3, length + 0.05], stripe,
-                          offset=[0, base + height * 0.15, 0]))
+def shade(c, k):
+    return [round(min(1.0, x * k), 3) for x in c[:3]] + [1]
+
+
+class Kit:
+    """The parts of one bus body, in the bus's space (+z forward, +x right)."""
+
+    def __init__(self, width, length, colour):
+        self.w, self.len, self.c = width, length, list(colour)
+        self.parts = []
+
+    def add(self, kind, size, colour, at, rotation=None, unlit=False, shadows=True):
+        self.parts.append(mesh(kind, size, colour, offset=at, rotation=rotation, unlit=unlit, shadows=shadows))
+
+    def box(self, size, colour, at, **kw):
+        self.add("box", size, colour, at, **kw)
+
+    def rounded_roof(self, z0, z1, y, r, colour, width=None):
+        """A roof over z0..z1 whose top is at y, its edges rounded with radius r."""
+        w = width or self.w
+        self.box([w, r, z1 - z0], colour, [0, y - r * 1.5, (z0 + z1) / 2])
+        self.add("cylinder", [w, z1 - z0, 2 * r], colour, [0, y - r, (z0 + z1) / 2], rotation=[90, 0, 0])
+
+    def nose_round(self, z, y0, y1, r, colour):
+        """Rounds the front corners ending at z between heights y0 and y1."""
+        for s in (-1, 1):
+            self.add("cylinder", [2 * r, y1 - y0, 2 * r], colour, [s * (self.w / 2 - r), (y0 + y1) / 2, z - r])
+        self.box([self.w - 2 * r, y1 - y0, 2 * r], colour, [0, (y0 + y1) / 2, z - r])
+
+    def windows(self, z0, z1, y0, y1, pillar_colour, pitch=1.35, sides=(-1, 1)):
+        """Glass down both sides over z0..z1, y0..y1, split by pillars, with a
+        bright sill and a dark seal along the top."""
+        h, mid = y1 - y0, (y0 + y1) / 2
+        for s in sides:
+            x = s * (self.w / 2 + 0.005)
+            self.box([0.03, h, z1 - z0], GLASS, [x, mid, (z0 + z1) / 2], shadows=False)
+            self.box([0.05, 0.06, z1 - z0], CHROME, [s * (self.w / 2 + 0.01), y0, (z0 + z1) / 2], shadows=False)
+            self.box([0.05, 0.05, z1 - z0], RUBBER, [s * (self.w / 2 + 0.01), y1, (z0 + z1) / 2], shadows=False)
+            n = max(1, int(round((z1 - z0) / pitch)))
+            for k in range(1, n):
+                z = z0 + (z1 - z0) * k / n
+                self.box([0.06, h, 0.14], pillar_colour, [s * (self.w / 2 + 0.01), mid, z], shadows=False)
+
+    def windscreen(self, z, y0, y1, colour, rake=0.0, depth=0.45):
+        """An open windscreen at the front z: the dark cab behind, the driver at the
+        wheel, framed by pillars and a header. rake (m) sets the top back."""
+        h, mid = y1 - y0, (y0 + y1) / 2
+        back = z - depth - rake
+        self.box([self.w - 0.1, h, 0.06], INTERIOR, [0, mid, back])
+        for s in (-1, 1):
+            # Side glass around the cab, from the screen back to the cab's wall.
+            self.box([0.03, h, depth + rake], GLASS, [s * (self.w / 2 + 0.005), mid, z - (depth + rake) / 2],
+                     shadows=False)
+            if rake:
+                ang = math.degrees(math.atan2(rake, h))
+                self.box([0.12, h / math.cos(math.radians(ang)), 0.12], colour,
+                         [s * (self.w / 2 - 0.06), mid, z - rake / 2 - 0.06], rotation=[-ang, 0, 0])
+            else:
+                self.box([0.12, h, 0.12], colour, [s * (self.w / 2 - 0.06), mid, z - 0.06])
+        self.box([self.w, 0.1, 0.12], RUBBER, [0, y0, z - 0.06])
+        # The driver, on the left, hands on the wheel.
+        dx, dz = -self.w / 2 + 0.7, back + 0.25
+        self.box([0.42, 0.55, 0.26], (0.2, 0.3, 0.45, 1), [dx, y0 + 0.05, dz], shadows=False)
+        self.add("sphere", [0.24, 0.28, 0.24], SKIN, [dx, y0 + 0.48, dz + 0.02], shadows=False)
+        self.add("sphere", [0.26, 0.14, 0.26], (0.2, 0.13, 0.08, 1), [dx, y0 + 0.6, dz - 0.01], shadows=False)
+        self.add("cylinder", [0.42, 0.04, 0.42], RUBBER, [dx, y0 + 0.1, dz + 0.2], rotation=[60, 0, 0],
+                 shadows=False)
+
+    def number(self, value, z, y, cell=0.16):
+        """The route number in amber on a black destination board at the front."""
+        digits = str(value)
+        width = len(digits) * cell * 1.4 + 0.9
+        self.box([width, cell * 2.2, 0.05], RUBBER, [0, y, z + 0.02], shadows=False)
+        t = cell * 0.22
+        x0 = -(len(digits) - 1) * cell * 0.7
+        for i, d in enumerate(digits):
+            cx = x0 + i * cell * 1.4
+            for seg in SEGMENTS[d]:
+                hx, hy = cell / 2, cell * 0.85
+                sx, sy, size = {"a": (0, hy, [cell, t]), "g": (0, 0, [cell, t]), "d": (0, -hy, [cell, t]),
+                                "b": (hx, hy / 2, [t, hy]), "c": (hx, -hy / 2, [t, hy]),
+                                "f": (-hx, hy / 2, [t, hy]), "e": (-hx, -hy / 2, [t, hy])}[seg]
+                # Seen from the front the bus's +x is on the left: read right to left in x.
+                self.box([size[0], size[1], 0.02], AMBER, [-(cx + sx), y + sy, z + 0.05], unlit=True,
+                         shadows=False)
+
+    def lights(self, zf, zr, y, rear_y):
+        w = self.w
+        for s in (-1, 1):
+            self.box([0.42, 0.22, 0.06], HEADLAMP, [s * (w / 2 - 0.38), y, zf + 0.02], unlit=True, shadows=False)
+            self.box([0.16, 0.12, 0.06], AMBER, [s * (w / 2 - 0.1), y, zf + 0.02], unlit=True, shadows=False)
+            self.box([0.3, 0.45, 0.06], TAIL, [s * (w / 2 - 0.25), rear_y, zr - 0.02], unlit=True, shadows=False)
+            self.box([0.3, 0.14, 0.06], AMBER, [s * (w / 2 - 0.25), rear_y - 0.32, zr - 0.02], unlit=True,
+                     shadows=False)
+
+    def bumpers(self, zf, zr):
+        self.box([self.w + 0.04, 0.32, 0.18], RUBBER, [0, BODY_BASE + 0.16, zf + 0.02])
+        self.box([self.w + 0.04, 0.32, 0.18], RUBBER, [0, BODY_BASE + 0.16, zr - 0.02])
+
+    def mirrors(self, z, y, hang=True):
+        """Mirrors on arms reaching forward of the front corners."""
+        for s in (-1, 1):
+            if hang:
+                self.box([0.05, 0.05, 0.5], RUBBER, [s * (self.w / 2 - 0.05), y, z + 0.2], rotation=[0, -s * 20, 0])
+                self.box([0.08, 0.42, 0.22], RUBBER, [s * (self.w / 2 + 0.05), y - 0.25, z + 0.42])
+            else:
+                self.box([0.4, 0.05, 0.05], RUBBER, [s * (self.w / 2 + 0.18), y, z - 0.2])
+                self.box([0.1, 0.3, 0.2], RUBBER, [s * (self.w / 2 + 0.38), y - 0.1, z - 0.2])
+
+    def arches(self, zs):
+        for z in zs:
+            for s in (-1, 1):
+                self.box([0.02, 0.8, 1.3], RUBBER, [s * (self.w / 2 + 0.005), BODY_BASE + 0.4, z], shadows=False)
+
+    def stripes(self, style, colour, second, z0, z1, y_belt, y_base):
+        w, ln, mid = self.w + 0.03, z1 - z0, (z0 + z1) / 2
+        if style == "band":
+            self.box([w, 0.3, ln], colour, [0, y_belt - 0.3, mid], shadows=False)
+        elif style == "twin":
+            self.box([w, 0.12, ln], colour, [0, y_belt - 0.22, mid], shadows=False)
+            self.box([w, 0.12, ln], colour, [0, y_belt - 0.45, mid], shadows=False)
+        elif style == "skirt":
+            h = (y_belt - y_base) * 0.45
+            self.box([w, h, ln], second, [0, y_base + h / 2, mid], shadows=False)
+            self.box([w + 0.01, 0.08, ln], colour, [0, y_base + h, mid], shadows=False)
+        else:  # swoosh: three stripes rising to the rear
+            for k in range(3):
+                self.box([w, 0.1, ln * 0.6], colour if k != 1 else second,
+                         [0, y_belt - 0.55 + k * 0.16, z0 + ln * 0.32], rotation=[-4, 0, 0], shadows=False)
+
+
+def wheel_object(i, x, z):
+    return {"name": "Wheel %d" % i, "position": r3([x, WHEEL_Y, z]), "components": [
+        mesh("wheel", [0.32, 1.0, 1.0], (0.07, 0.07, 0.08, 1)),
+        mesh("wheel", [0.34, 0.6, 0.6], (0.72, 0.73, 0.76, 1)),
+        mesh("box", [0.36, 0.5, 0.08], (0.35, 0.36, 0.4, 1), shadows=False),
+        mesh("box", [0.36, 0.08, 0.5], (0.35, 0.36, 0.4, 1), shadows=False),
+        mesh("wheel", [0.37, 0.16, 0.16], (0.2, 0.2, 0.22, 1), shadows=False)]}
+
+
+def axle_positions(length):
     axles = 3 if length >= 13 else 2
     front = round(length / 2 - 2.0, 3)
     rear = front - round(length * 0.58, 3)
-    zs = [front, rear] if axles == 2 else [front, rear, rear - 1.3]
-    for z in zs:
+    return [front, rear] if axles == 2 else [front, rear, rear - 1.3]
+
+
+def bus_shape(kit, shape, n, spec, look):
+    """Adds the shape-specific parts; returns the door's height range."""
+    name, length, width, height, mass, top, motor, steer, grip, colour = spec
+    _, second, stripe, style, route = look
+    k, c = kit, list(colour)
+    zf, zr, base = length / 2, -length / 2, BODY_BASE
+    roof = base + height
+    belt = base + 0.36 * height
+    wtop = base + 0.84 * height
+    upper = second if style != "skirt" else c
+    if shape in ("double", "ddcoach"):
+        roof = base + (4.0 if shape == "double" else 4.05)
+    low_front = shape in ("school", "minibus")
+    nose = {"school": 1.7, "minibus": 1.2}.get(shape, 0.0)
+    zc = zf - nose                           # where the passenger body's front is
+    rake = {"coach": 0.5, "highdeck": 0.5, "ddcoach": 0.3, "gt": 1.6, "minibus": 0.9}.get(shape, 0.0)
+    # The painted core, behind the driver's cab: the largest shape, in the bus's own colour.
+    cab = zc - 0.5 - (0.9 if shape == "minibus" else rake)
+    k.box([width - 0.1, roof - base - 0.15, cab - zr], c, [0, (roof + base - 0.15) / 2, (cab + zr) / 2])
+    # Lower panels all round, with rounded front corners.
+    k.box([width, belt - base, zc - zr - 0.4], c, [0, (belt + base) / 2, (zc + zr - 0.4) / 2])
+    k.nose_round(zc, base, belt, 0.4 if shape in ("coach", "highdeck", "ddcoach", "gt") else 0.22, c)
+    k.box([width, wtop - belt + 0.2, 0.2], c, [0, (wtop + belt) / 2, zr + 0.1])  # rear panel
+    if shape == "double":
+        mid0, mid1 = base + 1.95, base + 2.35
+        k.windows(zr + 0.5, zc - 0.5, belt, mid0, c)
+        k.windscreen(zc, belt, mid0, c)
+        k.box([width, mid1 - mid0, zc - zr], c, [0, (mid0 + mid1) / 2, (zc + zr) / 2])
+        k.windows(zr + 0.3, zc - 0.3, mid1, roof - 0.35, c)
+        k.box([width - 0.1, roof - 0.35 - mid1, 0.05], GLASS, [0, (mid1 + roof - 0.35) / 2, zc + 0.01], shadows=False)
+        for s in (-1, 1):
+            k.box([0.14, roof - 0.35 - mid1, 0.1], c, [s * (width / 2 - 0.07), (mid1 + roof - 0.35) / 2, zc])
+        k.rounded_roof(zr, zc, roof, 0.3, upper)
+        k.box([width, roof - 0.35 - mid1, 0.05], GLASS, [0, (mid1 + roof - 0.35) / 2, zr - 0.01], shadows=False)
+        k.number(route, zc, mid0 + 0.2)
+        k.stripes(style, stripe, second, zr, zc, mid1, base)
+    elif shape == "ddcoach":
+        mid0, mid1 = base + 1.75, base + 2.1
+        k.windows(zr + 0.5, zc - 3.5, base + 1.0, mid0, c, pitch=1.6, sides=(-1,))
+        k.windows(zc - 6.0, zc - 3.4, base + 1.0, mid0, c, pitch=1.3, sides=(1,))
+        k.windscreen(zc, base + 1.0, mid0, c, depth=0.6)
+        k.box([width, mid1 - mid0, zc - zr], c, [0, (mid0 + mid1) / 2, (zc + zr) / 2])
+        k.windows(zr + 0.4, zc - 1.4, mid1, roof - 0.4, c, pitch=1.7)
+        # A panoramic screen on the upper deck, swept back under a rounded brow.
+        k.box([width - 0.1, roof - 0.4 - mid1, 0.05], GLASS, [0, (mid1 + roof - 0.4) / 2, zc - 0.5],
+              rotation=[-18, 0, 0], shadows=False)
+        for s in (-1, 1):
+            k.box([0.03, roof - 0.4 - mid1, 1.0], GLASS, [s * (width / 2 + 0.005), (mid1 + roof - 0.4) / 2, zc - 0.9],
+                  shadows=False)
+        k.rounded_roof(zr, zc - 1.0, roof, 0.45, upper)
+        k.add("cylinder", [1.0, width, 1.0], upper, [0, roof - 0.5, zc - 1.0], rotation=[0, 0, 90])
+        k.number(route, zc, mid0 + 0.15)
+        k.stripes(style, stripe, second, zr, zc, mid1, base)
+    elif shape == "highdeck":
+        step = zr + length * 0.45
+        low, high = roof - 0.4, roof + 0.4
+        k.windows(step + 0.2, zc - 0.8, belt + 0.4, low - 0.4, c, pitch=1.6)
+        k.windows(zr + 0.5, step - 0.3, belt + 0.4, high - 0.4, c, pitch=1.6)
+        k.windscreen(zc, belt + 0.2, low - 0.3, c, rake=rake)
+        k.box([width - 0.1, high - base - 0.2, step - zr - 0.3], c, [0, (high + base - 0.2) / 2, (step + zr - 0.3) / 2])
+        k.rounded_roof(step - 0.3, zc - 0.1, low, 0.35, upper)
+        k.rounded_roof(zr, step, high, 0.4, upper)
+        k.box([width, 0.7, 0.7], upper, [0, high - 0.45, step], rotation=[45, 0, 0])
+        k.number(route, zc - rake, low - 0.2)
+        k.stripes(style, stripe, second, zr, zc, belt, base)
+        for z in (zr + 2.5, zr + 5.5):   # luggage lockers
+            for s in (-1, 1):
+                k.box([0.02, 0.75, 2.4], shade(second, 0.8), [s * (width / 2 + 0.02), base + 0.65, z], shadows=False)
+    else:
+        glass_top = wtop
+        if shape == "coach":
+            glass_top = roof - 0.45
+        if shape == "gt":
+            roof -= 0.6
+            glass_top = roof - 0.35
+        z0 = zr + 0.5
+        z1 = zc - 0.6 - rake
+        if shape == "artic":
+            joint = zf - length * 0.52
+            k.windows(z0, joint - 0.6, belt, glass_top, c)
+            k.windows(joint + 0.6, z1, belt, glass_top, c)
+            k.rounded_roof(zr, joint - 0.5, roof, 0.28, upper)
+            k.rounded_roof(joint + 0.5, zc, roof, 0.28, upper)
+            # The bellows: a concertina of dark rings, lower than the roofs.
+            for q in range(6):
+                k.box([width - 0.05 - 0.06 * (q % 2), roof - base - 0.4, 0.16], (0.16, 0.16, 0.18, 1),
+                      [0, (roof + base - 0.4) / 2 + 0.05, joint - 0.45 + q * 0.18])
+            k.box([width - 0.3, 0.1, 1.2], RUBBER, [0, roof - 0.2, joint])
+        elif shape == "school":
+            k.windows(z0, z1, belt, glass_top, c, pitch=0.9)
+            k.rounded_roof(zr, zc, roof, 0.14, upper)
+            # The bonnet, a flat-topped engine hood with a grille and wings.
+            k.box([width - 0.4, 0.95, nose + 0.1], c, [0, base + 0.5, zf - nose / 2])
+            k.add("cylinder", [width - 0.4, nose + 0.1, 0.36], c, [0, base + 0.98, zf - nose / 2], rotation=[90, 0, 0])
+            k.box([width - 0.7, 0.7, 0.05], CHROME, [0, base + 0.55, zf + 0.02])
+            for q in range(5):
+                k.box([width - 0.8, 0.04, 0.06], RUBBER, [0, base + 0.3 + q * 0.12, zf + 0.04], shadows=False)
+            for s in (-1, 1):
+                k.box([0.35, 0.5, nose - 0.2], RUBBER, [s * (width / 2 - 0.17), base + 0.45, zf - nose / 2 - 0.1])
+                k.box([0.26, 0.24, 0.05], HEADLAMP, [s * (width / 2 - 0.17), base + 0.82, zf - 0.28], unlit=True,
+                      shadows=False)
+        elif shape == "minibus":
+            k.windows(z0, z1 - 0.1, belt, glass_top, c, pitch=1.2)
+            k.rounded_roof(zr, zc - rake + 0.1, roof, 0.3, upper)
+            k.rounded_roof(zc - rake - 0.1, zc + 0.1, roof - 0.1, 0.3, upper)
+            # A short van nose under a steep screen.
+            k.box([width - 0.1, 0.8, nose + 0.1], c, [0, base + 0.4, zf - nose / 2])
+            k.add("cylinder", [width - 0.1, nose + 0.1, 0.5], c, [0, base + 0.8, zf - nose / 2], rotation=[90, 0, 0])
+            k.box([width - 0.9, 0.28, 0.05], RUBBER, [0, base + 0.5, zf + 0.02])
+            k.box([width - 0.1, 0.6, 0.6], GLASS, [0, base + 1.25, zc + 0.2], rotation=[-40, 0, 0], shadows=False)
+        else:
+            k.windows(z0, z1, belt, glass_top, c, pitch=1.6 if shape in ("coach", "gt") else 1.35)
+            roof_r = {"coach": 0.5, "gt": 0.45}.get(shape, 0.28)
+            k.rounded_roof(zr, zc - rake * 0.6, roof, roof_r, upper)
+            if shape in ("coach", "gt"):
+                # The brow over a raked screen, rounded off into the roof.
+                k.add("cylinder", [0.9, width, 0.9], upper, [0, roof - 0.45, zc - rake * 0.6],
+                      rotation=[0, 0, 90])
+        if shape == "hybrid":
+            # Battery pods along the roof and the engine tower at the back.
+            k.box([width * 0.8, 0.32, length * 0.55], shade(second, 0.95), [0, roof + 0.16, -length * 0.05])
+            k.add("cylinder", [width * 0.8, 0.5, 0.64], shade(second, 0.95), [0, roof + 0.16, length * 0.225],
+                  rotation=[90, 0, 0])
+            k.box([width, 0.6, 1.9], c, [0, roof + 0.3, zr + 0.95])
+            k.box([width + 0.01, 0.3, 1.5], RUBBER, [0, roof + 0.3, zr + 0.95], shadows=False)
+        if shape == "gt":
+            # A low chin under a steep raked screen, and a wing across the tail.
+            k.box([width, 0.5, 1.2], c, [0, belt + 0.1, zc - 0.6], rotation=[12, 0, 0])
+            for s in (-1, 1):
+                k.box([0.1, 0.6, 0.3], RUBBER, [s * 0.8, roof + 0.25, zr + 0.6])
+            k.box([width + 0.2, 0.1, 1.1], second, [0, roof + 0.6, zr + 0.55], rotation=[-8, 0, 0])
+            for s in (-1, 1):
+                k.box([0.08, 0.7, 1.2], second, [s * (width / 2 + 0.1), roof + 0.35, zr + 0.5])
+        if shape in ("city", "hybrid", "artic"):
+            k.box([width * 0.5, 0.28, 1.8], shade(upper, 0.85), [0, roof + 0.1, zr + length * 0.35])
+        if shape != "minibus":
+            ws_top = glass_top if shape not in ("school",) else glass_top
+            k.windscreen(zc, belt, ws_top, c, rake=rake)
+        else:
+            k.windscreen(zc - 0.3, belt + 0.35, glass_top, c, rake=0.4, depth=0.4)
+        # The header over the screen carries the route number.
+        if shape not in ("school", "minibus"):
+            k.box([width, roof - ws_top - 0.1, 0.1], upper if rake == 0 else c,
+                  [0, (roof + ws_top - 0.1) / 2, zc - rake - 0.05])
+            k.number(route, zc - rake - 0.05, (roof + ws_top) / 2 - 0.05)
+        else:
+            k.number(route, zc - 0.05 if shape == "school" else zc - 0.75, glass_top + 0.18)
+        # Rear window.
+        k.box([width - 0.5, 0.8, 0.04], GLASS, [0, glass_top - 0.5, zr - 0.01], shadows=False)
+        k.stripes(style, stripe, second, zr, zc, belt, base)
+    k.lights(zf if not low_front else zf, zr, base + 0.5, base + 0.95)
+    k.bumpers(zf, zr)
+    k.mirrors(zc, min(roof, base + 2.9) - 0.25, hang=shape not in ("school", "minibus", "gt"))
+    k.arches(axle_positions(length))
+    k.box([width - 0.6, 0.3, 0.05], (0.25, 0.25, 0.28, 1), [0, base + 0.75, zr - 0.02], shadows=False)  # engine grille
+
+
+def bus_body(n, spec):
+    """What a bus looks like: body, windows, driver, livery, lights, wheels. Shared
+    by the driven bus and the garage's display model."""
+    name, length, width, height, mass, top, motor, steer, grip, colour = spec
+    look = BUS_LOOKS[n - 1]
+    kit = Kit(width, length, colour)
+    bus_shape(kit, look[0], n, spec, look)
+    wheels = []
+    for a, z in enumerate(axle_positions(length)):
         for side in (-1, 1):
-            parts.append(mesh("wheel", [0.35, 1.0, 1.0], (0.08, 0.08, 0.08, 1),
-                              offset=[side * (width / 2 - 0.15), 0.6, z]))
-            parts.append(mesh("wheel", [0.37, 0.5, 0.5], (0.7, 0.7, 0.72, 1),
-                              offset=[side * (width / 2 - 0.14), 0.6, z]))
-    return {"name": "Body", "components": parts}
+            wheels.append(wheel_object(len(wheels), side * (width / 2 - 0.14), z))
+    return {"name": "Body", "components": kit.parts, "children": wheels}
+
+
+def bus_looks(spec):
+    """The bus's moving parts: the wheels in the controller's order, the door's leaves."""
+    length = spec[1]
+    count = 2 * len(axle_positions(length))
+    return {"type": "BusLooks", "wheels": ["Body/Wheel %d" % i for i in range(count)], "gate": "Door",
+            "doorLeaves": ["Door/Rear Leaf", "Door/Front Leaf"]}
+
+
+def door_object(spec):
+    """The front door: two glazed leaves hinged at the doorway's edges, swung open
+    by BusLooks while the door's animator says so."""
+    name, length, width, height, mass, top, motor, steer, grip, colour = spec
+    door_z = length / 2 - 1.5
+
+    def leaf(name, z, towards):
+        return {"name": name, "position": [0, 0, z], "components": [
+            mesh("box", [0.05, 2.2, 0.58], GLASS, offset=[0, 0, towards * 0.3], shadows=False),
+            mesh("box", [0.07, 2.24, 0.06], RUBBER, offset=[0, 0, towards * 0.58], shadows=False),
+            mesh("box", [0.07, 0.6, 0.58], list(colour), offset=[0, -0.8, towards * 0.3])]}
+
+    return {"name": "Door", "position": r3([width / 2 + 0.03, 1.6, door_z]),
+            "components": [{"type": "Animator"},
+                           mesh("box", [0.04, 2.3, 1.24], INTERIOR, offset=[-0.03, 0, 0], shadows=False)],
+            "children": [leaf("Rear Leaf", -0.6, 1), leaf("Front Leaf", 0.6, -1)]}
 
 
 def look_rotation(frm, to):
@@ -961,6 +1326,7 @@ def bus(n, spec):
              "track": round(width - 0.3, 3)},
             {"type": "BusCameraConfig", "splinesHolder": "Splines", "sideCamera": "Side Camera", "gate": "Door"},
             {"type": "EngineSound"},
+            bus_looks(spec),
         ],
         "children": [
             bus_body(n, spec),
@@ -968,9 +1334,7 @@ def bus(n, spec):
             {"name": "Splines", "active": False, "children": paths},
             {"name": "Side Camera", "active": False, "position": r3(side_cam),
              "rotation": r3(look_rotation(side_cam, [width / 2, 1.2, door_z - 2])), "components": [{"type": "Camera", "fieldOfView": 55}]},
-            {"name": "Door", "position": r3([width / 2 + 0.03, 1.6, door_z]),
-             "components": [{"type": "Animator"},
-                            mesh("box", [0.06, 2.2, 1.2], (0.15, 0.2, 0.25, 1))]},
+            door_object(spec),
             # The doorway the passengers step through: a trigger riding on the bus, high
             # enough to stay out of the lake's water (which the bus body itself meets).
             {"name": "Back Door", "tag": "Back Door", "layer": 2, "position": r3([width / 2 - 0.3, 0.0, door_z]),

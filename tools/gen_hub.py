@@ -34,7 +34,7 @@ def pill(name, pos, size, anchor, children, color=DARK):
 def modal(name, id_, box_size, children):
     """A panel over the whole screen: a dim backdrop that swallows presses and a box."""
     return fill_parent(name, active=False, id_=id_, comps=[image((0, 0, 0, 0.72))], children=[
-        rect("Box", (0, 0), box_size, comps=[image(DARK)], children=children)])
+        rect("Box", (0, 0), box_size, comps=[skin_panel()], children=children)])
 
 
 def wallet_row(text_id):

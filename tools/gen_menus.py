@@ -13,6 +13,7 @@ tools/gen_gameplay.py, which writes them) and run this script.
     tools/gen_menus.py --check    exit 1 if a committed file differs
 """
 import json
+import math
 import os
 import sys
 
@@ -110,16 +111,47 @@ def stat_row(i, title, unit):
     ])
 
 
+def turntable():
+    """The showroom's plinth: a raised disc with a bright rim, a ring of floor lamps
+    around it and a backdrop of light panels."""
+    parts = [shape("cylinder", [17, 0.3, 17], (0.42, 0.44, 0.48, 1), (0, 0.15, 0)),
+             shape("cylinder", [17.3, 0.06, 17.3], (0.95, 0.85, 0.55, 1), (0, 0.27, 0), unlit=True),
+             shape("cylinder", [16.4, 0.08, 16.4], (0.5, 0.52, 0.57, 1), (0, 0.3, 0))]
+    for k in range(16):
+        a = math.radians(k * 22.5)
+        parts.append(shape("box", [0.5, 0.1, 0.5], (1, 0.95, 0.8, 1), (round(10 * math.cos(a), 3), 0.05,
+                                                                     round(10 * math.sin(a), 3)), unlit=True))
+    # Behind the bus as the showcase camera sees it, facing the plinth.
+    for k in range(7):
+        a = math.radians(233 + (k - 3) * 17)
+        yaw = math.degrees(math.atan2(-math.cos(a), -math.sin(a)))
+        parts.append(shape("box", [3.6, 10, 0.3], (0.82, 0.86, 0.95, 1) if k % 2 == 0 else (0.2, 0.22, 0.27, 1),
+                           (round(18 * math.cos(a), 3), 5, round(18 * math.sin(a), 3)),
+                           unlit=k % 2 == 0, rotation=(0, round(yaw, 3), 0)))
+    return {"name": "Turntable", "components": parts}
+
+
+def shape(kind, size, color, offset, unlit=False, rotation=None):
+    m = {"type": "MeshRenderer", "mesh": kind, "size": list(size), "offset": list(offset), "color": list(color)}
+    if rotation:
+        m["rotation"] = list(rotation)
+    if unlit:
+        m["unlit"] = True
+        m["castShadows"] = False
+    return m
+
+
 def garage(buses):
     models = []
     for n in range(1, BUS_COUNT + 1):
         models.append({"prefab": "BusModel%d" % n, "name": "BusModel%d" % n, "active": n == 1,
-                       "position": [0, 0, 0], "rotation": [0, 30, 0]})
+                       "position": [0, 0.3, 0], "rotation": [0, 30, 0],
+                       "components": [{"type": "Turntable", "speed": 14}]})
     ui = [
         label("Title", "GARAGE", (0, -44), (500, 60), 44, ACCENT, anchor=(0.5, 1)),
-        rect("Stats", (215, 0), (400, 330), anchor=(0, 0.5), comps=[image(DARK)],
+        rect("Stats", (215, 0), (400, 330), anchor=(0, 0.5), comps=[skin_panel()],
              children=[stat_row(i, r[0], r[6]) for i, r in enumerate(STAT_ROWS)]),
-        rect("Price", (0, 70), (320, 90), anchor=(0.5, 0), comps=[image(DARK)], children=[
+        rect("Price", (0, 70), (320, 90), anchor=(0.5, 0), comps=[skin_panel()], children=[
             label("Title", "PRICE", (0, 22), (300, 30), 20, GREY),
             label("Amount", str(buses[0]["price"]), (0, -14), (300, 44), 36, ACCENT),
         ]),
@@ -137,7 +169,7 @@ def garage(buses):
         button("Watch To Unlock", "WATCH TO UNLOCK", [call("#garage", "CarChange", "OnWatchToUnlockBus")],
                (-160, 170), (260, 70), anchor=(1, 0), color=BLUE, active=False, id_="watchBtn", font=22),
         fill_parent("Insufficient Cash", active=False, id_="insufficient", comps=[image((0, 0, 0, 0.7))], children=[
-            rect("Box", (0, 0), (560, 260), comps=[image(DARK)], children=[
+            rect("Box", (0, 0), (560, 260), comps=[skin_panel()], children=[
                 label("Label", "Not enough cash!", (0, 60), (520, 60), 40, ACCENT),
                 label("Hint", "Play levels to earn more.", (0, 10), (520, 40), 24, GREY),
                 button("OK", "OK", [call("#garage", "CarChange", "OnInsufCash")], (0, -70), (200, 70)),
@@ -173,10 +205,12 @@ def garage(buses):
                     {"name": "Showcase", "position": [9.5, 4.2, 12.5], "rotation": [11, 217, 0]}]},
                 {"name": "Sun", "rotation": [45, -30, 0],
                  "components": [{"type": "Light", "color": [1, 0.97, 0.9, 1], "intensity": 1.05, "ambient": 0.42,
-                                 "skyColor": [0.16, 0.18, 0.23, 1]}]},
+                                 "skyColor": [0.16, 0.18, 0.23, 1], "zenithColor": [0.07, 0.08, 0.11, 1],
+                                 "groundColor": [0.36, 0.36, 0.38, 1], "clouds": 0}]},
                 {"name": "Floor", "components": [
                     {"type": "MeshRenderer", "mesh": "cylinder", "size": [26, 0.2, 26], "offset": [0, -0.1, 0],
                      "color": [0.3, 0.32, 0.36, 1]}]},
+                turntable(),
                 # The turntable swings the bus round to face the player as the garage opens.
                 {"name": "Showroom", "rotation": [0, -80, 0], "children": models,
                  "components": [{"type": "HorizontalRotation", "value": 0}]},
@@ -194,8 +228,8 @@ VISIBLE = 1280
 def level_button(n):
     slots = []
     for s in range(3):
-        slots.append(rect("Slot %d" % (s + 1), ((s - 1) * 46, 0), (40, 40), comps=[image((0.22, 0.24, 0.28, 1))],
-                          children=[fill_parent("Star", active=False, comps=[image(ACCENT)])]))
+        slots.append(rect("Slot %d" % (s + 1), ((s - 1) * 46, 0), (40, 40), comps=[image((0.22, 0.24, 0.28, 1), shape="star")],
+                          children=[fill_parent("Star", active=False, comps=[image(ACCENT, shape="star")])]))
     return rect("Level %d" % n, (ROW_START + (n - 1) * BUTTON_STEP, 0), (180, 230), anchor=(0, 0.5), comps=[
         image((0.2, 0.36, 0.62, 1)),
         {"type": "Button", "enabled": False, "onClick": [call("#levels", "LevelSelection", "LoadLevel", n)]},
@@ -256,9 +290,9 @@ def figure_row(name, caption, pos, text_id, clip=None, active=True, extra=None):
 
 
 def game_over():
-    stars = [rect("Star %d" % (i + 1), ((i - 1) * 90, 0), (74, 74), active=False, comps=[image(ACCENT)])
+    stars = [rect("Star %d" % (i + 1), ((i - 1) * 90, 0), (74, 74), active=False, comps=[image(ACCENT, shape="star")])
              for i in range(3)]
-    slots = [rect("Slot %d" % (i + 1), ((i - 1) * 90, 0), (80, 80), comps=[image((0.22, 0.24, 0.28, 1))])
+    slots = [rect("Slot %d" % (i + 1), ((i - 1) * 90, 0), (80, 80), comps=[image((0.22, 0.24, 0.28, 1), shape="star")])
              for i in range(3)]
     complete_things = rect("Level Complete Things", (0, 0), (1280, 720), active=False, id_="completeThings",
                            children=[

@@ -15,6 +15,8 @@ bash tools/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen
 export BAYLINE_KILL_ROUNDS=${BAYLINE_KILL_ROUNDS:-200}
+# CI has the offscreen video driver: a test that draws fails rather than skips.
+export BAYLINE_REQUIRE_GL=${BAYLINE_REQUIRE_GL:-1}
 
 run_preset() {
   local preset=$1

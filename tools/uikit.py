@@ -50,13 +50,40 @@ def label(name, value, pos=(0, 0), size=(300, 50), font=28, color=WHITE, anchor=
                 active=active)
 
 
+# The skin every screen shares: rounded buttons and panels on soft shadows.
+BUTTON_SKIN = {"cornerRadius": 16, "shadow": 10}
+PANEL_SKIN = {"cornerRadius": 22, "shadow": 16}
+# Captions drawn as icons alone, and captions that get an icon at their left.
+ICON_ONLY = {"<": "left", ">": "right"}
+ICON_BESIDE = {"SHOP": "shop", "SETTINGS": "settings", "BACK": "back", "HOME": "home", "RESTART": "restart"}
+
+
+def icon(name, shape, side, pos=(0, 0), anchor=(0.5, 0.5), color=WHITE):
+    return rect(name, pos, (side, side), anchor, comps=[image(color, shape=shape)])
+
+
+def skin_panel(color=None):
+    """The Image of a panel in the skin."""
+    return image(color or DARK, **PANEL_SKIN)
+
+
 def button(name, caption, calls, pos=(0, 0), size=(240, 76), anchor=(0.5, 0.5), color=BLUE, active=True,
            id_=None, font=30, enabled=True, children=None):
     b = {"type": "Button", "onClick": calls}
     if not enabled:
         b["enabled"] = False
-    kids = [fill_parent("Label", comps=[text(caption, font)])] if caption is not None else []
-    return rect(name, pos, size, anchor, active=active, id_=id_, comps=[image(color), b], children=kids + (children or []))
+    if caption in ICON_ONLY:
+        kids = [icon("Icon", ICON_ONLY[caption], round(min(size) * 0.5))]
+    else:
+        kids = [fill_parent("Label", comps=[text(caption, font)])] if caption is not None else []
+        side = round(size[1] * 0.4)
+        if caption in ICON_BESIDE and size[0] >= font * 0.62 * len(caption) + side + 24:
+            # The words move over to make room for the icon at the left.
+            kids[0]["components"][0]["anchoredPosition"] = [side / 2 + 4, 0, 0]
+            kids[0]["components"][0]["sizeDelta"] = [-(side + 8), 0]
+            kids.append(icon("Icon", ICON_BESIDE[caption], side, (side * 0.5 + 10, 0), (0, 0.5)))
+    return rect(name, pos, size, anchor, active=active, id_=id_, comps=[image(color, **BUTTON_SKIN), b],
+                children=kids + (children or []))
 
 
 def call(target, component, method, arg=None):

@@ -1,6 +1,7 @@
 #pragma once
-// The command line of bayline. Every option is listed by --help; tests and tools
-// outside the code base use them, so their meaning stays stable.
+// The command line of bayline. Every option is an entry of the command table
+// (app/Commands.h), which --help lists; tests and tools outside the code base use
+// them, so their meaning stays stable.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ struct Options {
     std::optional<uint64_t> frames;
     std::string untilScene;
     std::string startScene;
+    std::optional<int> level; // --level N: straight into level N (1..15)
     uint64_t seed = 1;
     Platform platform = Platform::Desktop;
     bool offline = false;
@@ -39,6 +41,5 @@ struct ParseResult {
 };
 
 ParseResult parseOptions(const std::vector<std::string>& args);
-const char* helpText();
 
 } // namespace bl::app

@@ -1,6 +1,7 @@
-#include "app/Game.h"
+#include "app/Runner.h"
 #include "level/AutopilotDriver.h"
 #include "level/BayFinder.h"
+#include "level/BusLooks.h"
 #include "level/BusCameraConfig.h"
 #include "level/CameraShake.h"
 #include "level/CameraSwitch.h"
@@ -32,6 +33,7 @@
 #include "menus/GameSettingsManager.h"
 #include "menus/HorizontalMovement.h"
 #include "menus/HorizontalRotation.h"
+#include "menus/Turntable.h"
 #include "menus/MainManager.h"
 #include "menus/MainMenuManager.h"
 #include "menus/MainMenuScript.h"
@@ -100,6 +102,7 @@ void registerAllTypes() {
     r.add<CameraShakerOnGas>("CameraShakerOnGas");
     r.add<PassengerCue>("PassengerCue");
     r.add<WalkCycle>("WalkCycle");
+    r.add<BusLooks>("BusLooks");
     r.add<ExplosionEffect>("ExplosionEffect");
     r.add<CameraSwitch>("CameraSwitch");
     r.add<BayFinder>("BayFinder");
@@ -120,6 +123,7 @@ void registerAllTypes() {
     r.add<VerticalRotation>("VerticalRotation");
     r.add<HorizontalMovement>("HorizontalMovement");
     r.add<HorizontalRotation>("HorizontalRotation");
+    r.add<Turntable>("Turntable");
     r.add<ButtonEffect>("ButtonEffect");
     r.add<BubbleFast>("BubbleFast");
     r.add<Typing>("Typing");

@@ -1,40 +1,13 @@
 #pragma once
 // The QA script (--script FILE): timed commands, one a line; '#' starts a comment.
-//   wait S                    let S seconds of frames pass
-//   until-scene NAME [T]      wait until scene NAME is active and has run a frame;
-//                             past T seconds (default 120) the run ends with status 3
-//   call Type.Method [ARG]    call a public method by name on the first live
-//                             component of that type, as a bound button would
-//   key down NAME / key up NAME
-//   set-int KEY V / set-float KEY V / set-string KEY V   (the rest of the line)
-//   pointer down X Y [N] / pointer move X Y [N] / pointer up X Y [N]
-//                             the mouse (or finger N, 1..10) at window pixel
-//                             (X, Y), origin top-left (1280 x 720 in headless
-//                             runs and the offscreen window)
-//   wheel Y                   mouse wheel clicks, up (away from the player) positive
-//   autopilot on|off
-//   until-active PATH [T]     wait until the object at PATH is active in the scene
-//                             (e.g. a cut-scene camera); past T seconds (default 120)
-//                             the run ends with status 3
-//   draw on|off               off: a windowed run stops drawing (the game still runs
-//                             every frame; with --fixed-step it fast-forwards) until
-//                             draw on; frames with a screenshot or rect are drawn anyway
-//   screenshot FILE
-//   rect PATH                 once the frame is drawn, print where the interface
-//                             element at PATH was laid out, in window pixels with the
-//                             origin at the top-left corner, as a screenshot's rows
-//                             run: "rect PATH left top right bottom" (headless runs
-//                             lay out for 1280 x 720); "rect PATH none" when it is
-//                             not shown
-//   dump-prefs                print every stored key as one JSON object on stdout
-//   dump-tagged TAG           print the first active object with the tag as one
-//                             JSON object: {"tag", "name", "position", "euler"}
-//   quit
+// The commands, their arguments and their help are entries of the command table
+// (app/Commands.h); --help lists them. What they do when they run is ScriptRunner's.
 // Screenshots and rects in a row all show the same frame, the one the commands
 // before them lead to; the command after them runs from the next frame on.
 // Scene names may contain spaces; until-scene and until-active take a trailing
-// number as the timeout. PATH is an object's name, then '/' and the names of
-// children below it: "HUD/Clock".
+// number as the timeout; an argument in double quotes is taken as written, without
+// the quotes. PATH is an object's name, then '/' and the names of children below
+// it: "HUD/Clock".
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +28,7 @@ struct ScriptCommand {
     float floatValue = 0;
     std::string text;       // SetString value
     bool on = false;        // Autopilot, Draw
+    bool optional = false;  // Call written "call?": skipped when no such component is live
     int x = 0, y = 0;       // Pointer*
 };
 
@@ -67,7 +41,16 @@ struct ScriptParse {
 bool isObjectPath(const std::string& path);
 
 ScriptParse parseScript(const std::string& text, const std::string& fileName);
+// The file's commands; a file that is not a regular one or is larger than
+// kMaxScriptBytes is refused with an error.
 ScriptParse loadScript(const std::string& path);
+
+// The first until-scene line naming a scene not in the list: "script FILE line N:
+// ..."; empty when every name is known.
+std::string checkSceneNames(const std::vector<ScriptCommand>& commands, const std::string& fileName,
+                            const std::vector<std::string>& scenes);
+
+inline constexpr size_t kMaxScriptBytes = 4u << 20;
 
 inline constexpr double kDefaultUntilSceneTimeout = 120.0;
 

@@ -1,9 +1,9 @@
 #include "monetization/GameAnalytics.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "platform/core/ParseNumber.h"
 #include "platform/services/Analytics.h"
 
 namespace bl::GameAnalytics {
@@ -23,10 +23,7 @@ std::string scoreText(float s) {
     if (std::isnan(s)) return "NaN";
     if (std::isinf(s)) return s > 0 ? "Infinity" : "-Infinity";
     if (s == 0) return "0"; // also -0
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, s);
-    if (ec != std::errc{}) return "0";
-    return std::string(buf, end);
+    return shortestText(s);
 }
 
 namespace {

@@ -20,6 +20,7 @@
 
 #include "support/Image.h"
 #include "support/Process.h"
+#include "support/RequireGl.h"
 
 using bl::test::Image;
 using bl::test::loadPng;
@@ -433,7 +434,7 @@ void checkEveryScreen(const GameRun& play) {
 // One fresh install played in a window from the splash to the results of level 1.
 TEST(Screens, EveryScreenOfAPlayThroughShowsWhatItMust) {
     GameRun play = runWindowed(playScript(), {"--autopilot", "--seed", "3"}, makeTempDir("screens"));
-    if (noWindowHere(play)) GTEST_SKIP() << "no OpenGL window can be made here (offscreen video driver, Mesa): " << play.err;
+    if (noWindowHere(play)) BL_SKIP_WITHOUT_GL() << "no OpenGL window can be made here (offscreen video driver, Mesa): " << play.err;
     ASSERT_EQ(play.status, 0) << play.err;
     checkEveryScreen(play);
 }
@@ -455,7 +456,7 @@ TEST(Screens, TallWindowKeepsTheHudOnScreen) {
     for (const char* p : kTallHud) script += std::string("rect ") + p + "\n";
     script += "wait 3\nscreenshot @/tall2.png\nquit\n";
     GameRun tall = runWindowed(script, {"--start-scene", "Game Play", "--window", "720x1280"}, dir);
-    if (noWindowHere(tall)) GTEST_SKIP() << "no OpenGL window can be made here (offscreen video driver, Mesa): " << tall.err;
+    if (noWindowHere(tall)) BL_SKIP_WITHOUT_GL() << "no OpenGL window can be made here (offscreen video driver, Mesa): " << tall.err;
     ASSERT_EQ(tall.status, 0) << tall.err;
     checkTallWindowKeepsTheHudOnScreen(tall);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Process.h"
+#include "support/RequireGl.h"
 
 using bl::test::makeTempDir;
 using bl::test::runGame;
@@ -69,7 +70,7 @@ TEST(ScriptRun, UntilFirstFrameStopsOnceAFrameIsOut) {
         if (!windowed) args.push_back("--headless");
         auto r = runGame(args, {{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}});
         if (windowed && r.status != 0 && r.err.find("run with --headless") != std::string::npos)
-            GTEST_SKIP() << "no OpenGL window can be made here: " << r.err;
+            BL_SKIP_WITHOUT_GL() << "no OpenGL window can be made here: " << r.err;
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "first frame\n");
         EXPECT_EQ(framesRun(r.err), 1) << r.err;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
+#include "app/Runner.h"
 #include "level/GameManager.h"
 #include "level/HoodScript.h"
 #include "level/RayCastControllerScript.h"

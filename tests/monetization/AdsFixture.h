@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AskLog.h"
-#include "app/Game.h"
+#include "app/Runner.h"
 #include "monetization/AdIds.h"
 #include "monetization/AdMobAds.h"
 #include "monetization/AdsLoader.h"

@@ -330,3 +330,49 @@ TEST_F(LifecycleTest, DestroyCalledFromOnDestroyCompletesInTheSameFrame) {
 
 } // namespace
 } // namespace bl::testing
+
+namespace bl::testing {
+namespace {
+
+// A system the world makes and owns; it notes what is left when it is freed.
+struct OwnedSystem : System {
+    explicit OwnedSystem(World& w) : world(w) { ++alive; }
+    ~OwnedSystem() override {
+        --alive;
+        objectsLeftAtEnd = world.objectCount();
+    }
+    void frameStep() override { ++steps; }
+    World& world;
+    int steps = 0;
+    static inline int alive = 0;
+    static inline size_t objectsLeftAtEnd = 99;
+};
+struct OtherSystem : System {
+    explicit OtherSystem(World&) {}
+};
+
+TEST(WorldSystems, TheWorldMakesOneOfEachTypeAndFreesThemAfterItsObjects) {
+    auto w = std::make_unique<World>();
+    EXPECT_EQ(w->findSystem<OwnedSystem>(), nullptr);
+    OwnedSystem& s = w->system<OwnedSystem>();
+    EXPECT_EQ(&w->system<OwnedSystem>(), &s);
+    EXPECT_EQ(w->findSystem<OwnedSystem>(), &s);
+    EXPECT_EQ(w->findSystem<OtherSystem>(), nullptr) << "a lookup by type, not the first system";
+    w->system<OtherSystem>();
+    EXPECT_EQ(w->findSystem<OwnedSystem>(), &s);
+    {
+        World second;
+        EXPECT_EQ(second.findSystem<OwnedSystem>(), nullptr) << "each world has its own";
+    }
+    w->createObject("A");
+    w->createObject("B");
+    w->frame(1.0f / 60);
+    EXPECT_EQ(s.steps, 1);
+    EXPECT_EQ(OwnedSystem::alive, 1);
+    w.reset();
+    EXPECT_EQ(OwnedSystem::alive, 0);
+    EXPECT_EQ(OwnedSystem::objectsLeftAtEnd, 0u);
+}
+
+} // namespace
+} // namespace bl::testing

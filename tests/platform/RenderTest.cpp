@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,9 +17,12 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 #include "WorldFixture.h"
-#include "platform/app/Window.h"
+#include "platform/window/Window.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlContext.h"
 #include "platform/render/Light.h"
@@ -27,6 +31,7 @@
 #include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderer.h"
+#include "support/RequireGl.h"
 
 namespace bl::testing {
 namespace {
@@ -37,12 +42,14 @@ constexpr int kW = 320, kH = 180;
 
 struct ShapeCase {
     const char* name;
-    Vec3 extent;    // size of the bounding box
-    bool closed;    // encloses a volume
-    float volume;   // of the ideal shape; the faceted one is a little smaller
+    Vec3 extent;  // size of the bounding box
+    bool closed;  // encloses a volume
+    float volume; // of the ideal shape; the faceted one is a little smaller
 };
 
-void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MeshShapes : public ::testing::TestWithParam<ShapeCase> {};
 
@@ -86,7 +93,8 @@ TEST_P(MeshShapes, FillTheUnitCubeAndFaceOutwards) {
         Vec3 face = glm::cross(b.position - a.position, d.position - a.position);
         ASSERT_GT(glm::length(face), 1e-7f) << "degenerate triangle " << i / 3;
         // The winding agrees with the normals the shape is lit by.
-        EXPECT_GT(glm::dot(glm::normalize(face), a.normal + b.normal + d.normal), 0.0f) << "triangle " << i / 3;
+        EXPECT_GT(glm::dot(glm::normalize(face), a.normal + b.normal + d.normal), 0.0f)
+            << "triangle " << i / 3;
         volume += glm::dot(a.position, glm::cross(b.position, d.position)) / 6.0;
     }
     if (c.closed) {
@@ -102,8 +110,10 @@ TEST(Render, WheelAxleRunsAlongX) {
     int sides = 0;
     for (const auto& v : m.vertices) {
         float r = std::hypot(v.position.y, v.position.z);
-        if (std::abs(std::abs(v.normal.x) - 1) < 1e-5f) ++sides;
-        else EXPECT_NEAR(r, 0.5f, 1e-4f);
+        if (std::abs(std::abs(v.normal.x) - 1) < 1e-5f)
+            ++sides;
+        else
+            EXPECT_NEAR(r, 0.5f, 1e-4f);
     }
     EXPECT_GT(sides, 0);
     EXPECT_FALSE(meshKindFromName("teapot"));
@@ -122,7 +132,8 @@ struct Pixels {
     int count(const std::function<bool(glm::ivec3)>& pred) const {
         int n = 0;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) n += pred(at(x, y)) ? 1 : 0;
+            for (int x = 0; x < w; ++x)
+                n += pred(at(x, y)) ? 1 : 0;
         return n;
     }
     // Mean position of the pixels that match.
@@ -139,13 +150,21 @@ struct Pixels {
     }
 };
 
-glm::ivec3 bytes(Color c) { return {int(std::lround(c.r * 255)), int(std::lround(c.g * 255)), int(std::lround(c.b * 255))}; }
+glm::ivec3 bytes(Color c) {
+    return {int(std::lround(c.r * 255)), int(std::lround(c.g * 255)), int(std::lround(c.b * 255))};
+}
 bool near(glm::ivec3 a, glm::ivec3 b, int tol = 3) {
     return std::abs(a.x - b.x) <= tol && std::abs(a.y - b.y) <= tol && std::abs(a.z - b.z) <= tol;
 }
-bool reddish(glm::ivec3 p) { return p.x > 120 && p.x > 2 * p.y && p.x > 2 * p.z; }
-bool bluish(glm::ivec3 p) { return p.z > 120 && p.z > 2 * p.x && p.z > 2 * p.y; }
-bool greenish(glm::ivec3 p) { return p.y > 120 && p.y > 2 * p.x && p.y > 2 * p.z; }
+bool reddish(glm::ivec3 p) {
+    return p.x > 120 && p.x > 2 * p.y && p.x > 2 * p.z;
+}
+bool bluish(glm::ivec3 p) {
+    return p.z > 120 && p.z > 2 * p.x && p.z > 2 * p.y;
+}
+bool greenish(glm::ivec3 p) {
+    return p.y > 120 && p.y > 2 * p.x && p.y > 2 * p.z;
+}
 
 const Color kSky{0.45f, 0.62f, 0.80f, 1};
 
@@ -164,7 +183,7 @@ protected:
     }
     static void TearDownTestSuite() { renderer.reset(); }
     void SetUp() override {
-        if (!renderer) GTEST_SKIP() << "no OpenGL context: " << error;
+        if (!renderer) BL_SKIP_WITHOUT_GL() << "no OpenGL context: " << error;
         context->makeCurrent();
         Quality::setLevel(Quality::LOW);
         Quality::setShadows(true);
@@ -181,12 +200,16 @@ protected:
         return *o.addComponent<Camera>();
     }
     // Shines along its forward direction; the default looks along +z, the same way
-    // as a default camera, so it lights the faces a camera sees.
+    // as a default camera, so it lights the faces a camera sees. Its sky is one flat
+    // colour without clouds, so every pixel of sky reads kSky (the sun's glow is
+    // behind the camera unless a test turns the light).
     Light& light(Vec3 euler = {0, 0, 0}) {
         SceneObject& o = world.createObject("Sun");
         o.transform.setLocalEulerAngles(euler);
         Light* l = o.addComponent<Light>();
         l->skyColor = kSky;
+        l->zenithColor = kSky;
+        l->clouds = 0;
         l->fogStart = 1; // no fog unless a test asks for it
         return *l;
     }
@@ -223,17 +246,19 @@ TEST_F(RenderTest, BoxInFrontOfTheCameraIsLitRedOverTheSky) {
     Pixels p = draw();
     glm::ivec3 centre = p.at(kW / 2, kH / 2);
     // The face towards the camera and the light: fully lit. The far face (what shows
-    // if faces were culled the wrong way) would only get the ambient light. Green
-    // and blue are the white highlight of the light straight behind the camera.
+    // if faces were culled the wrong way) would only get the light of the sky. Green
+    // and blue are the white highlight of the light straight behind the camera and
+    // a faint gloss of the (grey-blue) sky.
     EXPECT_GT(centre.x, 200);
     EXPECT_GT(centre.x - centre.y, 150);
-    EXPECT_EQ(centre.y, centre.z);
+    EXPECT_NEAR(centre.y, centre.z, 3);
     for (auto [x, y] : {std::pair{0, 0}, {kW - 1, 0}, {0, kH - 1}, {kW - 1, kH - 1}})
         EXPECT_TRUE(near(p.at(x, y), bytes(kSky))) << x << "," << y;
     EXPECT_EQ(renderer->skyColor(), kSky);
     // A 1 m box 5 m away under a 60 degree view is about 0.19 of the image height.
     int rows = 0;
-    for (int y = 0; y < kH; ++y) rows += reddish(p.at(kW / 2, y)) ? 1 : 0;
+    for (int y = 0; y < kH; ++y)
+        rows += reddish(p.at(kW / 2, y)) ? 1 : 0;
     EXPECT_NEAR(rows, 0.5 / (5 * std::tan(kPi / 6)) * kH, 3);
 }
 
@@ -261,7 +286,9 @@ struct CameraCase {
     char expect; // 'r' red, 'b' blue, 's' sky
 };
 
-void PrintTo(const CameraCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CameraCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RenderCameras : public RenderTest, public ::testing::WithParamInterface<CameraCase> {};
 
@@ -289,9 +316,15 @@ TEST_P(RenderCameras, DrawEnabledCamerasOnActiveObjectsLowestDepthFirst) {
     Pixels p = draw();
     glm::ivec3 centre = p.at(kW / 2, kH / 2);
     switch (c.expect) {
-    case 'r': EXPECT_TRUE(reddish(centre)) << centre.x << "," << centre.y << "," << centre.z; break;
-    case 'b': EXPECT_TRUE(bluish(centre)) << centre.x << "," << centre.y << "," << centre.z; break;
-    default: EXPECT_EQ(p.count([](glm::ivec3 q) { return !near(q, bytes(kSky)); }), 0); break;
+    case 'r':
+        EXPECT_TRUE(reddish(centre)) << centre.x << "," << centre.y << "," << centre.z;
+        break;
+    case 'b':
+        EXPECT_TRUE(bluish(centre)) << centre.x << "," << centre.y << "," << centre.z;
+        break;
+    default:
+        EXPECT_EQ(p.count([](glm::ivec3 q) { return !near(q, bytes(kSky)); }), 0);
+        break;
     }
     EXPECT_EQ(renderer->stats().cameras, int(c.mainEnabled && c.mainActive) + int(c.sideEnabled));
 }
@@ -303,13 +336,20 @@ struct ShadowCase {
     bool quality, light, receive, cast;
 };
 
-void PrintTo(const ShadowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShadowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RenderShadows : public RenderTest, public ::testing::WithParamInterface<ShadowCase> {
 protected:
-    // Pixels of the ground that get no sun.
+    // Pixels of the grey ground that get no sun: clearly darker than the sunlit
+    // ground at the bottom of the view (the sky lights them a little, bluish).
     int shadowed(const Pixels& p) {
-        return p.count([](glm::ivec3 q) { return std::abs(q.x - q.y) < 8 && std::abs(q.y - q.z) < 8 && q.x < 120; });
+        glm::ivec3 sunlit = p.at(kW / 2, kH - 2);
+        return p.count([&](glm::ivec3 q) {
+            return std::abs(q.x - q.y) < 24 && std::abs(q.y - q.z) < 24 && q.x < sunlit.x * 4 / 5 &&
+                   !near(q, bytes(kSky), 10);
+        });
     }
 };
 
@@ -432,12 +472,12 @@ TEST_F(RenderTest, StatsCountInstancedBatchesAndCulling) {
     odd.mesh = "teapot";
     draw();
     const auto& s = renderer->stats();
-    EXPECT_EQ(s.drawCalls, 2) << "one batch per shape kind";
+    EXPECT_EQ(s.drawCalls, 3) << "one batch per shape kind, and the sky";
     EXPECT_EQ(s.meshesDrawn, 4);
     EXPECT_EQ(s.meshesCulled, 1);
     EXPECT_EQ(s.shadowCasters, 0);
     EXPECT_EQ(size_t(s.triangles),
-              3 * meshData(MeshKind::Box).triangleCount() + meshData(MeshKind::Sphere).triangleCount());
+              3 * meshData(MeshKind::Box).triangleCount() + meshData(MeshKind::Sphere).triangleCount() + 1);
     EXPECT_TRUE(logged("teapot"));
 }
 
@@ -481,7 +521,8 @@ TEST_F(RenderTest, FrameRateOverlaySitsInTheTopLeftCorner) {
     auto cornerInk = [](const Pixels& p) {
         int n = 0;
         for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 100; ++x) n += near(p.at(x, y), bytes(kSky), 6) ? 0 : 1;
+            for (int x = 0; x < 100; ++x)
+                n += near(p.at(x, y), bytes(kSky), 6) ? 0 : 1;
         return n;
     };
     EXPECT_EQ(cornerInk(draw()), 0);
@@ -497,7 +538,7 @@ TEST_F(RenderTest, FrameRateOverlaySitsInTheTopLeftCorner) {
 TEST_F(RenderTest, WindowScreenshotShowsTheFrame) {
     std::string err;
     auto window = Window::open("render test", kW, kH, err);
-    if (!window) GTEST_SKIP() << err;
+    if (!window) BL_SKIP_WITHOUT_GL() << err;
     auto own = Renderer::create(err);
     ASSERT_TRUE(own) << err;
     camera("Camera", {0, 0, 0});
@@ -520,6 +561,111 @@ TEST_F(RenderTest, WindowScreenshotShowsTheFrame) {
     own.reset();
     window.reset();
     context->makeCurrent();
+}
+
+// ---------------------------------------------------------------- fixed views
+// A small town made of every material, seen from a few fixed places at each
+// quality level and compared with pictures stored when the look last changed on
+// purpose: a change meant only to make drawing faster must not alter the picture.
+// After a deliberate change of the look, make the pictures anew by running this
+// test with BAYLINE_WRITE_LOOKS=1 (they go to tests/fixtures/looks/) and look at them.
+class RenderLooks : public RenderTest {
+protected:
+    MeshRenderer& part(const char* mesh, Vec3 pos, Vec3 size, Color color, const char* material,
+                       float roughness = 0.6f) {
+        MeshRenderer& m = shape(mesh, pos, size, color);
+        m.material = material;
+        m.roughness = roughness;
+        return m;
+    }
+    void buildTown() {
+        SceneObject& sun = world.createObject("Sun");
+        sun.transform.setLocalEulerAngles({50, -35, 0});
+        Light* l = sun.addComponent<Light>();
+        l->intensity = 1.05f;
+        l->ambient = 0.38f;
+        part("box", {0, -0.5f, 0}, {400, 1, 400}, {0.33f, 0.55f, 0.27f, 1}, "grass", 0.95f);
+        part("box", {0, 0.01f, 0}, {14, 0.02f, 300}, {0.22f, 0.22f, 0.24f, 1}, "asphalt", 0.9f);
+        for (int i = 0; i < 12; ++i)
+            part("box", {0, 0.03f, -60 + 10.0f * float(i)}, {0.25f, 0.01f, 3}, {0.95f, 0.95f, 0.9f, 1},
+                 "paint")
+                .unlit = true;
+        part("box", {-13, 0.075f, 0}, {12, 0.15f, 300}, {0.62f, 0.62f, 0.6f, 1}, "paving", 0.85f);
+        part("box", {-7.15f, 0.09f, 0}, {0.3f, 0.18f, 300}, {0.78f, 0.77f, 0.74f, 1}, "kerb");
+        for (int i = 0; i < 4; ++i) {
+            float h = 10 + 6 * float(i % 3);
+            Color c{0.6f + 0.08f * float(i), 0.55f, 0.5f, 1};
+            part("box", {-30, h / 2 + 0.2f, -30 + 24.0f * float(i)}, {18, h, 18}, c, "facade", 0.8f);
+            part("box", {-30, h + 0.5f, -30 + 24.0f * float(i)}, {18.4f, 0.6f, 18.4f},
+                 {0.4f, 0.38f, 0.35f, 1}, "roof", 0.9f);
+        }
+        part("box", {40, 0.03f, 20}, {40, 0.04f, 60}, {0.12f, 0.35f, 0.6f, 1}, "water", 0.1f).castShadows =
+            false;
+        part("box", {40, 0.01f, 20}, {46, 0.02f, 66}, {0.76f, 0.7f, 0.5f, 1}, "sand", 0.95f);
+        part("box", {12, 2, 30}, {3, 3, 6}, {0.1f, 0.12f, 0.15f, 1}, "glass", 0.05f);
+        for (int i = 0; i < 6; ++i) {
+            float z = -40 + 15.0f * float(i);
+            part("cylinder", {-9, 1.65f, z}, {0.35f, 3, 0.35f}, {0.4f, 0.27f, 0.15f, 1}, "plain");
+            part("sphere", {-9, 4.4f, z}, {3.2f, 3.2f, 3.2f}, {0.2f, 0.55f, 0.2f, 1}, "plain");
+        }
+        part("box", {3, 1.8f, -10}, {2.5f, 3, 11}, {0.96f, 0.73f, 0.09f, 1}, "plain", 0.4f);
+    }
+};
+
+struct Pose {
+    const char* name;
+    Vec3 position;
+    Vec3 euler; // degrees
+};
+
+TEST_F(RenderLooks, FixedViewsMatchTheStoredPictures) {
+    buildTown();
+    Camera& cam = camera("Camera", {0, 0, 0});
+    cam.farClip = 400;
+    const Pose poses[] = {
+        {"street", {3, 5, -28}, {10, 0, 0}},
+        {"crossing", {-2, 22, -20}, {40, 30, 0}},
+        {"lake", {10, 6, -10}, {14, 50, 0}},
+    };
+    const char* levels[] = {"low", "medium", "high"};
+    bool write = std::getenv("BAYLINE_WRITE_LOOKS") != nullptr;
+    std::string dir = std::string(BAYLINE_TEST_FIXTURES) + "/looks/";
+    constexpr int w = 320, h = 180;
+    for (const Pose& pose : poses)
+        for (int level : {Quality::LOW, Quality::MEDIUM, Quality::HIGH}) {
+            std::string file = dir + pose.name + "-" + levels[level] + ".png";
+            SCOPED_TRACE(file);
+            Quality::setLevel(level);
+            cam.object().transform.localPosition = pose.position;
+            cam.object().transform.setLocalEulerAngles(pose.euler);
+            Pixels p = draw(w, h);
+            if (write) {
+                std::filesystem::create_directories(dir);
+                ASSERT_TRUE(stbi_write_png(file.c_str(), w, h, 4, p.rgba.data(), w * 4));
+                continue;
+            }
+            int rw = 0, rh = 0, n = 0;
+            unsigned char* ref = stbi_load(file.c_str(), &rw, &rh, &n, 4);
+            ASSERT_TRUE(ref) << "no stored picture; make them with BAYLINE_WRITE_LOOKS=1";
+            EXPECT_EQ(rw, w);
+            EXPECT_EQ(rh, h);
+            // Rounding may differ a little; a changed surface, shadow or missing shape may not.
+            int differ = 0;
+            double sum = 0;
+            if (rw == w && rh == h)
+                for (size_t i = 0; i < p.rgba.size(); i += 4) {
+                    int most = 0;
+                    for (size_t c = 0; c < 3; ++c) {
+                        int d = std::abs(int(p.rgba[i + c]) - int(ref[i + c]));
+                        most = std::max(most, d);
+                        sum += d;
+                    }
+                    differ += most > 12 ? 1 : 0;
+                }
+            stbi_image_free(ref);
+            EXPECT_LE(differ, w * h / 200) << differ << " pixels differ by more than 12";
+            EXPECT_LT(sum / double(w * h * 3), 1.0) << "mean difference per channel";
+        }
 }
 
 } // namespace

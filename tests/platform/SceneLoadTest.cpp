@@ -293,7 +293,8 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         std::filesystem::create_directories(dir / "scenes");
-        write("scenes/scenes.json", R"({ "scenes": ["Alpha", "Broken", "BadField"] })");
+        std::filesystem::create_directories(dir / "prefabs");
+        write("scenes/scenes.json", R"({ "scenes": ["Alpha", "Broken", "BadField", "Runaway"] })");
         write("scenes/Broken.json", R"({ "objects": [ { "name": "Obj", )");
         write("scenes/BadField.json",
               R"({ "objects": [ { "name": "Obj", "components": [ { "type": "Recorder", "value": "x" } ] } ] })");
@@ -329,6 +330,69 @@ TEST_F(SceneFilesTest, InvalidJsonAndBadFieldsNameTheFileAndKeepTheScene) {
         for (auto& m : c.mentions)
             EXPECT_NE(scenes().lastError().find(m), std::string::npos) << scenes().lastError();
     }
+}
+
+// Objects `depth` deep, one inside the other, as scene text.
+std::string nestedObjects(int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += R"({"name": "N", "children": [)";
+    s += "{}";
+    for (int i = 0; i < depth; ++i) s += "]}";
+    return R"({"objects": [)" + s + "]}";
+}
+
+TEST_F(SceneFilesTest, RunawayTemplatesAndNestingAreRefusedNamingTheFile) {
+    write("prefabs/Self.json", R"({ "prefab": "Self", "name": "S" })");
+    write("prefabs/Ping.json", R"({ "name": "Ping", "children": [ { "prefab": "Pong" } ] })");
+    write("prefabs/Pong.json", R"({ "name": "Pong", "children": [ { "prefab": "Ping" } ] })");
+    write("prefabs/Nest.json", R"({ "name": "Nest", "children": [ { "prefab": "Nest" } ] })");
+    struct Case {
+        const char* what;
+        std::string scene;
+        std::vector<std::string> mentions;
+    };
+    const Case cases[] = {
+        {"a template copying itself", R"({"objects": [ { "prefab": "Self" } ]})",
+         {"prefabs/Self.json", "copies itself (Self -> Self)"}},
+        {"two templates copying each other", R"({"objects": [ { "prefab": "Ping" } ]})",
+         {"prefabs/Ping.json", "prefabs/Pong.json", "(Ping -> Pong -> Ping)"}},
+        {"a template as its own child", R"({"objects": [ { "prefab": "Nest" } ]})",
+         {"prefabs/Nest.json", "(Nest -> Nest)"}},
+        {"objects 70 deep", nestedObjects(70), {"scenes/Runaway.json", "children", "deeper than 64"}},
+        {"objects 100,000 deep", nestedObjects(100000), {"scenes/Runaway.json", "deeper than 256"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("scenes/Runaway.json", c.scene);
+        const size_t before = world.objectCount();
+        EXPECT_FALSE(scenes().loadNow("Runaway"));
+        EXPECT_EQ(scenes().activeSceneName(), "Alpha");
+        EXPECT_EQ(world.objectCount(), before);
+        for (auto& m : c.mentions)
+            EXPECT_NE(scenes().lastError().find(m), std::string::npos) << scenes().lastError();
+    }
+    // A copy made while playing is refused the same way.
+    EXPECT_EQ(scenes().instantiate("Self"), nullptr);
+    EXPECT_NE(scenes().lastError().find("prefabs/Self.json"), std::string::npos) << scenes().lastError();
+    // Sixty objects deep is still a scene.
+    write("scenes/Runaway.json", nestedObjects(60));
+    EXPECT_TRUE(scenes().loadNow("Runaway")) << scenes().lastError();
+}
+
+TEST_F(SceneFilesTest, OnlyRegularFilesOfAStatedSizeAreRead) {
+    std::filesystem::create_directories(dir / "scenes/Runaway.json");
+    EXPECT_FALSE(scenes().loadNow("Runaway"));
+    EXPECT_NE(scenes().lastError().find("scenes/Runaway.json: is a directory"), std::string::npos)
+        << scenes().lastError();
+    std::filesystem::remove(dir / "scenes/Runaway.json");
+    std::filesystem::create_symlink("/dev/zero", dir / "scenes/Runaway.json");
+    EXPECT_FALSE(scenes().loadNow("Runaway"));
+    EXPECT_NE(scenes().lastError().find("not a regular file"), std::string::npos) << scenes().lastError();
+    std::filesystem::remove(dir / "scenes/Runaway.json");
+    std::ofstream(dir / "scenes/Runaway.json") << std::string(SceneManager::kMaxFileBytes + 1, ' ');
+    EXPECT_FALSE(scenes().loadNow("Runaway"));
+    EXPECT_NE(scenes().lastError().find("larger than"), std::string::npos) << scenes().lastError();
+    EXPECT_EQ(scenes().activeSceneName(), "Alpha");
 }
 
 TEST_F(SceneLoadTest, LoadsByBuildIndex) {

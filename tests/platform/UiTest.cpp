@@ -25,6 +25,7 @@
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiRenderer.h"
 #include "platform/ui/UiTypes.h"
+#include "support/RequireGl.h"
 
 namespace bl::testing {
 namespace {
@@ -550,7 +551,7 @@ protected:
     }
     static void TearDownTestSuite() { renderer.reset(); }
     void SetUp() override {
-        if (!renderer) GTEST_SKIP() << "no OpenGL context: " << error;
+        if (!renderer) BL_SKIP_WITHOUT_GL() << "no OpenGL context: " << error;
         context->makeCurrent();
     }
     struct Pixels {

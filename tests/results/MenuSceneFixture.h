@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
+#include "app/Runner.h"
 #include "monetization/OnRewardedComplete.h"
 #include "monetization/RemoteValues.h"
 #include "platform/input/Input.h"

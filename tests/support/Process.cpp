@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -13,6 +15,49 @@
 namespace bl::test {
 
 namespace {
+
+// The directories makeTempDir made, and the test each belongs to ("" for those made
+// outside a test, by a suite's set-up). A test's go when it passes; a failing
+// test's stay for a look, with their paths printed. The rest go when the program
+// ends without a failure.
+struct TempDirs : testing::EmptyTestEventListener {
+    std::vector<std::pair<std::string, std::string>> made; // test, path
+
+    static std::string currentTest() {
+        const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
+        return t ? std::string(t->test_suite_name()) + "." + t->name() : std::string();
+    }
+    void settle(const std::string& test, bool keep) {
+        for (auto it = made.begin(); it != made.end();) {
+            if (it->first != test) {
+                ++it;
+                continue;
+            }
+            if (keep) {
+                std::printf("kept for a look: %s\n", it->second.c_str());
+            } else {
+                std::error_code ec;
+                std::filesystem::remove_all(it->second, ec);
+            }
+            it = made.erase(it);
+        }
+    }
+    void OnTestEnd(const testing::TestInfo& t) override {
+        settle(std::string(t.test_suite_name()) + "." + t.name(), t.result()->Failed());
+    }
+    void OnTestProgramEnd(const testing::UnitTest& u) override { settle("", u.Failed()); }
+};
+
+TempDirs& tempDirs() {
+    // Owned by gtest's listener list once appended.
+    static TempDirs* dirs = [] {
+        auto* d = new TempDirs;
+        testing::UnitTest::GetInstance()->listeners().Append(d);
+        return d;
+    }();
+    return *dirs;
+}
+
 std::string slurpFd(int fd) {
     std::string s;
     char buf[4096];
@@ -82,6 +127,7 @@ std::string makeTempDir(const std::string& prefix) {
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+    tempDirs().made.emplace_back(TempDirs::currentTest(), buf.data());
     return buf.data();
 }
 

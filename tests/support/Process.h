@@ -18,7 +18,8 @@ ProcessResult runProcess(const std::string& exe, const std::vector<std::string>&
 // bayline with the given arguments, headless audio and video.
 ProcessResult runGame(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
 
-// A fresh empty directory under the test temp dir.
+// A fresh empty directory under the test temp dir, removed with everything in it
+// once the test that made it passes (kept, and its path printed, when it fails).
 std::string makeTempDir(const std::string& prefix);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);

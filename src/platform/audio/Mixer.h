@@ -16,9 +16,11 @@
 // the pause fade over fadeFrames(). The mixed signal is soft-clipped: quiet sound
 // passes unchanged, loud sound bends smoothly towards ±1 and never past it.
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +54,25 @@ public:
     // insists on) with its callback mixing this mixer, and starts it. nullptr with
     // `error` set when there is no audio (no driver, no device).
     static std::unique_ptr<Mixer> open(std::string& error);
+
+    // ------------------------------------------------------------ opening later
+    // The windowed game's mixer: returned at once, silent, nothing opened. Once the
+    // first frame is on the screen, startLoading() opens the default output device
+    // and makes the clips (every Synth sound, then the WAVs of `clipsDir`, which
+    // replace made ones of the same name) on a worker thread, so neither is on the
+    // way to the first frame. update(), on the game thread once a frame, takes the
+    // device and the clips over when the worker is done and starts the device; the
+    // callback never waits on the worker. Until then a looping sound that is
+    // started (the music, the engine) waits silently and begins once its clip is
+    // there; a one-shot is not played (0). When there is no audio, update() says
+    // Failed and loadError() why; the caller then plays without sound, and keeps
+    // the mixer to the end (letting go of SDL's audio waits on its device watcher).
+    static std::unique_ptr<Mixer> openLater(std::string clipsDir);
+    enum class LoadState { NotStarted, Loading, Ready, Failed };
+    void startLoading();
+    LoadState update();
+    LoadState loadState() const { return loadState_; }
+    const std::string& loadError() const { return loadError_; }
 
     int sampleRate() const { return rate_; }
     bool hasDevice() const { return device_ != 0; }
@@ -126,6 +147,32 @@ private:
         float next();
     };
 
+    // What the worker hands over (under handoffMutex_ until done).
+    struct Loaded {
+        uint32_t device = 0;
+        int rate = 0;
+        int bufferFrames = 0;
+        std::string driver;
+        std::vector<std::pair<std::string, std::shared_ptr<const Clip>>> clips;
+        std::string error;
+        bool done = false;
+    };
+    // A loop started before its clip was made: it starts, with this id, on adoption.
+    struct Waiting {
+        int id = 0;
+        std::string clip;
+        float volume = 1, pitch = 1;
+    };
+    static std::shared_ptr<const Clip> makeClip(std::vector<float> samples, int channels);
+    void loadOnWorker();
+    void adoptLoaded(Loaded& got);
+    void setRate(int rate);
+    static bool decodeWav(const std::string& path, int rate, std::vector<float>& out, int& channels,
+                          std::string& error);
+    int startVoice(const Clip* data, int id, float volume, float pitch, bool loop);
+    Waiting* findWaiting(int id);
+    const Waiting* findWaiting(int id) const;
+
     Voice* findLocked(int id);
     const Voice* findLocked(int id) const;
     static float sampleAt(const Clip& c, int ch, long frame, bool loop);
@@ -139,6 +186,17 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const Clip>> clips_;
     std::vector<std::shared_ptr<const Clip>> retired_;
     int nextId_ = 1;
+    std::vector<Waiting> waiting_;
+    LoadState loadState_ = LoadState::Ready; // a mixer made directly has nothing to load
+    std::string loadError_;
+    std::string clipsDir_;
+    bool subsystemUp_ = false; // this mixer initialised SDL's audio and quits it when it goes
+
+    // The worker and what it hands over.
+    std::thread worker_;
+    std::atomic<bool> cancel_{false};
+    std::mutex handoffMutex_;
+    Loaded handoff_;
 
     // Shared with the callback, under mutex_.
     mutable std::mutex mutex_;

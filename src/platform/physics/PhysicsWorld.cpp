@@ -24,34 +24,8 @@ constexpr float kMinHalfExtent = 0.001f;
 constexpr float kBoxMargin = 0.04f;
 constexpr float kChildPad = 0.02f; // Bullet's contact breaking distance
 
-struct Installed {
-    World* world;
-    PhysicsWorld* physics;
-};
-
-// Leaked on purpose: a world that outlives static destruction must still find it.
-std::vector<Installed>& installed() {
-    static auto* list = new std::vector<Installed>;
-    return *list;
-}
-
 int g_live = 0;
 uint64_t g_nextSerial = 1;
-
-// The world does not own its systems; the physics rides on something the world owns
-// and frees in its destructor, after every object is gone: a scene-loaded callback of
-// its scene manager holds this, and the last copy going means the world is going.
-struct WorldTie {
-    std::unique_ptr<PhysicsWorld> physics;
-    World* world = nullptr;
-    ~WorldTie() {
-        auto& list = installed();
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](const Installed& i) { return i.physics == physics.get(); }),
-                   list.end());
-        world->removeSystem(physics.get());
-    }
-};
 
 uint64_t chainKeyOf(const Transform& t) {
     uint64_t h = 1469598103934665603ull;
@@ -109,23 +83,8 @@ Vec3 halfExtentsOf(const BoxCollider& c) {
 
 PhysicsWorld& PhysicsWorld::get() { return of(World::current()); }
 
-PhysicsWorld* PhysicsWorld::find(World& world) {
-    for (auto& i : installed())
-        if (i.world == &world) return i.physics;
-    return nullptr;
-}
-
-PhysicsWorld& PhysicsWorld::of(World& world) {
-    if (PhysicsWorld* p = find(world)) return *p;
-    auto tie = std::make_shared<WorldTie>();
-    tie->world = &world;
-    tie->physics.reset(new PhysicsWorld(world));
-    PhysicsWorld& p = *tie->physics;
-    world.addSystem(&p);
-    installed().push_back({&world, &p});
-    world.scenes().onSceneLoaded([tie](const std::string&) {});
-    return p;
-}
+PhysicsWorld* PhysicsWorld::find(World& world) { return world.findSystem<PhysicsWorld>(); }
+PhysicsWorld& PhysicsWorld::of(World& world) { return world.system<PhysicsWorld>(); }
 
 int PhysicsWorld::liveCount() { return g_live; }
 

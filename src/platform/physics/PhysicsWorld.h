@@ -70,6 +70,7 @@ public:
     Impl& impl() { return *impl_; }
 
 private:
+    friend class World; // world.system<PhysicsWorld>() makes the world's one
     explicit PhysicsWorld(World& world);
     std::unique_ptr<Impl> impl_;
     uint64_t serial_ = 0;

@@ -23,6 +23,8 @@ public:
     std::vector<SceneObject*> roots;
     bool templateFile = false; // paths are relative to the single root
     std::unordered_map<std::string, SceneObject*> ids;
+    int depth = 0;                      // objects above the one being read, templates included
+    std::vector<std::string> templates; // the templates being copied, outermost first
 
     // The object at `ref`: "#id", or a path of names separated by '/' from a root
     // object of the file (from the template's root in a template, where "." is the

@@ -11,6 +11,8 @@ void Camera::reflect(Reflection<Camera>& r) {
     r.field("depth", &Camera::depth);
 }
 
-void registerCameraTypes() { Registry::get().add<Camera>("Camera"); }
+void registerCameraTypes() {
+    Registry::get().add<Camera>("Camera");
+}
 
 } // namespace bl

@@ -4,7 +4,9 @@
 
 namespace bl {
 
-Vec3 Light::direction() const { return glm::normalize(transform().forward()); }
+Vec3 Light::direction() const {
+    return glm::normalize(transform().forward());
+}
 
 void Light::reflect(Reflection<Light>& r) {
     r.field("color", &Light::color)
@@ -12,6 +14,9 @@ void Light::reflect(Reflection<Light>& r) {
         .field("ambient", &Light::ambient)
         .field("shadows", &Light::shadows)
         .field("skyColor", &Light::skyColor)
+        .field("zenithColor", &Light::zenithColor)
+        .field("groundColor", &Light::groundColor)
+        .field("clouds", &Light::clouds)
         .field("fogStart", &Light::fogStart);
 }
 

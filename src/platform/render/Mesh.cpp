@@ -46,18 +46,23 @@ MeshData makePlane() {
     return b.m;
 }
 
-Vec3 ring(float theta, float radius, float y) { return {radius * std::cos(theta), y, radius * std::sin(theta)}; }
+Vec3 ring(float theta, float radius, float y) {
+    return {radius * std::cos(theta), y, radius * std::sin(theta)};
+}
 
 // Flat disc at height y facing up (+1) or down (-1).
 void cap(Builder& b, int segments, float y, float facing) {
     Vec3 n(0, facing, 0);
     uint32_t c = b.vertex({0, y, 0}, n);
     uint32_t first = uint32_t(b.m.vertices.size());
-    for (int i = 0; i <= segments; ++i) b.vertex(ring(2 * kPi * float(i) / float(segments), 0.5f, y), n);
+    for (int i = 0; i <= segments; ++i)
+        b.vertex(ring(2 * kPi * float(i) / float(segments), 0.5f, y), n);
     for (int i = 0; i < segments; ++i) {
         uint32_t p = first + uint32_t(i), q = p + 1;
-        if (facing > 0) b.tri(c, q, p);
-        else b.tri(c, p, q);
+        if (facing > 0)
+            b.tri(c, q, p);
+        else
+            b.tri(c, p, q);
     }
 }
 
@@ -129,17 +134,24 @@ MeshData makeWheel() {
 
 MeshData make(MeshKind k) {
     switch (k) {
-    case MeshKind::Box: return makeBox();
-    case MeshKind::Cylinder: return makeCylinder(24);
-    case MeshKind::Sphere: return makeSphere(24, 16);
-    case MeshKind::Plane: return makePlane();
-    case MeshKind::Wheel: return makeWheel();
-    case MeshKind::Cone: return makeCone(24);
+    case MeshKind::Box:
+        return makeBox();
+    case MeshKind::Cylinder:
+        return makeCylinder(24);
+    case MeshKind::Sphere:
+        return makeSphere(24, 16);
+    case MeshKind::Plane:
+        return makePlane();
+    case MeshKind::Wheel:
+        return makeWheel();
+    case MeshKind::Cone:
+        return makeCone(24);
     }
     return {};
 }
 
-constexpr std::array<const char*, kMeshKindCount> kNames = {"box", "cylinder", "sphere", "plane", "wheel", "cone"};
+constexpr std::array<const char*, kMeshKindCount> kNames = {"box",   "cylinder", "sphere",
+                                                            "plane", "wheel",    "cone"};
 
 } // namespace
 
@@ -149,12 +161,30 @@ std::optional<MeshKind> meshKindFromName(std::string_view name) {
     return std::nullopt;
 }
 
-const char* meshKindName(MeshKind kind) { return kNames[size_t(kind)]; }
+const char* meshKindName(MeshKind kind) {
+    return kNames[size_t(kind)];
+}
+
+namespace {
+constexpr std::array<const char*, kMaterialKindCount> kMaterialNames = {
+    "plain", "asphalt", "paint", "kerb", "paving", "grass", "facade", "roof", "water", "sand", "glass"};
+}
+
+std::optional<MaterialKind> materialKindFromName(std::string_view name) {
+    for (int i = 0; i < kMaterialKindCount; ++i)
+        if (name == kMaterialNames[size_t(i)]) return MaterialKind(i);
+    return std::nullopt;
+}
+
+const char* materialKindName(MaterialKind kind) {
+    return kMaterialNames[size_t(kind)];
+}
 
 const MeshData& meshData(MeshKind kind) {
     static const std::array<MeshData, kMeshKindCount> meshes = [] {
         std::array<MeshData, kMeshKindCount> a;
-        for (int i = 0; i < kMeshKindCount; ++i) a[size_t(i)] = make(MeshKind(i));
+        for (int i = 0; i < kMeshKindCount; ++i)
+            a[size_t(i)] = make(MeshKind(i));
         return a;
     }();
     return meshes[size_t(kind)];

@@ -33,6 +33,23 @@ struct MeshData {
     size_t triangleCount() const { return indices.size() / 3; }
 };
 
+// What a surface is made of: the pattern the renderer draws over its colour.
+//   plain    the colour alone
+//   asphalt  road surface: worn patches and grain
+//   paint    painted lines and bays, slightly worn
+//   kerb     kerb stones a metre long, light and dark in turn
+//   paving   pavement slabs with joints, each a little different
+//   grass    lawns: lighter and yellower patches, blades up close
+//   facade   building walls: storeys of windows, some lit from inside; tops plain
+//   roof     flat roofs: strips, vents and skylights
+//   water    moving ripples, mirroring the sky, foam along the edges of the shape
+//   sand     beaches and shores: grain and ridges
+//   glass    dark and polished, mirroring the sky
+enum class MaterialKind { Plain, Asphalt, Paint, Kerb, Paving, Grass, Facade, Roof, Water, Sand, Glass };
+inline constexpr int kMaterialKindCount = 11;
+std::optional<MaterialKind> materialKindFromName(std::string_view name);
+const char* materialKindName(MaterialKind kind);
+
 // "box", "cylinder", ... (as scene data names them); nullopt for any other name.
 std::optional<MeshKind> meshKindFromName(std::string_view name);
 const char* meshKindName(MeshKind kind);

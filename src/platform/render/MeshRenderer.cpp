@@ -21,7 +21,9 @@ void MeshRenderer::reflect(Reflection<MeshRenderer>& r) {
         .field("color", &MeshRenderer::color)
         .field("castShadows", &MeshRenderer::castShadows)
         .field("receiveShadows", &MeshRenderer::receiveShadows)
-        .field("unlit", &MeshRenderer::unlit);
+        .field("unlit", &MeshRenderer::unlit)
+        .field("material", &MeshRenderer::material)
+        .field("roughness", &MeshRenderer::roughness);
 }
 
 } // namespace bl

@@ -8,13 +8,23 @@ namespace {
 int gLevel = Quality::MEDIUM;
 bool gShadows = true;
 
-int clampLevel(int l) { return std::clamp(l, int(Quality::LOW), int(Quality::HIGH)); }
+int clampLevel(int l) {
+    return std::clamp(l, int(Quality::LOW), int(Quality::HIGH));
+}
 } // namespace
 
-void Quality::setLevel(int level) { gLevel = clampLevel(level); }
-int Quality::level() { return gLevel; }
-void Quality::setShadows(bool on) { gShadows = on; }
-bool Quality::shadows() { return gShadows; }
+void Quality::setLevel(int level) {
+    gLevel = clampLevel(level);
+}
+int Quality::level() {
+    return gLevel;
+}
+void Quality::setShadows(bool on) {
+    gShadows = on;
+}
+bool Quality::shadows() {
+    return gShadows;
+}
 
 int Quality::shadowMapSizeFor(int level) {
     static constexpr int kSize[] = {1024, 2048, 4096};
@@ -33,10 +43,20 @@ int Quality::msaaSamplesFor(int level) {
     return kSamples[clampLevel(level)];
 }
 
-int Quality::shadowMapSize() { return shadowMapSizeFor(gLevel); }
-int Quality::shadowFilterTaps() { return shadowFilterTapsFor(gLevel); }
-float Quality::drawDistanceScale() { return drawDistanceScaleFor(gLevel); }
-int Quality::msaaSamples() { return msaaSamplesFor(gLevel); }
-float Quality::shadowDistance() { return 80.0f; }
+int Quality::shadowMapSize() {
+    return shadowMapSizeFor(gLevel);
+}
+int Quality::shadowFilterTaps() {
+    return shadowFilterTapsFor(gLevel);
+}
+float Quality::drawDistanceScale() {
+    return drawDistanceScaleFor(gLevel);
+}
+int Quality::msaaSamples() {
+    return msaaSamplesFor(gLevel);
+}
+float Quality::shadowDistance() {
+    return 80.0f;
+}
 
 } // namespace bl

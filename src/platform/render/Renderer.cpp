@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -33,6 +34,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr Color kDefaultSky{0.45f, 0.62f, 0.80f, 1};
+constexpr Color kDefaultZenith{0.20f, 0.42f, 0.78f, 1};
+constexpr Color kDefaultGround{0.42f, 0.40f, 0.34f, 1};
 // Metres beyond the shadowed area, towards the light, that still cast into it.
 constexpr float kShadowReach = 150.0f;
 
@@ -47,6 +50,8 @@ static_assert(sizeof(Instance) == 33 * sizeof(float));
 
 struct Item {
     MeshKind kind;
+    MaterialKind material;
+    float roughness;
     glm::mat4 model;
     glm::mat3 normal;
     glm::vec4 color;
@@ -62,7 +67,8 @@ struct Frustum {
         Frustum f;
         f.planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1),
                     row(3) - row(1), row(3) + row(2), row(3) - row(2)};
-        for (auto& p : f.planes) p /= glm::length(glm::vec3(p));
+        for (auto& p : f.planes)
+            p /= glm::length(glm::vec3(p));
         return f;
     }
     bool touches(Vec3 c, float r) const {
@@ -77,7 +83,18 @@ struct GpuMesh {
     GLsizei indices = 0;
 };
 
-using Batches = std::array<std::vector<const Item*>, kMeshKindCount>;
+// Shapes to draw, by material and shape kind: one instanced draw a non-empty batch.
+// Kept from frame to frame so their storage is reused.
+constexpr int kBatchCount = kMaterialKindCount * kMeshKindCount;
+using Batches = std::array<std::vector<const Item*>, kBatchCount>;
+int batchOf(MaterialKind m, MeshKind k) {
+    return int(m) * kMeshKindCount + int(k);
+}
+
+void clear(Batches& b) {
+    for (auto& v : b)
+        v.clear();
+}
 
 GLuint compile(GLenum type, const std::string& src, std::string& error) {
     GLuint s = glCreateShader(type);
@@ -96,10 +113,13 @@ GLuint compile(GLenum type, const std::string& src, std::string& error) {
     return s;
 }
 
-GLuint link(const std::string& header, const char* vs, const char* fs, std::string& error) {
+// `header` is the version line, precision and #defines; fragment shaders that light
+// or draw the sky get the shared functions after it.
+GLuint link(const std::string& header, const char* vs, const char* fs, std::string& error,
+            bool common = false) {
     GLuint v = compile(GL_VERTEX_SHADER, header + vs, error);
     if (!v) return 0;
-    GLuint f = compile(GL_FRAGMENT_SHADER, header + fs, error);
+    GLuint f = compile(GL_FRAGMENT_SHADER, header + (common ? shaders::kCommon : "") + fs, error);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -122,7 +142,9 @@ GLuint link(const std::string& header, const char* vs, const char* fs, std::stri
     return p;
 }
 
-GLint loc(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+GLint loc(GLuint program, const char* name) {
+    return glGetUniformLocation(program, name);
+}
 
 void fillInstance(Instance& in, const Item& it) {
     std::copy_n(glm::value_ptr(it.model), 16, in.model);
@@ -130,13 +152,36 @@ void fillInstance(Instance& in, const Item& it) {
     std::copy_n(glm::value_ptr(it.color), 4, in.color);
     in.flags[0] = it.receive ? 1.0f : 0.0f;
     in.flags[1] = it.unlit ? 1.0f : 0.0f;
-    in.flags[2] = in.flags[3] = 0;
+    in.flags[2] = float(int(it.material));
+    in.flags[3] = it.roughness;
 }
 
 struct View {
     glm::mat4 view, proj, viewProj;
     Vec3 position, forward, right, up;
     float nearClip, farClip, fovY, aspect;
+
+    View(const Camera& cam, float aspectRatio) {
+        const Transform& t = cam.transform();
+        position = t.position();
+        Quat q = t.rotation();
+        forward = glm::normalize(q * Vec3(0, 0, 1));
+        up = glm::normalize(q * Vec3(0, 1, 0));
+        right = glm::normalize(q * Vec3(1, 0, 0));
+        nearClip = std::max(cam.nearClip, 0.01f);
+        farClip = std::max(Renderer::drawDistance(cam), nearClip * 2);
+        fovY = glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f));
+        aspect = aspectRatio;
+        // Scene space has x right, y up and z forward; the view looks down -z.
+        glm::mat4 camToWorld(1);
+        camToWorld[0] = glm::vec4(right, 0);
+        camToWorld[1] = glm::vec4(up, 0);
+        camToWorld[2] = glm::vec4(-forward, 0);
+        camToWorld[3] = glm::vec4(position, 1);
+        view = glm::inverse(camToWorld);
+        proj = glm::perspective(fovY, aspect, nearClip, farClip);
+        viewProj = proj * view;
+    }
 };
 
 } // namespace
@@ -149,7 +194,9 @@ struct Renderer::Impl {
     std::array<GpuMesh, kMeshKindCount> meshes{};
     GLuint instanceVbo = 0;
     std::vector<Instance> instances;
-    std::map<int, GLuint> meshPrograms; // by shadow filter taps (0: no shadows)
+    std::map<int, GLuint> meshPrograms;  // by programKey()
+    std::array<GLuint, 2> skyPrograms{}; // without and with clouds
+    GLuint skyVao = 0;
     GLuint depthProgram = 0, uiProgram = 0;
     GLuint uiVao = 0, uiVbo = 0;
     GLuint atlas = 0, blankShadow = 0;
@@ -159,6 +206,14 @@ struct Renderer::Impl {
     int width = 0, height = 0, samples = 0, actualSamples = 1;
     GLuint msFbo = 0, msColor = 0, msDepth = 0;
     GLuint fbo = 0, color = 0, depth = 0;
+
+    // A frame of interface alone, without multisampling, is drawn straight into the
+    // window's own image when that has 8 bits a channel: no offscreen image, no copy
+    // (and the first screen compiles no copying shaders).
+    bool windowIs8Bit = false;
+    bool direct = false; // the last frame went straight to the window
+    int directW = 0, directH = 0;
+    GLuint target() const { return direct ? 0 : msFbo ? msFbo : fbo; }
 
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
@@ -176,16 +231,23 @@ struct Renderer::Impl {
     double frameMs = 0;
 
     std::vector<Item> items;
+    std::vector<const Item*> all;
+    Batches visible, casters;
+    float time = 0;
     UiDrawList ui;
 
     ~Impl();
     bool init(std::string& error);
-    GLuint meshProgram(int taps);
+    GLuint meshProgram(int taps, MaterialKind material, int detail);
+    GLuint skyProgram(bool clouds);
+    GLuint shadowDepthProgram();
     void ensureTargets(int w, int h, int wantSamples);
     void freeTargets();
     void ensureShadowMap(int size);
     void gather(World& world);
-    void drawBatches(const Batches& batches, bool depthOnly);
+    // Camera passes: `setup` readies each material's program before its batches.
+    void drawBatches(const Batches& batches, bool depthOnly,
+                     const std::function<bool(MaterialKind)>& setup = {});
     glm::mat4 drawShadows(const View& v, Vec3 lightDir, const std::vector<const Item*>& all);
     void drawCamera(const Camera& cam, const Light* light, int w, int h);
     void drawUi(World& world, int w, int h);
@@ -202,17 +264,29 @@ bool Renderer::Impl::init(std::string& error) {
     bool desktop = epoxy_is_desktop_gl();
     int v = epoxy_gl_version();
     if ((desktop && v < 33) || (!desktop && v < 30)) {
-        error = std::string("OpenGL 3.3 or OpenGL ES 3.0 needed, have ") + reinterpret_cast<const char*>(version);
+        error =
+            std::string("OpenGL 3.3 or OpenGL ES 3.0 needed, have ") + reinterpret_cast<const char*>(version);
         return false;
     }
-    header = desktop ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+    header =
+        desktop ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
     timers = desktop;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     maxSamples = std::max(maxSamples, 1);
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const GLenum back = desktop ? GL_BACK_LEFT : GL_BACK;
+        GLint bits[3] = {0, 0, 0};
+        const GLenum which[3] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                                 GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE};
+        for (int i = 0; i < 3; ++i) glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, back, which[i], &bits[i]);
+        windowIs8Bit = glGetError() == GL_NO_ERROR && bits[0] == 8 && bits[1] == 8 && bits[2] == 8;
+    }
 
-    depthProgram = link(header, shaders::kDepthVertex, shaders::kDepthFragment, error);
-    uiProgram = depthProgram ? link(header, shaders::kUiVertex, shaders::kUiFragment, error) : 0;
-    if (!uiProgram || !meshProgram(0)) {
+    // Only the interface's program is built here: the first screen (the splash) is
+    // all interface. The 3D programs are built when a camera first draws.
+    uiProgram = link(header, shaders::kUiVertex, shaders::kUiFragment, error);
+    if (!uiProgram) {
         if (error.empty()) error = "shaders did not build";
         return false;
     }
@@ -235,8 +309,8 @@ bool Renderer::Impl::init(std::string& error) {
                               reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         glGenBuffers(1, &m.ebo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(md.indices.size() * sizeof(uint32_t)), md.indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(md.indices.size() * sizeof(uint32_t)),
+                     md.indices.data(), GL_STATIC_DRAW);
         m.indices = GLsizei(md.indices.size());
         for (GLuint a = 2; a <= 10; ++a) {
             glEnableVertexAttribArray(a);
@@ -244,17 +318,21 @@ bool Renderer::Impl::init(std::string& error) {
         }
     }
     glBindVertexArray(0);
+    glGenVertexArrays(1, &skyVao);
 
     glGenVertexArrays(1, &uiVao);
     glBindVertexArray(uiVao);
     glGenBuffers(1, &uiVbo);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
 
     font = Font::shared();
@@ -262,9 +340,11 @@ bool Renderer::Impl::init(std::string& error) {
     glBindTexture(GL_TEXTURE_2D, atlas);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     static const uint8_t kEmpty = 0;
-    if (font) glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasWidth(), font->atlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                           font->atlas().data());
-    else glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &kEmpty);
+    if (font)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasWidth(), font->atlasHeight(), 0, GL_RED,
+                     GL_UNSIGNED_BYTE, font->atlas().data());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &kEmpty);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -286,13 +366,36 @@ bool Renderer::Impl::init(std::string& error) {
     return glGetError() == GL_NO_ERROR || (error = "OpenGL error while setting up", false);
 }
 
-GLuint Renderer::Impl::meshProgram(int taps) {
-    if (auto it = meshPrograms.find(taps); it != meshPrograms.end()) return it->second;
+GLuint Renderer::Impl::shadowDepthProgram() {
+    if (!depthProgram) {
+        std::string error;
+        depthProgram = link(header, shaders::kDepthVertex, shaders::kDepthFragment, error);
+        if (!depthProgram) BL_ERROR("renderer: ", error);
+    }
+    return depthProgram;
+}
+
+// One program a material, shadow filter and detail level, built when first drawn.
+GLuint Renderer::Impl::meshProgram(int taps, MaterialKind material, int detail) {
+    int key = (int(material) * 32 + taps) * 4 + detail;
+    if (auto it = meshPrograms.find(key); it != meshPrograms.end()) return it->second;
     std::string error;
-    std::string h = header + "#define SHADOW_TAPS " + std::to_string(taps) + "\n";
-    GLuint p = link(h, shaders::kMeshVertex, shaders::kMeshFragment, error);
+    std::string h = header + "#define SHADOW_TAPS " + std::to_string(taps) + "\n#define MATERIAL " +
+                    std::to_string(int(material)) + "\n#define DETAIL " + std::to_string(detail) +
+                    "\n#define CONTACT_SHADE " + (detail >= 2 ? "1" : "0") + "\n";
+    GLuint p = link(h, shaders::kMeshVertex, shaders::kMeshFragment, error, true);
     if (!p) BL_ERROR("renderer: ", error);
-    meshPrograms[taps] = p;
+    meshPrograms[key] = p;
+    return p;
+}
+
+GLuint Renderer::Impl::skyProgram(bool clouds) {
+    GLuint& p = skyPrograms[clouds ? 1 : 0];
+    if (p) return p;
+    std::string error;
+    p = link(header + "#define CLOUDS " + (clouds ? "1" : "0") + "\n", shaders::kSkyVertex,
+             shaders::kSkyFragment, error, true);
+    if (!p) BL_ERROR("renderer: ", error);
     return p;
 }
 
@@ -306,8 +409,11 @@ Renderer::Impl::~Impl() {
         if (m.ebo) glDeleteBuffers(1, &m.ebo);
     }
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
-    for (auto& [taps, p] : meshPrograms)
+    for (auto& [key, p] : meshPrograms)
         if (p) glDeleteProgram(p);
+    for (GLuint p : skyPrograms)
+        if (p) glDeleteProgram(p);
+    if (skyVao) glDeleteVertexArrays(1, &skyVao);
     if (depthProgram) glDeleteProgram(depthProgram);
     if (uiProgram) glDeleteProgram(uiProgram);
     if (uiVao) glDeleteVertexArrays(1, &uiVao);
@@ -341,8 +447,10 @@ void Renderer::Impl::ensureTargets(int w, int h, int want) {
 
     auto storage = [&](GLuint rb, int n, GLenum format) {
         glBindRenderbuffer(GL_RENDERBUFFER, rb);
-        if (n > 1) glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, format, w, h);
-        else glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+        if (n > 1)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, format, w, h);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
     };
     glGenFramebuffers(1, &fbo);
     glGenRenderbuffers(1, &color);
@@ -352,7 +460,8 @@ void Renderer::Impl::ensureTargets(int w, int h, int want) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) BL_ERROR("renderer: offscreen image incomplete");
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        BL_ERROR("renderer: offscreen image incomplete");
 
     if (want > 1) {
         glGenFramebuffers(1, &msFbo);
@@ -386,7 +495,8 @@ void Renderer::Impl::ensureShadowMap(int size) {
     if (shadowTex) glDeleteTextures(1, &shadowTex);
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     // Linear filtering on a comparison texture blends four comparisons per tap.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -400,7 +510,8 @@ void Renderer::Impl::ensureShadowMap(int size) {
     GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) BL_ERROR("renderer: shadow map incomplete");
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        BL_ERROR("renderer: shadow map incomplete");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shadowSize = size;
 }
@@ -428,41 +539,65 @@ void Renderer::Impl::gather(World& world) {
         it.cast = mr->castShadows;
         it.receive = mr->receiveShadows;
         it.unlit = mr->unlit;
+        auto material = mr->materialKind();
+        if (!material && warned.insert("material " + mr->material).second)
+            BL_WARN("MeshRenderer on '", mr->object().name, "': no material '", mr->material,
+                    "', drawn plain");
+        it.material = material.value_or(MaterialKind::Plain);
+        it.roughness = std::isfinite(mr->roughness) ? std::clamp(mr->roughness, 0.0f, 1.0f) : 0.6f;
         it.center = Vec3(it.model[3]);
         it.radius = 0.5f * (glm::length(m3[0]) + glm::length(m3[1]) + glm::length(m3[2]));
         items.push_back(it);
     }
 }
 
-void Renderer::Impl::drawBatches(const Batches& batches, bool depthOnly) {
+void Renderer::Impl::drawBatches(const Batches& batches, bool depthOnly,
+                                 const std::function<bool(MaterialKind)>& setup) {
     size_t total = 0;
-    for (auto& b : batches) total += b.size();
+    for (auto& b : batches)
+        total += b.size();
     if (!total) return;
     instances.resize(total);
     size_t at = 0;
     for (auto& b : batches)
-        for (const Item* it : b) fillInstance(instances[at++], *it);
+        for (const Item* it : b)
+            fillInstance(instances[at++], *it);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total * sizeof(Instance)), instances.data(), GL_STREAM_DRAW);
     at = 0;
-    for (int k = 0; k < kMeshKindCount; ++k) {
-        const auto& b = batches[size_t(k)];
+    int material = -1;
+    bool ready = true;
+    for (int key = 0; key < kBatchCount; ++key) {
+        const auto& b = batches[size_t(key)];
         if (b.empty()) continue;
+        int k = key % kMeshKindCount;
+        if (setup && key / kMeshKindCount != material) {
+            material = key / kMeshKindCount;
+            ready = setup(MaterialKind(material));
+        }
+        if (!ready) {
+            at += b.size();
+            continue;
+        }
         const GpuMesh& m = meshes[size_t(k)];
         glBindVertexArray(m.vao);
         const char* base = reinterpret_cast<const char*>(at * sizeof(Instance));
         constexpr GLsizei stride = sizeof(Instance);
         for (GLuint i = 0; i < 4; ++i)
-            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride, base + offsetof(Instance, model) + i * 16);
+            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                  base + offsetof(Instance, model) + i * 16);
         for (GLuint i = 0; i < 3; ++i)
-            glVertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(Instance, normal) + i * 12);
+            glVertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride,
+                                  base + offsetof(Instance, normal) + i * 12);
         glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, base + offsetof(Instance, color));
         glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, base + offsetof(Instance, flags));
         glDrawElementsInstanced(GL_TRIANGLES, m.indices, GL_UNSIGNED_INT, nullptr, GLsizei(b.size()));
         ++stats.drawCalls;
         stats.triangles += int(b.size() * meshData(MeshKind(k)).triangleCount());
-        if (depthOnly) stats.shadowCasters += int(b.size());
-        else stats.meshesDrawn += int(b.size());
+        if (depthOnly)
+            stats.shadowCasters += int(b.size());
+        else
+            stats.meshesDrawn += int(b.size());
         at += b.size();
     }
     glBindVertexArray(0);
@@ -483,9 +618,11 @@ glm::mat4 Renderer::Impl::drawShadows(const View& v, Vec3 l, const std::vector<c
                 corners[size_t(n++)] = v.position + v.forward * z + v.right * (sx * hw) + v.up * (sy * hh);
     }
     Vec3 centre(0);
-    for (auto& c : corners) centre += c / 8.0f;
+    for (auto& c : corners)
+        centre += c / 8.0f;
     float radius = 0;
-    for (auto& c : corners) radius = std::max(radius, glm::length(c - centre));
+    for (auto& c : corners)
+        radius = std::max(radius, glm::length(c - centre));
     radius = std::ceil(radius);
 
     Vec3 up = std::abs(l.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
@@ -500,7 +637,8 @@ glm::mat4 Renderer::Impl::drawShadows(const View& v, Vec3 l, const std::vector<c
     lvp[3][1] += shift.y;
 
     Frustum f = Frustum::of(lvp);
-    Batches casters;
+    clear(casters);
+    // The depth pass ignores materials: one batch a shape kind.
     for (const Item* it : all)
         if (it->cast && f.touches(it->center, it->radius)) casters[size_t(it->kind)].push_back(it);
 
@@ -512,8 +650,9 @@ glm::mat4 Renderer::Impl::drawShadows(const View& v, Vec3 l, const std::vector<c
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(depthProgram);
-    glUniformMatrix4fv(loc(depthProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lvp));
+    GLuint casterProgram = shadowDepthProgram();
+    glUseProgram(casterProgram);
+    glUniformMatrix4fv(loc(casterProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lvp));
     drawBatches(casters, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     usedShadowSize = size;
@@ -521,49 +660,38 @@ glm::mat4 Renderer::Impl::drawShadows(const View& v, Vec3 l, const std::vector<c
 }
 
 void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, int h) {
-    const Transform& t = cam.transform();
-    View v;
-    v.position = t.position();
-    Quat q = t.rotation();
-    v.forward = glm::normalize(q * Vec3(0, 0, 1));
-    v.up = glm::normalize(q * Vec3(0, 1, 0));
-    v.right = glm::normalize(q * Vec3(1, 0, 0));
-    v.nearClip = std::max(cam.nearClip, 0.01f);
-    v.farClip = std::max(Renderer::drawDistance(cam), v.nearClip * 2);
-    v.fovY = glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f));
-    v.aspect = float(w) / float(h);
-    // Scene space has x right, y up and z forward; the view looks down -z.
-    glm::mat4 camToWorld(1);
-    camToWorld[0] = glm::vec4(v.right, 0);
-    camToWorld[1] = glm::vec4(v.up, 0);
-    camToWorld[2] = glm::vec4(-v.forward, 0);
-    camToWorld[3] = glm::vec4(v.position, 1);
-    v.view = glm::inverse(camToWorld);
-    v.proj = glm::perspective(v.fovY, v.aspect, v.nearClip, v.farClip);
-    v.viewProj = v.proj * v.view;
+    View v(cam, float(w) / float(h));
 
     Vec3 lightDir = light ? light->direction() : glm::normalize(Vec3(-0.35f, -1.0f, 0.45f));
     Color lightColor = light ? light->color : Color{1, 1, 1, 1};
     float intensity = light ? light->intensity : 0.65f;
     float ambient = light ? light->ambient : 0.5f;
     float fogStart = light ? std::clamp(light->fogStart, 0.0f, 1.0f) : 0.4f;
+    Color zenith = light ? light->zenithColor : kDefaultZenith;
+    Color ground = light ? light->groundColor : kDefaultGround;
+    float clouds = light && std::isfinite(light->clouds) ? std::clamp(light->clouds, 0.0f, 1.0f) : 0.45f;
+    // The sun's disc and glow take the light's colour, dimmed when it is weak.
+    float glow = std::clamp(intensity, 0.0f, 1.0f);
+    Vec3 sunGlow = Vec3(lightColor.r, lightColor.g, lightColor.b) * glow;
 
-    std::vector<const Item*> all;
-    all.reserve(items.size());
-    for (const Item& it : items) all.push_back(&it);
+    all.clear();
+    for (const Item& it : items)
+        all.push_back(&it);
 
     bool shadows = light && light->shadows && Quality::shadows();
     glm::mat4 lvp(1);
     if (shadows) lvp = drawShadows(v, lightDir, all);
 
     Frustum f = Frustum::of(v.viewProj);
-    Batches visible;
+    clear(visible);
     for (const Item* it : all) {
-        if (f.touches(it->center, it->radius)) visible[size_t(it->kind)].push_back(it);
-        else ++stats.meshesCulled;
+        if (f.touches(it->center, it->radius))
+            visible[size_t(batchOf(it->material, it->kind))].push_back(it);
+        else
+            ++stats.meshesCulled;
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, msFbo ? msFbo : fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target());
     glViewport(0, 0, w, h);
     glClearColor(sky.r, sky.g, sky.b, 1);
     glDepthMask(GL_TRUE);
@@ -578,28 +706,62 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
 
     int taps = shadows ? Quality::shadowFilterTaps() : 0;
     usedTaps = std::max(usedTaps, taps);
-    GLuint p = meshProgram(taps);
-    if (!p) return;
-    glUseProgram(p);
-    glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
-    glUniformMatrix4fv(loc(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lvp));
+    int detail = Quality::level();
     float texelWorld = shadows ? 2.0f * Quality::shadowDistance() / float(usedShadowSize) : 0.0f;
-    glUniform1f(loc(p, "uNormalOffset"), shadows ? texelWorld : 0.0f);
-    glUniform3fv(loc(p, "uLightDir"), 1, glm::value_ptr(lightDir));
-    glUniform3f(loc(p, "uLightColor"), lightColor.r, lightColor.g, lightColor.b);
-    glUniform1f(loc(p, "uIntensity"), intensity);
-    glUniform1f(loc(p, "uAmbient"), ambient);
-    glUniform3f(loc(p, "uSky"), sky.r, sky.g, sky.b);
-    glUniform3fv(loc(p, "uCamera"), 1, glm::value_ptr(v.position));
-    glUniform1f(loc(p, "uFogStart"), v.farClip * fogStart);
-    glUniform1f(loc(p, "uFogEnd"), v.farClip);
-    glUniform1f(loc(p, "uShadowTexel"), shadows ? 1.0f / float(usedShadowSize) : 0.0f);
-    glUniform1f(loc(p, "uShadowBias"), 0.0005f);
+    auto skyUniforms = [&](GLuint p) {
+        glUniform3f(loc(p, "uHorizon"), sky.r, sky.g, sky.b);
+        glUniform3f(loc(p, "uZenith"), zenith.r, zenith.g, zenith.b);
+        glUniform3fv(loc(p, "uSunDir"), 1, glm::value_ptr(-lightDir));
+        glUniform3fv(loc(p, "uSunGlow"), 1, glm::value_ptr(sunGlow));
+        glUniform1f(loc(p, "uTime"), time);
+    };
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : blankShadow);
-    glUniform1i(loc(p, "uShadowMap"), 0);
-    drawBatches(visible, false);
+    auto setup = [&](MaterialKind material) {
+        GLuint p = meshProgram(taps, material, detail);
+        if (!p) return false;
+        glUseProgram(p);
+        glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+        glUniformMatrix4fv(loc(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lvp));
+        glUniform1f(loc(p, "uNormalOffset"), shadows ? texelWorld : 0.0f);
+        glUniform3fv(loc(p, "uLightDir"), 1, glm::value_ptr(lightDir));
+        glUniform3f(loc(p, "uLightColor"), lightColor.r, lightColor.g, lightColor.b);
+        glUniform1f(loc(p, "uIntensity"), intensity);
+        glUniform1f(loc(p, "uAmbient"), ambient);
+        glUniform3f(loc(p, "uGround"), ground.r, ground.g, ground.b);
+        glUniform3fv(loc(p, "uCamera"), 1, glm::value_ptr(v.position));
+        glUniform1f(loc(p, "uFogStart"), v.farClip * fogStart);
+        glUniform1f(loc(p, "uFogEnd"), v.farClip);
+        glUniform1f(loc(p, "uShadowTexel"), shadows ? 1.0f / float(usedShadowSize) : 0.0f);
+        glUniform1f(loc(p, "uShadowBias"), 0.0005f);
+        glUniform1i(loc(p, "uShadowMap"), 0);
+        skyUniforms(p);
+        return true;
+    };
+    drawBatches(visible, false, setup);
     glBindTexture(GL_TEXTURE_2D, 0);
+
+    // The sky last, at the far plane, where no shape covers it.
+    if (GLuint p = skyProgram(clouds > 0)) {
+        glUseProgram(p);
+        skyUniforms(p);
+        float th = std::tan(0.5f * v.fovY);
+        Vec3 rightSpan = v.right * (th * v.aspect), upSpan = v.up * th;
+        glUniform3fv(loc(p, "uForward"), 1, glm::value_ptr(v.forward));
+        glUniform3fv(loc(p, "uRightSpan"), 1, glm::value_ptr(rightSpan));
+        glUniform3fv(loc(p, "uUpSpan"), 1, glm::value_ptr(upSpan));
+        glUniform1f(loc(p, "uClouds"), clouds);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        ++stats.drawCalls;
+        ++stats.triangles;
+    }
     ++stats.cameras;
 }
 
@@ -622,7 +784,7 @@ void Renderer::Impl::drawUi(World& world, int w, int h) {
         if (font) ui.text(*font, line, box, px, Text::TextAlign::Center, {1, 1, 0.6f, 1});
     }
     if (ui.vertices.empty()) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, msFbo ? msFbo : fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target());
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -655,7 +817,12 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error) {
     return r;
 }
 
-float Renderer::drawDistance(const Camera& camera) { return camera.farClip * Quality::drawDistanceScale(); }
+float Renderer::drawDistance(const Camera& camera) {
+    return camera.farClip * Quality::drawDistanceScale();
+}
+glm::mat4 Renderer::viewProjection(const Camera& camera, float aspect) {
+    return View(camera, aspect).viewProj;
+}
 
 void Renderer::render(World& world, int w, int h) {
     if (w <= 0 || h <= 0) return;
@@ -690,7 +857,6 @@ void Renderer::render(World& world, int w, int h) {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    im.ensureTargets(w, h, Quality::msaaSamples());
 
     const Light* light = nullptr;
     for (Light* l : world.findObjectsOfType<Light>())
@@ -705,27 +871,35 @@ void Renderer::render(World& world, int w, int h) {
         if (c->enabled()) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
+    im.direct = cams.empty() && im.windowIs8Bit && Quality::msaaSamples() <= 1;
+    if (!im.direct) im.ensureTargets(w, h, Quality::msaaSamples());
+    im.directW = w;
+    im.directH = h;
     if (cams.empty()) {
-        glBindFramebuffer(GL_FRAMEBUFFER, im.msFbo ? im.msFbo : im.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, im.target());
         glViewport(0, 0, w, h);
         glClearColor(im.sky.r, im.sky.g, im.sky.b, 1);
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
         im.gather(world);
-        for (Camera* c : cams) im.drawCamera(*c, light, w, h);
+        im.time = float(std::fmod(world.clock().time, 3600.0));
+        for (Camera* c : cams)
+            im.drawCamera(*c, light, w, h);
     }
     im.stats.cpuMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - started).count();
     im.drawUi(world, w, h);
 
-    if (im.msFbo) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, im.msFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.fbo);
+    if (!im.direct) {
+        if (im.msFbo) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, im.msFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.fbo);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     glUseProgram(0);
@@ -740,11 +914,18 @@ void Renderer::render(World& world, int w, int h) {
 
 bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
     Impl& im = *impl_;
-    if (!im.fbo || im.width <= 0 || im.height <= 0) return false;
-    w = im.width;
-    h = im.height;
+    if (im.direct) {
+        w = im.directW;
+        h = im.directH;
+    } else {
+        if (!im.fbo || im.width <= 0 || im.height <= 0) return false;
+        w = im.width;
+        h = im.height;
+    }
+    if (w <= 0 || h <= 0) return false;
     std::vector<uint8_t> up(size_t(w) * size_t(h) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.direct ? 0 : im.fbo);
+    if (im.direct) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -755,13 +936,29 @@ bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
     return glGetError() == GL_NO_ERROR;
 }
 
-void Renderer::finish() { glFinish(); }
-void Renderer::setFpsOverlay(bool on) { impl_->fps = on; }
-bool Renderer::fpsOverlay() const { return impl_->fps; }
-const Renderer::Stats& Renderer::stats() const { return impl_->stats; }
-int Renderer::shadowMapSize() const { return impl_->usedShadowSize; }
-int Renderer::shadowFilterTaps() const { return impl_->usedTaps; }
-int Renderer::msaaSamples() const { return impl_->actualSamples; }
-Color Renderer::skyColor() const { return impl_->sky; }
+void Renderer::finish() {
+    glFinish();
+}
+void Renderer::setFpsOverlay(bool on) {
+    impl_->fps = on;
+}
+bool Renderer::fpsOverlay() const {
+    return impl_->fps;
+}
+const Renderer::Stats& Renderer::stats() const {
+    return impl_->stats;
+}
+int Renderer::shadowMapSize() const {
+    return impl_->usedShadowSize;
+}
+int Renderer::shadowFilterTaps() const {
+    return impl_->usedTaps;
+}
+int Renderer::msaaSamples() const {
+    return impl_->actualSamples;
+}
+Color Renderer::skyColor() const {
+    return impl_->sky;
+}
 
 } // namespace bl

@@ -6,10 +6,13 @@
 // quality levels), then copies the finished image to the window, so a screenshot
 // taken after render() sees exactly the frame, as readPixels() does.
 //
-// The 3D view: procedural shapes (MeshRenderer) lit by one directional light (Light)
-// with Lambert shading, a touch of specular and distance fog into the sky colour;
-// one shadow map fitted around each camera's near view; draw distance, shadow
-// resolution and filtering and multisampling from Quality.
+// The 3D view: procedural shapes (MeshRenderer) lit by the sun and the sky (Light),
+// patterned by their material, with a highlight as sharp as their roughness, fog
+// into the sky and the sky itself behind them; light is summed in linear space,
+// put through a filmic curve and shown in sRGB. One shadow map fitted around each
+// camera's near view. Shapes are drawn in one instanced batch a material and shape
+// kind. Draw distance, shadow resolution and filtering, multisampling and surface
+// detail come from Quality.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,14 +49,14 @@ public:
     bool fpsOverlay() const;
 
     struct Stats {
-        int drawCalls = 0;      // every pass, the interface included
-        int triangles = 0;      // every pass, the interface included
-        int meshesDrawn = 0;    // shapes drawn in camera passes
-        int meshesCulled = 0;   // shapes outside a camera's view or draw distance
-        int shadowCasters = 0;  // shapes drawn into shadow maps
-        int cameras = 0;        // cameras drawn through
-        double cpuMs = 0;       // time spent in render()
-        double gpuMs = -1;      // device time of a recent frame; -1 when the device cannot tell
+        int drawCalls = 0;     // every pass, the interface included
+        int triangles = 0;     // every pass, the interface included
+        int meshesDrawn = 0;   // shapes drawn in camera passes
+        int meshesCulled = 0;  // shapes outside a camera's view or draw distance
+        int shadowCasters = 0; // shapes drawn into shadow maps
+        int cameras = 0;       // cameras drawn through
+        double cpuMs = 0;      // time spent in render()
+        double gpuMs = -1;     // device time of a recent frame; -1 when the device cannot tell
     };
     const Stats& stats() const;
 
@@ -63,6 +66,9 @@ public:
     int msaaSamples() const;      // samples per pixel of the offscreen image (1: off)
     // Draw distance a camera gets at the current quality level.
     static float drawDistance(const Camera& camera);
+    // World space to clip space through the camera, for a view of the given width
+    // over height, at the current quality level's draw distance.
+    static glm::mat4 viewProjection(const Camera& camera, float aspect);
     // The sky colour of the last frame.
     Color skyColor() const;
 

@@ -2,8 +2,54 @@
 
 namespace bl::shaders {
 
+// Shared by the shapes and the sky: colour space, noise and the sky itself.
+// Colours arrive as they are authored (sRGB); light is summed in linear space and
+// mapped back for display.
+const char* const kCommon = R"(
+vec3 toLinear(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
+}
+vec3 toDisplay(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
+// Filmic curve (a fit of the usual film response) applied to the brightest channel,
+// so a colour keeps its hue however brightly it is lit.
+vec3 filmic(vec3 c) {
+    float m = max(max(c.r, c.g), c.b);
+    if (m <= 0.0) return vec3(0.0);
+    float t = (m * (2.51 * m + 0.03)) / (m * (2.43 * m + 0.59) + 0.14);
+    return c * (t / m);
+}
+float hash12(vec2 p) {
+    vec3 q = fract(vec3(p.xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
+float noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash12(i), hash12(i + vec2(1.0, 0.0)), u.x),
+               mix(hash12(i + vec2(0.0, 1.0)), hash12(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+
+uniform vec3 uHorizon;  // display colours of the sky
+uniform vec3 uZenith;
+uniform vec3 uSunDir;   // towards the sun
+uniform vec3 uSunGlow;  // display colour of the sun's disc and glow
+
+// The sky's colour seen along `dir`, clouds aside; fog fades into the same colour.
+vec3 skyAlong(vec3 dir) {
+    float up = clamp(dir.y, 0.0, 1.0);
+    vec3 c = mix(uHorizon, uZenith, pow(up, 0.55));
+    float s = max(dot(dir, uSunDir), 0.0);
+    return c + uSunGlow * (0.22 * pow(s, 12.0));
+}
+)";
+
 // Per-instance attributes: model matrix (2..5), normal matrix (6..8), colour (9),
-// flags (10: x receives shadows, y unlit).
+// flags (10: x receives shadows, y unlit, z material, w roughness).
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -26,6 +72,8 @@ out vec3 vNormal;
 out vec4 vColor;
 out vec4 vFlags;
 out vec4 vShadow;
+out vec3 vLocal;  // position inside the shape, -0.5..0.5
+out vec3 vScale;  // the shape's size in metres
 
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -35,28 +83,36 @@ void main() {
     vNormal = n;
     vColor = aColor;
     vFlags = aFlags;
+    vLocal = aPosition;
+    vScale = vec3(length(aModel0.xyz), length(aModel1.xyz), length(aModel2.xyz));
     vShadow = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
     gl_Position = uViewProj * world;
 }
 )";
 
+// MATERIAL picks the pattern (the numbering of MaterialKind), DETAIL the quality
+// level (0 LOW .. 2 HIGH), SHADOW_TAPS the shadow filter, CONTACT_SHADE darkening of
+// the sky light where surfaces meet the ground.
 const char* const kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vFlags;
 in vec4 vShadow;
+in vec3 vLocal;
+in vec3 vScale;
 
 uniform vec3 uLightDir;     // the way the light travels
 uniform vec3 uLightColor;
 uniform float uIntensity;
 uniform float uAmbient;
-uniform vec3 uSky;
+uniform vec3 uGround;       // display colour of the light the ground throws back
 uniform vec3 uCamera;
 uniform float uFogStart;
 uniform float uFogEnd;
 uniform float uShadowTexel;
 uniform float uShadowBias;
+uniform float uTime;
 uniform highp sampler2DShadow uShadowMap;
 
 out vec4 fragColor;
@@ -85,25 +141,181 @@ float lit(vec3 p) {
 #endif
 }
 
+// 1 inside a band of `width` (in cell units) at the cell edges of coordinate t,
+// faded out where the cells get smaller than a pixel.
+float joints(vec2 t, float width) {
+    vec2 w = fwidth(t);
+    vec2 f = abs(fract(t + 0.5) - 0.5);
+    vec2 j = 1.0 - smoothstep(vec2(width) - w, vec2(width) + w, f);
+    float fade = 1.0 - smoothstep(0.25, 0.6, max(w.x, w.y));
+    return max(j.x, j.y) * fade;
+}
+
 void main() {
     vec3 base = vColor.rgb;
-    vec3 color = base;
-    if (vFlags.y < 0.5) {
-        vec3 n = normalize(vNormal);
+    vec3 n = normalize(vNormal);
+    float roughness = vFlags.w;
+    vec3 glow = vec3(0.0);   // light of its own (lit windows), linear
+    vec3 p = vWorld;
+#if DETAIL > 0
+    float fine = 1.0;
+#else
+    float fine = 0.0;
+#endif
+
+#if MATERIAL == 1
+    // Asphalt: patches of wear and a fine grain.
+    float g = noise(p.xz * 0.35) * 0.5 + noise(p.xz * 3.1) * 0.3 * fine + hash12(floor(p.xz * 18.0)) * 0.2 * fine;
+    base *= 0.82 + 0.36 * g;
+#elif MATERIAL == 2
+    // Painted lines, a little worn.
+    base *= 0.86 + 0.14 * noise(p.xz * 2.3);
+#elif MATERIAL == 3
+    // Kerb stones a metre long, alternating light and dark.
+    float k = floor(p.x + 0.5) + floor(p.z + 0.5);
+    base *= mod(k, 2.0) < 1.0 ? 1.0 : 0.55;
+    base *= 1.0 - 0.3 * joints(p.xz, 0.03);
+#elif MATERIAL == 4
+    // Paving slabs of 1.2 m with their joints and a tint of their own.
+    vec2 cell = p.xz / 1.2;
+    base *= 0.9 + 0.2 * hash12(floor(cell));
+    base *= 1.0 - 0.35 * joints(cell, 0.04);
+#elif MATERIAL == 5
+    // Grass: broad patches of lighter and yellower growth, and blades up close.
+    float a = noise(p.xz * 0.08), b = noise(p.xz * 0.6 + 7.0);
+    base = mix(base, base * vec3(1.25, 1.15, 0.7), a * 0.6);
+    base *= 0.85 + 0.25 * b + 0.12 * fine * (hash12(floor(p.xz * 12.0)) - 0.5);
+#elif MATERIAL == 6
+    // Façades: storeys of 3.2 m, windows every 2.6 m, some lit from inside.
+    if (abs(n.y) < 0.5) {
+        vec3 t = normalize(vec3(-n.z, 0.0, n.x));
+        vec2 c = vec2(dot(p.xz, t.xz) / 2.6, (p.y - 0.2) / 3.2);
+        vec2 f = fract(c);
+        vec2 w = fwidth(c);
+        vec2 inside = smoothstep(vec2(0.22, 0.28) - w, vec2(0.22, 0.28) + w, f) *
+                      (1.0 - smoothstep(vec2(0.78, 0.82) - w, vec2(0.78, 0.82) + w, f));
+        float win = inside.x * inside.y * (1.0 - smoothstep(0.3, 0.7, max(w.x, w.y)));
+        // No windows in the roof's band at the very top.
+        win *= step(0.25, (0.5 - vLocal.y) * vScale.y);
+        float on = step(0.8, hash12(floor(c) + floor(p.xz * 0.01) * 17.0));
+        vec3 glass = vec3(0.05, 0.08, 0.12);
+        base = mix(base, glass, win);
+        roughness = mix(roughness, 0.15, win);
+        glow = win * on * vec3(1.0, 0.72, 0.35) * 0.3;
+        base *= 1.0 - 0.18 * joints(vec2(c.y * 3.2 / 0.6, 0.25), 0.02);
+    }
+#elif MATERIAL == 7
+    // Roofs: tar-paper strips, and vents and skylights scattered over them.
+    if (n.y > 0.5) {
+        base *= 0.9 + 0.15 * noise(p.xz * 1.7);
+        base *= 1.0 - 0.25 * joints(vec2(p.x / 1.5, 0.25), 0.04);
+        vec2 cell = floor(p.xz / 4.0);
+        vec2 f = fract(p.xz / 4.0);
+        float box = step(0.35, f.x) * step(f.x, 0.65) * step(0.35, f.y) * step(f.y, 0.65);
+        base = mix(base, vec3(0.45), box * step(0.75, hash12(cell)));
+    } else {
+        base *= 0.92;
+    }
+#elif MATERIAL == 8
+    // Water: ripples that run across it and a pale band where it meets the shore.
+    vec2 q = p.xz;
+    float t = uTime;
+    vec2 slope = vec2(cos(q.x * 0.9 + t * 1.3) + 0.6 * cos((q.x + q.y) * 1.7 - t * 1.9),
+                      cos(q.y * 1.1 - t * 1.1) + 0.6 * cos((q.y - q.x) * 1.5 + t * 1.6));
+    if (n.y > 0.5) {
+        n = normalize(vec3(-slope.x * 0.06, 1.0, -slope.y * 0.06));
+        vec2 edge = (0.5 - abs(vLocal.xz)) * vScale.xz;
+        float shore = 1.0 - smoothstep(0.0, 3.5, min(edge.x, edge.y));
+        float foam = shore * smoothstep(0.45, 0.7, noise(q * 0.7 + vec2(t * 0.3, 0.0)) + shore * 0.4);
+        base = mix(base, base * vec3(1.6, 1.5, 1.2) + vec3(0.05, 0.09, 0.06), shore * 0.6);
+        base = mix(base, vec3(0.9), foam * 0.7);
+        roughness = mix(0.08, 0.6, foam);
+    }
+#elif MATERIAL == 9
+    // Sand: fine grain and faint ridges.
+    base *= 0.9 + 0.12 * noise(p.xz * 4.0) * fine + 0.08 * sin(p.x * 1.3 + noise(p.xz * 0.3) * 4.0);
+#elif MATERIAL == 10
+    // Glass: dark, mirroring the sky.
+    roughness = min(roughness, 0.1);
+#endif
+
+    vec3 color;
+    if (vFlags.y > 0.5) {
+        color = base;
+    } else {
+        vec3 albedo = toLinear(base);
         vec3 l = -uLightDir;
         float ndl = max(dot(n, l), 0.0);
         float shadow = vFlags.x > 0.5 ? lit(vShadow.xyz / vShadow.w * 0.5 + 0.5) : 1.0;
         vec3 v = normalize(uCamera - vWorld);
         vec3 h = normalize(v + l);
-        float highlight = ndl > 0.0 ? 0.2 * pow(max(dot(n, h), 0.0), 32.0) : 0.0;
-        // Sky light from above, less from the ground.
-        float ambient = uAmbient * (0.75 + 0.25 * n.y);
-        vec3 sun = uLightColor * uIntensity * shadow;
-        color = base * (vec3(ambient) + sun * ndl) + sun * highlight;
+        float r = clamp(roughness, 0.02, 1.0);
+        // Blinn-Phong lobe as wide as the roughness, energy kept about constant.
+        float power = clamp(2.0 / (r * r * r * r) - 2.0, 1.0, 2048.0);
+        float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(v, n), 0.0), 5.0);
+        float highlight = ndl > 0.0 ? (1.0 - r) * pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 25.0 *
+                                          fresnel * ndl : 0.0;
+        // Light from the whole sky above, and less, warmer light from the ground.
+        vec3 skyLight = toLinear(mix(vec3(1.0), uZenith, 0.25));
+        vec3 groundLight = toLinear(uGround);
+        vec3 ambient = mix(groundLight, skyLight, 0.5 + 0.5 * n.y);
+        // Half the sky's tint: shaded paint keeps its hue.
+        ambient = uAmbient * 1.25 * mix(vec3(dot(ambient, vec3(0.2126, 0.7152, 0.0722))), ambient, 0.5);
+#if CONTACT_SHADE
+        // Sky light reaches less of a wall's foot and of the ground beside it.
+        float nearGround = 1.0 - smoothstep(0.0, 1.6, vWorld.y);
+        ambient *= 1.0 - 0.45 * nearGround * (1.0 - abs(n.y));
+#endif
+        vec3 sun = toLinear(uLightColor) * uIntensity * shadow;
+        color = albedo * (ambient + sun * ndl) + sun * highlight + glow;
+        // Smooth surfaces mirror the sky at grazing angles.
+        float mirror = (1.0 - r) * (1.0 - r) * (1.0 - r) * (1.0 - r) * fresnel;
+        color = mix(color, toLinear(skyAlong(reflect(-v, n))), clamp(mirror, 0.0, 1.0) * 0.8);
+        color = toDisplay(filmic(color));
     }
     float d = length(vWorld - uCamera);
     float fog = clamp((d - uFogStart) / max(uFogEnd - uFogStart, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(color, uSky, fog), 1.0);
+    vec3 toPoint = (vWorld - uCamera) / max(d, 0.001);
+    fragColor = vec4(mix(color, skyAlong(toPoint), fog), 1.0);
+}
+)";
+
+// The sky: one triangle over the whole view at the far plane, drawn after the
+// shapes so only uncovered pixels pay for it.
+const char* const kSkyVertex = R"(
+uniform vec3 uForward;  // view direction at the centre
+uniform vec3 uRightSpan; // right, times the half-width of the view at unit distance
+uniform vec3 uUpSpan;
+out vec3 vDir;
+void main() {
+    vec2 ndc = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    vDir = uForward + ndc.x * uRightSpan + ndc.y * uUpSpan;
+    gl_Position = vec4(ndc, 1.0, 1.0);
+}
+)";
+
+// CLOUDS 0 keeps the sky to its gradient and sun.
+const char* const kSkyFragment = R"(
+in vec3 vDir;
+uniform float uClouds;  // cover, 0..1
+uniform float uTime;
+out vec4 fragColor;
+void main() {
+    vec3 dir = normalize(vDir);
+    vec3 c = skyAlong(dir);
+    float s = max(dot(dir, uSunDir), 0.0);
+    c += uSunGlow * smoothstep(0.9990, 0.9996, s);
+#if CLOUDS
+    if (dir.y > 0.0 && uClouds > 0.0) {
+        // Clouds on a layer high above, drifting with the wind.
+        vec2 q = dir.xz / (dir.y + 0.08) * 1.6 + vec2(uTime * 0.01, 0.0);
+        float f = noise(q) * 0.5 + noise(q * 2.1 + 3.7) * 0.3 + noise(q * 4.3 + 1.3) * 0.2;
+        float cover = smoothstep(1.0 - uClouds, 1.05 - uClouds * 0.5, f) * smoothstep(0.0, 0.15, dir.y);
+        vec3 cloud = mix(vec3(0.97), uHorizon * 0.9 + 0.1, 0.25 * f) + uSunGlow * 0.08 * pow(s, 4.0);
+        c = mix(c, cloud, cover * 0.85);
+    }
+#endif
+    fragColor = vec4(c, 1.0);
 }
 )";
 

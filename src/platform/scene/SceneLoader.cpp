@@ -1,5 +1,7 @@
 #include "platform/scene/SceneLoader.h"
 
+#include <algorithm>
+
 #include "platform/reflect/FieldCodec.h"
 #include "platform/reflect/Registry.h"
 #include "platform/scene/Prefab.h"
@@ -79,6 +81,9 @@ void addChildren(World& world, SceneObject& o, const nlohmann::json& list, int s
                  const std::string& path) {
     ctx.where = path + ": children";
     if (!list.is_array()) throw LoadError("children must be an array");
+    if (!list.empty() && ctx.depth + 1 >= kMaxObjectDepth)
+        throw LoadError("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    ++ctx.depth;
     for (size_t i = 0; i < list.size(); ++i) {
         const auto& cs = list[i];
         std::string name = cs.is_object() && cs.contains("name") && cs["name"].is_string()
@@ -86,6 +91,14 @@ void addChildren(World& world, SceneObject& o, const nlohmann::json& list, int s
                                : "[" + std::to_string(i) + "]";
         build(world, cs, sceneId, &o.transform, ctx, path + "/" + name);
     }
+    --ctx.depth;
+}
+
+// "A -> B -> A" for a template that would copy itself.
+std::string chain(const std::vector<std::string>& templates, const std::string& again) {
+    std::string out;
+    for (const std::string& t : templates) out += t + " -> ";
+    return out + again;
 }
 
 } // namespace
@@ -99,12 +112,17 @@ SceneObject& build(World& world, const nlohmann::json& spec, int sceneId, Transf
         ctx.where = path + ": prefab";
         if (!p->is_string()) throw LoadError("prefab must be a template name");
         std::string name = p->get<std::string>();
+        if (std::find(ctx.templates.begin(), ctx.templates.end(), name) != ctx.templates.end())
+            throw LoadError("template '" + name + "' copies itself (" + chain(ctx.templates, name) + ")");
         const nlohmann::json* tpl = ctx.scenes ? ctx.scenes->prefabJson(name) : nullptr;
         if (!tpl) throw LoadError("no usable template '" + name + "'");
         LoadContext inner;
         inner.file = "prefabs/" + name + ".json";
         inner.scenes = ctx.scenes;
         inner.templateFile = true;
+        inner.depth = ctx.depth;
+        inner.templates = ctx.templates;
+        inner.templates.push_back(name);
         try {
             o = &build(world, *tpl, sceneId, parent, inner, name);
             inner.roots.push_back(o);

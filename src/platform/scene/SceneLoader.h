@@ -9,6 +9,8 @@
 // or a copy of a template, with the same keys overriding or adding to it:
 //   { "prefab": "Passenger", "name": "Passenger 2", "position": [3, 0, 1] }
 // Keys starting with "_" are comments. References are "#id" or a path of names.
+// A template may copy other templates, but never itself, however indirectly; and
+// objects nest at most kMaxObjectDepth deep, counting through templates.
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -21,6 +23,8 @@ class SceneObject;
 class Transform;
 
 namespace SceneLoader {
+inline constexpr int kMaxObjectDepth = 64;
+
 // Throws LoadError naming the object path and field.
 SceneObject& build(World& world, const nlohmann::json& spec, int sceneId, Transform* parent, LoadContext& ctx,
                    const std::string& path);

@@ -1,7 +1,9 @@
 #include "platform/scene/SceneManager.h"
 
-#include <fstream>
-#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "platform/core/ReadFile.h"
 
 #include "platform/log/Log.h"
 #include "platform/scene/Prefab.h"
@@ -12,21 +14,45 @@ namespace bl {
 
 namespace {
 std::optional<nlohmann::json> readJsonFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
+    ReadError why;
+    std::optional<std::string> text = readRegularFile(path, SceneManager::kMaxFileBytes, why);
+    if (!text) {
+        error = path + ": " + (why.missing ? std::string("cannot be read") : why.message);
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        error = path + ": not valid JSON: " + e.what();
-        return std::nullopt;
+    return SceneManager::parseJsonText(*text, path, error);
+}
+
+// Whether arrays and objects nest deeper than `limit` levels; walks with its own
+// stack, so no depth of input can run the program's stack out.
+bool nestedDeeperThan(const nlohmann::json& j, size_t limit) {
+    std::vector<std::pair<const nlohmann::json*, size_t>> todo{{&j, 1}};
+    while (!todo.empty()) {
+        auto [v, depth] = todo.back();
+        todo.pop_back();
+        if (!v->is_structured()) continue;
+        if (depth > limit) return true;
+        for (const auto& child : *v) todo.emplace_back(&child, depth + 1);
     }
+    return false;
 }
 } // namespace
+
+std::optional<nlohmann::json> SceneManager::parseJsonText(std::string_view text, const std::string& file,
+                                                          std::string& error) {
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        error = file + ": not valid JSON: " + e.what();
+        return std::nullopt;
+    }
+    if (nestedDeeperThan(j, kMaxJsonDepth)) {
+        error = file + ": arrays and objects nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return std::nullopt;
+    }
+    return j;
+}
 
 bool isSafeAssetName(const std::string& name) {
     if (name.empty() || name.size() > 128 || name == "." || name == "..") return false;
@@ -281,6 +307,7 @@ SceneObject* SceneManager::instantiate(const std::string& prefab, std::optional<
     ctx.file = "prefabs/" + prefab + ".json";
     ctx.scenes = this;
     ctx.templateFile = true;
+    ctx.templates = {prefab};
     SceneObject* root = nullptr;
     try {
         root = &SceneLoader::build(world_, *tpl, tempId, nullptr, ctx, prefab);

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -49,6 +50,13 @@ public:
     int buildIndexOf(std::string_view name) const;
     // In-memory scene and template sources (tests, generated content).
     void addSceneSource(const std::string& name, nlohmann::json scene);
+    // Scene and template files: at most kMaxFileBytes, arrays and objects at most
+    // kMaxJsonDepth deep (the loader allows kMaxObjectDepth objects, see SceneLoader.h).
+    static constexpr size_t kMaxFileBytes = 16u << 20;
+    static constexpr size_t kMaxJsonDepth = 256;
+    // The text of a scene or template file as JSON, or nullopt with "FILE: why".
+    static std::optional<nlohmann::json> parseJsonText(std::string_view text, const std::string& file,
+                                                       std::string& error);
     void addPrefabSource(const std::string& name, nlohmann::json prefab);
 
     // Requests, carried out at the end of the frame.

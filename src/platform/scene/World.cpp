@@ -35,6 +35,9 @@ World::~World() {
     for (auto& s : objects_)
         if (s.obj && !s.obj->transform.parent()) freeTree(*s.obj, false);
     scenes_.reset();
+    // The world's own systems go last, newest first: nothing is left for them to step.
+    systems_.clear();
+    while (!ownedSystems_.empty()) ownedSystems_.pop_back();
     // Worlds may end in any order (a world replaced in place ends after its successor
     // was made): take this one out of the chain wherever it is.
     if (g_current == this) g_current = previous_;
@@ -681,6 +684,10 @@ size_t World::objectCount() const { return objects_.size() - freeObjects_.size()
 
 void World::addSystem(System* s) {
     if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
+}
+void World::adoptSystem(std::unique_ptr<System> s, std::type_index type) {
+    systems_.push_back(s.get());
+    ownedSystems_.push_back({type, std::move(s)});
 }
 void World::removeSystem(System* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
 

@@ -17,6 +17,8 @@
 //      pending scene load
 // Each hook list is walked over a snapshot, so whatever is created during a pass
 // starts on the next one, and whatever is destroyed or deactivated is skipped.
+#include <typeindex>
+#include <typeinfo>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -99,6 +101,24 @@ public:
     std::vector<SceneObject*> rootObjects() const;
     size_t objectCount() const;
 
+    // The world's own system of type T, made the first time it is asked for and
+    // destroyed with the world, after every object: world.system<PhysicsWorld>().
+    // T is made as T(World&); a system with a private constructor befriends World.
+    template <class T> T& system() {
+        if (T* s = findSystem<T>()) return *s;
+        std::unique_ptr<T> made(new T(*this));
+        T& s = *made;
+        adoptSystem(std::move(made), typeid(T));
+        return s;
+    }
+    // The world's own system of type T, or nullptr before anything asked for one.
+    template <class T> T* findSystem() const {
+        for (const OwnedSystem& o : ownedSystems_)
+            if (o.type == std::type_index(typeid(T))) return static_cast<T*>(o.system.get());
+        return nullptr;
+    }
+
+    // A system the caller owns, stepped until it is removed.
     void addSystem(System* s);
     void removeSystem(System* s);
 
@@ -180,7 +200,13 @@ private:
     std::vector<InvokeEntry> invokes_;
     std::vector<Handle> pendingDestroy_;
     std::vector<Handle> pendingComponentDestroy_;
-    std::vector<System*> systems_;
+    struct OwnedSystem {
+        std::type_index type;
+        std::unique_ptr<System> system;
+    };
+    void adoptSystem(std::unique_ptr<System> s, std::type_index type);
+    std::vector<System*> systems_;           // stepped in this order
+    std::vector<OwnedSystem> ownedSystems_; // made by system<T>(), freed last
     RoutineId nextRoutineId_ = 1;
     World* previous_ = nullptr;
     bool listsDirty_ = false;

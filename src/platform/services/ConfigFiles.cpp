@@ -1,8 +1,8 @@
 #include "platform/services/ConfigFiles.h"
 
-#include <fstream>
-#include <sstream>
+#include <optional>
 
+#include "platform/core/ReadFile.h"
 #include "platform/log/Log.h"
 
 namespace bl::ConfigFiles {
@@ -11,11 +11,13 @@ namespace {
 std::string g_assets, g_data;
 
 void mergeFrom(const std::string& path, nlohmann::json& into) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+    ReadError error;
+    std::optional<std::string> text = readRegularFile(path, kMaxSettingsFileBytes, error);
+    if (!text) {
+        if (!error.missing) BL_WARN("settings file ", path, ": ", error.message, "; ignored");
+        return;
+    }
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         BL_WARN("settings file ", path, ": not a JSON object; ignored");
         return;

@@ -5,9 +5,9 @@
 #include <limits>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <vector>
 
+#include "platform/core/ReadFile.h"
 #include "platform/log/Log.h"
 
 namespace bl::RemoteSettings {
@@ -24,10 +24,17 @@ nlohmann::json g_values = nlohmann::json::object();
 std::vector<Source> g_sources;
 std::set<std::string, std::less<>> g_warned; // keys read with the wrong kind, logged once
 
-std::optional<nlohmann::json> parseObject(std::string_view text, const std::string& source) {
+// A source that is given up: a warning when the game goes on without it, an error
+// when the caller ends the run over it (the --remote-settings file).
+void reportBad(const std::string& source, const std::string& why, bool fatal) {
+    if (fatal) BL_ERROR("remote settings ", source, ": ", why);
+    else BL_WARN("remote settings ", source, ": ", why, "; ignored");
+}
+
+std::optional<nlohmann::json> parseObject(std::string_view text, const std::string& source, bool fatal) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-        BL_WARN("remote settings ", source, ": not a JSON object of key to value; ignored");
+        reportBad(source, "not a JSON object of key to value", fatal);
         return std::nullopt;
     }
     return j;
@@ -35,14 +42,14 @@ std::optional<nlohmann::json> parseObject(std::string_view text, const std::stri
 
 // The file's object; nullopt when it is missing or malformed (logged as asked).
 std::optional<nlohmann::json> readFile(const std::string& path, bool missingIsError) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (missingIsError) BL_WARN("remote settings ", path, ": cannot be read; ignored");
+    ReadError error;
+    std::optional<std::string> text = readRegularFile(path, kMaxSettingsFileBytes, error);
+    if (!text) {
+        if (missingIsError || !error.missing)
+            reportBad(path, error.missing ? "cannot be read" : error.message, missingIsError);
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseObject(ss.str(), path);
+    return parseObject(*text, path, missingIsError);
 }
 
 void mergeValues(const nlohmann::json& obj) {
@@ -81,7 +88,7 @@ void refresh() {
 }
 
 bool mergeText(std::string_view text, const std::string& source) {
-    auto j = parseObject(text, source);
+    auto j = parseObject(text, source, false);
     if (!j) return false;
     mergeValues(*j);
     g_sources.push_back({source, false, false, std::move(*j)});

@@ -17,51 +17,10 @@ constexpr double kTimeEpsilon = 1e-6;
 // A tiny duration with a long frame would otherwise loop for a very long time.
 constexpr int kMaxLoopsPerTick = 1000;
 
-struct Installed {
-    World* world;
-    TweenSystem* system;
-};
-
-// Leaked on purpose: a world that outlives static destruction must still find it.
-std::vector<Installed>& installed() {
-    static auto* list = new std::vector<Installed>;
-    return *list;
-}
-
-// The world does not own its systems, so the tween system rides on something the
-// world does own and frees in its destructor: a scene-loaded callback of its scene
-// manager holds this, and the last copy going means the world is going.
-struct WorldTie {
-    std::unique_ptr<TweenSystem> system;
-    World* world = nullptr;
-    ~WorldTie() {
-        auto& list = installed();
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](const Installed& i) { return i.system == system.get(); }),
-                   list.end());
-        world->removeSystem(system.get());
-    }
-};
-
 } // namespace
 
-TweenSystem& TweenSystem::install(World& world) {
-    if (TweenSystem* s = find(world)) return *s;
-    auto tie = std::make_shared<WorldTie>();
-    tie->world = &world;
-    tie->system.reset(new TweenSystem(world));
-    TweenSystem& s = *tie->system;
-    world.addSystem(&s);
-    installed().push_back({&world, &s});
-    world.scenes().onSceneLoaded([tie](const std::string&) {});
-    return s;
-}
-
-TweenSystem* TweenSystem::find(World& world) {
-    for (auto& i : installed())
-        if (i.world == &world) return i.system;
-    return nullptr;
-}
+TweenSystem& TweenSystem::install(World& world) { return world.system<TweenSystem>(); }
+TweenSystem* TweenSystem::find(World& world) { return world.findSystem<TweenSystem>(); }
 
 TweenSystem::TweenSystem(World& world) : world_(world) {}
 TweenSystem::~TweenSystem() = default;

@@ -86,6 +86,7 @@ public:
     int count() const;
 
 private:
+    friend class World; // world.system<TweenSystem>() makes the world's one
     explicit TweenSystem(World& world);
     bool targetAlive(const detail::TweenRecord& r) const;
     void tick(detail::TweenRecord& r, double dt);

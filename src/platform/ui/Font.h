@@ -25,9 +25,16 @@ public:
     Font& operator=(const Font&) = delete;
 
     // Reads and bakes a TrueType file; nullptr with `error` set when it cannot.
-    static std::unique_ptr<Font> load(const std::string& path, std::string& error);
+    // With a cache file, a bake kept there for the same font bytes and sizes is read
+    // instead of baking again, and a new bake is kept there (a file that does not
+    // match or cannot be read is baked over; one that cannot be written is skipped).
+    static std::unique_ptr<Font> load(const std::string& path, std::string& error,
+                                      const std::string& cacheFile = {});
     // DejaVu Sans, baked on first use; nullptr (logged once) when the file is missing.
     static Font* shared();
+    // Where shared() keeps its bake between runs (the game's data directory); set
+    // before the first shared(). Empty (the default): baked every run.
+    static void setSharedCacheFile(std::string file);
     static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
     int atlasWidth() const { return atlasW_; }
@@ -60,6 +67,8 @@ public:
 
 private:
     Font() = default;
+    static bool readCache(Font& f, const std::string& file);
+    static void writeCache(const Font& f, const std::string& file);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<uint8_t> atlas_;

@@ -7,7 +7,10 @@ void Image::reflect(Reflection<Image>& r) {
     r.field("fillAmount", &Image::fillAmount)
         .field("fillMethod", &Image::fillMethod)
         .field("fillClockwise", &Image::fillClockwise)
-        .field("fillOrigin", &Image::fillOrigin);
+        .field("fillOrigin", &Image::fillOrigin)
+        .field("cornerRadius", &Image::cornerRadius)
+        .field("shadow", &Image::shadow)
+        .field("shape", &Image::shape);
 }
 
 void Text::reflect(Reflection<Text>& r) {

@@ -36,6 +36,14 @@ public:
     // Where the fill starts. Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top.
     // Radial360: 0 bottom, 1 right, 2 top, 3 left.
     int fillOrigin = 0;
+    // The skin. Canvas units: corners rounded by cornerRadius; a soft shadow that
+    // spreads `shadow` beyond the rectangle, dropped below it (none while its button
+    // is held, so a pressed button sits down on the screen).
+    float cornerRadius = 0;
+    float shadow = 0;
+    // An icon drawn in place of the rectangle ("pause", "star", ...; UiShapes.h lists
+    // them); a horizontal fill shows its left part. Empty: the rectangle.
+    std::string shape;
 
     static void reflect(Reflection<Image>& r);
 };

@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/core/ReadFile.h"
 #include "platform/log/Log.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/World.h"
@@ -155,12 +156,14 @@ AdsConfig parseAdsConfig(const std::string& text, const std::string& source) {
 }
 
 AdsConfig loadAdsConfig(const std::string& path, bool* found) {
-    std::ifstream in(path, std::ios::binary);
-    if (found) *found = bool(in);
-    if (!in) return AdsConfig{};
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseAdsConfig(ss.str(), path);
+    ReadError error;
+    std::optional<std::string> text = readRegularFile(path, kMaxSettingsFileBytes, error);
+    if (found) *found = !error.missing;
+    if (!text) {
+        if (!error.missing) BL_WARN("ads config ", path, ": ", error.message, "; every network keeps its defaults");
+        return AdsConfig{};
+    }
+    return parseAdsConfig(*text, path);
 }
 
 const AdsConfig& config() {
