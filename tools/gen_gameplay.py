@@ -258,6 +258,12 @@ def street_objects():
     return objs
 
 
+def solid(name, base, size):
+    """A static box collider standing on the ground at `base` (its footprint centre)."""
+    return {"name": name, "position": r3(base),
+            "components": [{"type": "BoxCollider", "center": r3([0, size[1] / 2, 0]), "size": r3(size)}]}
+
+
 def block_objects():
     """Pavements, buildings and trees inside each block of the grid."""
     objs = []
@@ -266,6 +272,7 @@ def block_objects():
         for bj in range(GRID - 1):
             cx = ORIGIN + (bi + 0.5) * BLOCK
             cz = ORIGIN + (bj + 0.5) * BLOCK
+            solids = []
             parts = [mesh("box", [inner, 0.15, inner], PAVEMENT, offset=[0, 0.075, 0], shadows=False,
                           material="paving", roughness=0.85),
                      mesh("box", [inner - 8, 0.05, inner - 8], GRASS, offset=[0, 0.17, 0], shadows=False,
@@ -286,6 +293,8 @@ def block_objects():
                                   roughness=0.8))
                 parts.append(mesh("box", [w + 0.4, 0.6, d + 0.4], [c * 0.7 for c in col[:3]] + [1],
                                   offset=[ox, h + 0.5, oz], material="roof", roughness=0.9))
+                # Solid from the ground up, roof ledge included, so a bus stops at the wall.
+                solids.append(solid("Building %d" % q, [ox, 0, oz], [w + 0.4, h + 0.8, d + 0.4]))
             # Trees along the pavement edge.
             for t in range(6):
                 side = t % 4
@@ -293,9 +302,12 @@ def block_objects():
                 tx, tz = [(along, -inner / 2 + 2), (along, inner / 2 - 2), (-inner / 2 + 2, along),
                           (inner / 2 - 2, along)][side]
                 parts.append(mesh("cylinder", [0.35, 3.0, 0.35], [0.4, 0.27, 0.15, 1], offset=[tx, 1.65, tz]))
+                # The trunk is what a bus hits; the crown hangs above the bus roof line.
+                solids.append(solid("Tree %d" % t, [tx, 0, tz], [0.5, 3.2, 0.5]))
                 parts.append(mesh("sphere", [3.2, 3.2, 3.2], [0.2, 0.5 + 0.15 * hash01(t, bi), 0.2, 1],
                                   offset=[tx, 4.4, tz]))
-            objs.append({"name": "Block %d-%d" % (bi, bj), "position": r3([cx, 0, cz]), "components": parts})
+            objs.append({"name": "Block %d-%d" % (bi, bj), "position": r3([cx, 0, cz]), "components": parts,
+                         "children": solids})
     return objs
 
 
@@ -313,8 +325,16 @@ def town_geometry():
         "components": [{"type": "Light", "color": [1, 0.96, 0.88, 1], "intensity": 1.05, "ambient": 0.38}],
     }, {"name": "Streets", "children": street_objects()},
        {"name": "Blocks", "children": block_objects()},
-       lake(), airfield(), pedestrians(), bus_depot()]
+       world_edge(extent), lake(), airfield(), pedestrians(), bus_depot()]
     return objs
+
+
+def world_edge(extent):
+    """Invisible walls along the edge of the ground, so no bus drives off the world."""
+    half, t, h = extent / 2, 2.0, 8.0
+    walls = [("North", [0, 0, half - t / 2], [extent, h, t]), ("South", [0, 0, -half + t / 2], [extent, h, t]),
+             ("East", [half - t / 2, 0, 0], [t, h, extent]), ("West", [-half + t / 2, 0, 0], [t, h, extent])]
+    return {"name": "World Edge", "children": [solid(name, base, size) for name, base, size in walls]}
 
 
 # ---------------------------------------------------------------- hazards
@@ -495,7 +515,10 @@ def bus_depot():
             mesh("box", [10.0, 6.0, 0.4], (0.7, 0.7, 0.72, 1), offset=[-9.0, 3.0, 10.0]),
             mesh("box", [0.4, 6.0, 20.0], (0.7, 0.7, 0.72, 1), offset=[-4.2, 3.0, 0.0]),
             mesh("box", [0.4, 6.0, 20.0], (0.7, 0.7, 0.72, 1), offset=[4.2, 3.0, 0.0]),
-            mesh("box", [8.8, 0.4, 20.4], (0.5, 0.5, 0.55, 1), offset=[0.0, 6.2, 0.0])]},
+            mesh("box", [8.8, 0.4, 20.4], (0.5, 0.5, 0.55, 1), offset=[0.0, 6.2, 0.0])],
+         "children": [solid("Back Wall", [-9.0, 0, 10.0], [10.0, 6.0, 0.4]),
+                      solid("Left Wall", [-4.2, 0, 0.0], [0.4, 6.0, 20.0]),
+                      solid("Right Wall", [4.2, 0, 0.0], [0.4, 6.0, 20.0])]},
         leaf("Left Door", -4.0, -100), leaf("Right Door", 4.0, 100),
         {"name": "Door Trigger", "position": [0.0, 0.0, -16.0],
          "components": [{"type": "BoxCollider", "center": [0, 1.5, 0], "size": [10.0, 3.0, 8.0], "isTrigger": True},
@@ -683,7 +706,9 @@ def tutorial_overlay():
     return ui_rect("Tutorial", active=False, size=(1280, 720), extra=[comp], children=children)
 
 
-CAMERA_VIEWS = [[17, 6.5, 0], [11, 4.0, 0], [26, 12, 0]]  # distance behind, height: the first is the start view
+# Distance behind, height: the first is the start view; the last looks down on the
+# bus from above, for lining up in a bay.
+CAMERA_VIEWS = [[17, 6.5, 0], [11, 4.0, 0], [26, 12, 0], [3, 34, 0]]
 
 
 def fade_panel(name, kind):

@@ -47,8 +47,9 @@ def run(exe, lines, extra=()):
         with open(f, "w") as out:
             out.write("\n".join(lines + ["dump-prefs", "quit"]) + "\n")
         env = dict(os.environ, SDL_AUDIODRIVER="dummy")
-        r = subprocess.run([exe, "--headless", "--data-dir", d, "--script", f, *extra], capture_output=True,
-                           text=True, env=env)
+        # The recorded drives replay under --seed 1 (tests/e2e/ManualPlayTest.cpp).
+        r = subprocess.run([exe, "--headless", "--seed", "1", "--data-dir", d, "--script", f, *extra],
+                           capture_output=True, text=True, env=env)
     poses, prefs = [], None
     for line in r.stdout.splitlines():
         try:

@@ -107,7 +107,9 @@ bool setLevel(Options& o, const std::string& v, std::string& error) {
 }
 
 bool setSeed(Options& o, const std::string& v, std::string& error) {
-    if (!parseWhole(v, o.seed)) return error = "--seed takes a whole number, not '" + v + "'", false;
+    uint64_t n;
+    if (!parseWhole(v, n)) return error = "--seed takes a whole number, not '" + v + "'", false;
+    o.seed = n;
     return true;
 }
 
@@ -360,7 +362,8 @@ const Command kTable[] = {
                                          "objects that survive scene loads created first", setStartScene, true},
     {W::Option, "--level", "N", "play level N (1 to 15) at once: begins in \"Game Play\"\n"
                                 "(or --start-scene) with the stored Level set to N", setLevel, true},
-    {W::Option, "--seed", "N", "seed of every random draw (default 1)", setSeed, true},
+    {W::Option, "--seed", "N", "seed of every random draw (default: a new one every\n"
+                               "launch, written to the log)", setSeed, true},
     {W::Option, "--platform", "P", "what the device reports: desktop, android or iphone\n"
                                    "(default desktop; phones show ads)", setPlatform, true},
     {W::Option, "--offline", "", "the device reports no internet reachability", setFlag<&Options::offline>},

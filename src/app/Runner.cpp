@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <random>
 #include <string_view>
 #include <thread>
 #include <unistd.h>
@@ -99,7 +100,11 @@ std::string findAssetsDir(const std::string& option) {
     return {};
 }
 
-Runner::Runner(Options options) : o_(std::move(options)), services_(std::make_unique<Services>()) {}
+Runner::Runner(Options options) : o_(std::move(options)), services_(std::make_unique<Services>()) {
+    // Without --seed every launch plays differently; the log keeps the seed, so
+    // "--seed N" repeats the run.
+    if (!o_.seed) o_.seed = uint64_t(std::random_device{}()) << 32 ^ std::random_device{}();
+}
 
 // The members go in reverse order: the renderer and window, then the scenes, then
 // the sound and the services they use.
@@ -126,13 +131,13 @@ int Runner::openDataDir() {
         return kExitUnusableData;
     }
     log::openFile(dataDir_ + "/log.txt");
-    BL_INFO("bayline starting: data directory ", dataDir_, ", seed ", o_.seed,
+    BL_INFO("bayline starting: data directory ", dataDir_, ", seed ", *o_.seed,
             o_.headless ? ", headless" : ", windowed");
     return kExitOk;
 }
 
 int Runner::openServices() {
-    Random::seed(o_.seed);
+    Random::seed(*o_.seed);
     Application::setPlatform(o_.platform);
     Application::clearQuit();
     Application::setInternetReachable(o_.offline ? false : Reachability::machineHasNetwork());
