@@ -9,6 +9,7 @@
 #include "level/bubbleEffect.h"
 #include "monetization/GameAnalytics.h"
 #include "monetization/RemoteValues.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/Random.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneManager.h"
@@ -77,13 +78,7 @@ std::string HoodScript::clockText(const TimeSpan& t) {
     return buf;
 }
 
-int HoodScript::truncateSeconds(float s) {
-    if (!std::isfinite(s)) return 0;
-    double t = std::trunc(double(s));
-    if (t > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (t < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return int(t);
-}
+int HoodScript::truncateSeconds(float s) { return truncateToInt(s); }
 
 void HoodScript::awake() {
     instance = this;

@@ -264,8 +264,8 @@ TEST_F(DailyRewardsTest, DebugOffsetWalksTheWeekAndTheGarageShowsTheBusOwned) {
     EXPECT_TRUE(garage.isLocked);
     while (garage.activeObjectIdx < 5) garage.RightFun();
     EXPECT_FALSE(garage.isLocked);
-    EXPECT_TRUE(shown("Garage/Continue"));
-    EXPECT_FALSE(shown("Garage/Buy"));
+    EXPECT_TRUE(shown("Garage/Right Column/Continue"));
+    EXPECT_FALSE(shown("Garage/Right Column/Buy"));
 
     // The offset is kept with the claim: the next visit sees the claim as just made.
     open(scenes::VehicleSelection);
