@@ -9,6 +9,7 @@
 #include "level/bubbleEffect.h"
 #include "monetization/GameAnalytics.h"
 #include "monetization/RemoteValues.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/Random.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneManager.h"
@@ -20,6 +21,7 @@
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
 #include "state/Keys.h"
+#include "state/Progress.h"
 #include "state/Scenes.h"
 
 namespace bl {
@@ -76,13 +78,7 @@ std::string HoodScript::clockText(const TimeSpan& t) {
     return buf;
 }
 
-int HoodScript::truncateSeconds(float s) {
-    if (!std::isfinite(s)) return 0;
-    double t = std::trunc(double(s));
-    if (t > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (t < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return int(t);
-}
+int HoodScript::truncateSeconds(float s) { return truncateToInt(s); }
 
 void HoodScript::awake() {
     instance = this;
@@ -185,10 +181,7 @@ void HoodScript::noticeFlags() {
 // The results read these four keys together; they are always written in this order,
 // just before the results scene is asked for.
 void HoodScript::writeOutcome(int earning, int timeBonus, const char* outcome) {
-    prefs::setInt(keys::Earning, earning);
-    prefs::setInt(keys::Time, timeBonus);
-    prefs::setInt(keys::TimeForStar, truncateSeconds(mytime));
-    prefs::setString(keys::GameOver, outcome);
+    progress::recordOutcome(earning, timeBonus, truncateSeconds(mytime), outcome);
 }
 
 void HoodScript::enablePulse(Text& text) {
