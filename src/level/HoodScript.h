@@ -3,6 +3,8 @@
 // passenger timer and the level clock down, warns when either runs low, and ends
 // the level (time up, crash, complete) by writing the outcome record and loading
 // the results.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <cstdint>
 #include <string>
 #include <vector>

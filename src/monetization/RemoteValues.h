@@ -14,6 +14,8 @@
 // It also runs the analytics upload when the remote settings name a collector:
 // "analyticsUploadUrl" (empty: off), "analyticsUploadBatch" (events per request),
 // "analyticsUploadIntervalSeconds" (wait after the outbox was emptied).
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <memory>
 #include <string>
 

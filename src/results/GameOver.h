@@ -16,6 +16,8 @@
 // DoubleFinalCounter) is credited at once; if it lands while the figures are still
 // counting, the one wallet count simply runs on to the new figure, so the count
 // always ends on the wallet that is stored.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <cstdint>
 #include <functional>
 #include <string>
