@@ -27,11 +27,15 @@ def rect(name, pos=(0, 0), size=(200, 60), anchor=(0.5, 0.5), pivot=(0.5, 0.5), 
     return o
 
 
-def fill_parent(name, comps=None, children=None, active=True, id_=None):
-    o = rect(name, size=(0, 0), comps=comps, children=children, active=active, id_=id_)
+def stretch(o):
+    """The element's anchors span its parent's whole rectangle."""
     o["components"][0]["anchorMin"] = [0, 0]
     o["components"][0]["anchorMax"] = [1, 1]
     return o
+
+
+def fill_parent(name, comps=None, children=None, active=True, id_=None):
+    return stretch(rect(name, size=(0, 0), comps=comps, children=children, active=active, id_=id_))
 
 
 def image(color, **extra):
@@ -41,7 +45,11 @@ def image(color, **extra):
 
 
 def text(value, size=28, color=WHITE, align=CENTER):
-    return {"type": "Text", "text": value, "fontSize": size, "color": list(color), "alignment": align}
+    """A Text; align None leaves the alignment to the component's default."""
+    t = {"type": "Text", "text": value, "fontSize": size, "color": list(color)}
+    if align is not None:
+        t["alignment"] = align
+    return t
 
 
 def label(name, value, pos=(0, 0), size=(300, 50), font=28, color=WHITE, anchor=(0.5, 0.5), align=CENTER,
