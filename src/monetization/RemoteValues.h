@@ -46,6 +46,11 @@ public:
 
     void UpdateValues();
 
+    // A button's ad break through the running RemoteValues (which keeps the caps),
+    // then the button's analytics event, which is sent whether or not one runs (a
+    // scene started on its own has none).
+    static void adBreakThenEvent(void (RemoteValues::*adBreak)(), void (*event)());
+
     // Ad requests, passed to the sequencer.
     void mainMenuAds();
     void pauseMenuAds();

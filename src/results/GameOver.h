@@ -26,6 +26,7 @@
 #include "platform/scene/Component.h"
 #include "platform/time/Routine.h"
 #include "platform/ui/Graphic.h"
+#include "state/Keys.h"
 
 namespace bl {
 
@@ -39,7 +40,7 @@ public:
     static constexpr float kTimeBonusRate = 800;
     static constexpr float kConsolationRate = 80;
     static constexpr float kWalletRate = 1500;
-    static constexpr int32_t kLastLevelWithNext = 14; // the next button leads up to level 15
+    static constexpr int32_t kLastLevelWithNext = keys::kLevelCount - 1; // next leads up to the last
 
     // Scene references.
     Ref<SceneObject> crash, timeUp, levelComplete, nextButton, loading;
