@@ -331,6 +331,25 @@ bool cmdRect(ScriptCommand& c, LineArgs& a, std::string& error) {
     return true;
 }
 
+bool cmdText(ScriptCommand& c, LineArgs& a, std::string& error) {
+    c.kind = K::Text;
+    if (!restAsName(c, a, error, "text needs an object path")) return false;
+    if (!isObjectPath(c.name)) return error = "bad object path '" + c.name + "'", false;
+    return true;
+}
+
+bool cmdButtons(ScriptCommand& c, LineArgs& a, std::string& error) {
+    c.kind = K::Buttons;
+    if (!a.empty()) return error = "buttons takes nothing", false;
+    return true;
+}
+
+bool cmdTexts(ScriptCommand& c, LineArgs& a, std::string& error) {
+    c.kind = K::Texts;
+    if (!a.empty()) return error = "texts takes nothing", false;
+    return true;
+}
+
 bool cmdDumpPrefs(ScriptCommand& c, LineArgs& a, std::string& error) {
     c.kind = K::DumpPrefs;
     if (!a.empty()) return error = "dump-prefs takes nothing", false;
@@ -409,6 +428,16 @@ const Command kTable[] = {
     {W::Script, "screenshot", "FILE", "save the frame once it is drawn", nullptr, false, cmdScreenshot},
     {W::Script, "rect", "PATH", "print \"rect PATH left top right bottom\" in window pixels\n"
                                 "from the top-left, or \"rect PATH none\"", nullptr, false, cmdRect},
+    {W::Script, "text", "PATH", "print \"text PATH VALUE\": the text the element shows (its own,\n"
+                                "else the first shown one below it), or \"text PATH none\"",
+     nullptr, false, cmdText},
+    {W::Script, "buttons", "", "print every shown, pressable button (pedals and sliders too),\n"
+                               "one JSON object a line: {\"button\": PATH, \"rect\": [L, T, R, B],\n"
+                               "\"label\": TEXT}, the rect as rect gives it",
+     nullptr, false, cmdButtons},
+    {W::Script, "texts", "", "the same for every shown text:\n"
+                             "{\"text\": PATH, \"rect\": [L, T, R, B], \"value\": TEXT}",
+     nullptr, false, cmdTexts},
     {W::Script, "dump-prefs", "", "print every stored key as one JSON object", nullptr, false, cmdDumpPrefs},
     {W::Script, "dump-tagged", "TAG", "print the first active object with the tag as JSON:\n"
                                       "{\"tag\", \"name\", \"position\", \"euler\"}",

@@ -33,10 +33,12 @@
 #include "platform/services/Reachability.h"
 #include "platform/services/RemoteSettings.h"
 #include "platform/services/WebGet.h"
+#include "platform/ui/BackKey.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/UiInput.h"
 #include "platform/vehicle/VehicleInput.h"
 #include "state/Keys.h"
+#include "state/Progress.h"
 #include "state/Scenes.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/Browser.h"
@@ -145,6 +147,7 @@ int Runner::openServices() {
 
     services_->prefs = PrefsStore::open(dataDir_ + "/prefs.sqlite");
     prefs::install(services_->prefs.get());
+    progress::atStartUp();
     services_->analytics = std::make_unique<JsonlAnalytics>(dataDir_ + "/analytics.jsonl");
     analytics::install(services_->analytics.get());
 
@@ -305,11 +308,15 @@ float Runner::frameTime() {
     return o_.fixedStep ? kHeadlessFrameSeconds : float(real);
 }
 
-// The back key pauses a level, and so does the window losing focus or being
-// minimised: a player who looks away expects the clock to wait.
+// The back key presses the top panel's back button (close, resume, the pause
+// button, the hub's exit); in a level with none of them showing it pauses. The
+// window losing focus or being minimised pauses a level too: a player who looks
+// away expects the clock to wait.
 void Runner::pauseWhenAway() {
+    const bool back = Input::backKeyDown() && !BackKey::press(*world_, window_ ? window_->width() : kHeadlessWidth,
+                                                             window_ ? window_->height() : kHeadlessHeight);
     if (HoodScript* hood = HoodScript::instance.get();
-        hood && (Input::getKeyDown("escape") || (window_ && wasFocused_ && !window_->focused())))
+        hood && (back || (window_ && wasFocused_ && !window_->focused())))
         hood->PauseFromPlatform();
     if (window_) {
         wasFocused_ = window_->focused();

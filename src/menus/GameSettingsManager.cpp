@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "menus/AudioController.h"
+#include "platform/audio/Audio.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Quality.h"
@@ -69,6 +70,7 @@ void GameSettingsManager::applyStoredSettings() {
         if (int s = prefs::getInt(keys::Shadow); s == 0 || s == 1) Quality::setShadows(s == 1);
         VehicleInput::setSensitivity(unit(prefs::getFloat(keys::Sensitivity), kDefaultSensitivity));
         AudioController::setMusicVolume(unit(prefs::getFloat(keys::GameSound), 1));
+        Audio::setBusVolume(AudioBus::Effects, unit(prefs::getFloat(keys::ClickSound), 1));
     }
     BL_INFO("settings: graphics ", graphicsText(Quality::level()), ", shadows ", Quality::shadows() ? "on" : "off",
             ", steering ", controlsText(int(VehicleInput::globalMode())), ", sensitivity ",
@@ -146,6 +148,8 @@ void GameSettingsManager::applySound(float v) {
     soundsValue = v;
     if (Slider* s = soundSlider.get()) s->setValueWithoutNotify(v);
     if (AudioSource* a = sound.get()) a->setVolume(v);
+    // Every effect of the game follows it: the level's engine, horn, warning and doors too.
+    Audio::setBusVolume(AudioBus::Effects, v);
 }
 
 void GameSettingsManager::applyMusic(float v) {
@@ -233,6 +237,7 @@ void GameSettingsManager::OnSoundSlider() {
     float v = sliderValue(soundSlider, soundsValue);
     soundsValue = saveSoundValue = v;
     if (AudioSource* a = sound.get()) a->setVolume(v);
+    Audio::setBusVolume(AudioBus::Effects, v);
 }
 
 void GameSettingsManager::OnMusicSlider() {

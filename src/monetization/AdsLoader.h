@@ -14,6 +14,7 @@
 // (--platform android or iphone).
 // Its field and method names are the ones the scene data binds and the saves keep:
 // frozen, misspellings included.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,10 @@ public:
     void FreeCash();
     void ShowRwardedVideoAd();
     void DoubleDailyReward();
+    // The free-cash sequence's rewarded video for a reward the caller will pay: `aboutToShow` runs
+    // just before the first network with a video ready shows it (the caller writes its reward flags
+    // there, and nowhere else). False when no network had one ready, or the device shows no ads.
+    bool ShowRewardedFor(const std::function<void()>& aboutToShow);
 
     // Network 0's banner.
     void ShowBanner_Top();
@@ -103,7 +108,7 @@ public:
     void RunIntertitialSequence(const std::vector<int>& adsequence, int counter);
     void RunVideoAdSequence(const std::vector<int>& adsequence, int counter);
     bool RequestInterstitialAd(int adid);
-    bool RequestVideoAd(int adid);
+    bool RequestVideoAd(int adid, const std::function<void()>* aboutToShow = nullptr);
     void ParseSequences();
     void getBools();
     // A debug line for the ad test panel (when DebugPackage is on).
@@ -116,7 +121,8 @@ public:
     static void reflect(Reflection<AdsLoader>& r);
 
 private:
-    void walk(const std::vector<int>& adsequence, int counter, bool video);
+    bool walk(const std::vector<int>& adsequence, int counter, bool video,
+              const std::function<void()>* aboutToShow = nullptr);
 };
 
 } // namespace bl
