@@ -6,18 +6,13 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Show.h"
 #include "platform/services/Application.h"
 #include "platform/services/OpenUrl.h"
 #include "platform/ui/UiRenderer.h"
 #include "state/Keys.h"
 
 namespace bl {
-
-namespace {
-void show(const Ref<SceneObject>& o, bool on) {
-    if (SceneObject* obj = o.get()) obj->setActive(on);
-}
-} // namespace
 
 void MainMenuManager::start() {
     isCheckBox = prefs::getInt(keys::CheckBox) == 1;

@@ -149,9 +149,9 @@ TEST_F(DailyRewardsTest, TheWaitSinceTheLastClaimDecidesTheDay) {
         double hoursAgo;
         int due; // 0: nothing
     } cases[] = {
-        {3, 30, 4}, {1, 24.01, 2}, {6, 47.9, 7}, {2, 23.9, 0}, {4, 0.5, 0},
-        {5, 50, 1}, {2, 48, 1},    {7, 25, 1},   {7, 200, 1},
-        {3, -30, 4}, // a clock set back a day and more counts as a day, as the calendar always has
+        {3, 30, 4}, {1, 24.01, 2}, {6, 47.9, 7}, {2, 23.9, 0}, {4, 0.5, 0}, {5, 50, 1},
+        {2, 48, 1}, {7, 25, 1},    {7, 200, 1},  {3, -30, 4}, // a clock set back a day and more counts as a
+                                                              // day, as the calendar always has
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("last day " + std::to_string(c.lastDay) + ", " + std::to_string(c.hoursAgo) + " h ago");
@@ -223,8 +223,8 @@ TEST_F(DailyRewardsTest, DebugOffsetWalksTheWeekAndTheGarageShowsTheBusOwned) {
     EXPECT_TRUE(garage.isLocked);
     while (garage.activeObjectIdx < 5) garage.RightFun();
     EXPECT_FALSE(garage.isLocked);
-    EXPECT_TRUE(shown("Garage/Continue"));
-    EXPECT_FALSE(shown("Garage/Buy"));
+    EXPECT_TRUE(shown("Garage/Right Column/Continue"));
+    EXPECT_FALSE(shown("Garage/Right Column/Buy"));
 
     // The offset is kept with the claim: the next visit sees the claim as just made.
     open(scenes::VehicleSelection);

@@ -23,7 +23,7 @@ const std::string kTimeReward = kUi + "Time Reward/Figure";
 const std::string kLevelTotal = kUi + "Level Total/Figure";
 const std::string kWallet = kUi + "Wallet/Figure";
 const std::string kCoins = kUi + "Wallet/Coins";
-const std::string kNext = kUi + "Next";
+const std::string kNext = kUi + "Buttons/Next";
 
 struct Outcome {
     std::string kind = keys::OutcomeLevelComplete;
@@ -200,7 +200,7 @@ TEST_F(ResultsTest, NoOutcomeShowsAndPaysNothing) {
     prefs::setInt(keys::TotalEarning, 777);
     open(scenes::GameOver);
     frame(300);
-    for (const char* p : {"Crash", "Time Up", "Level Complete Things", "Level Complete", "Next"})
+    for (const char* p : {"Crash", "Time Up", "Level Complete Things", "Level Complete", "Buttons/Next"})
         EXPECT_FALSE(shown(kUi + p)) << p;
     EXPECT_FALSE(screen().counting());
     EXPECT_EQ(wallet(), 777);

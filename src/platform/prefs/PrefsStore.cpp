@@ -1,5 +1,6 @@
 #include "platform/prefs/PrefsStore.h"
 
+#include "platform/core/ParseNumber.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/DiskFaults.h"
 
@@ -63,17 +64,6 @@ std::string timestampNow() {
 bool exists(const std::string& p) {
     std::error_code ec;
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
-}
-
-// Floats go into the dump as the shortest decimal that reads back as the same float, so the dump
-// shows 0.4 rather than 0.4000000059604645.
-double shortestDouble(float f) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    if (ec != std::errc{}) return f;
-    double d = f;
-    std::from_chars(buf, end, d);
-    return d;
 }
 
 struct Stmt {

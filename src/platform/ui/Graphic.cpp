@@ -7,12 +7,21 @@ void Image::reflect(Reflection<Image>& r) {
     r.field("fillAmount", &Image::fillAmount)
         .field("fillMethod", &Image::fillMethod)
         .field("fillClockwise", &Image::fillClockwise)
-        .field("fillOrigin", &Image::fillOrigin);
+        .field("fillOrigin", &Image::fillOrigin)
+        .field("cornerRadius", &Image::cornerRadius)
+        .field("shadow", &Image::shadow)
+        .field("shape", &Image::shape);
 }
 
 void Text::reflect(Reflection<Text>& r) {
     reflectGraphic(r);
-    r.field("text", &Text::text).field("fontSize", &Text::fontSize).field("alignment", &Text::alignment);
+    r.field("text", &Text::text)
+        .field("fontSize", &Text::fontSize)
+        .field("alignment", &Text::alignment)
+        .field("verticalAlignment", &Text::verticalAlignment)
+        .field("bestFit", &Text::bestFit)
+        .field("minFontSize", &Text::minFontSize)
+        .field("padding", &Text::padding);
 }
 
 } // namespace bl

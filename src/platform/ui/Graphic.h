@@ -36,6 +36,14 @@ public:
     // Where the fill starts. Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top.
     // Radial360: 0 bottom, 1 right, 2 top, 3 left.
     int fillOrigin = 0;
+    // The skin. Canvas units: corners rounded by cornerRadius; a soft shadow that
+    // spreads `shadow` beyond the rectangle, dropped below it (none while its button
+    // is held, so a pressed button sits down on the screen).
+    float cornerRadius = 0;
+    float shadow = 0;
+    // An icon drawn in place of the rectangle ("pause", "star", ...; UiShapes.h lists
+    // them); a horizontal fill shows its left part. Empty: the rectangle.
+    std::string shape;
 
     static void reflect(Reflection<Image>& r);
 };
@@ -43,11 +51,20 @@ public:
 class Text : public Graphic {
 public:
     enum class TextAlign { Left, Center, Right };
+    enum class VerticalAlign { Middle, Top, Bottom };
 
     std::string text;
     // Canvas units.
     float fontSize = 24.0f;
     TextAlign alignment = TextAlign::Left;
+    // Where the block of lines sits in the box: a log reads from the bottom up.
+    VerticalAlign verticalAlignment = VerticalAlign::Middle;
+    // Shrinks the text (no further than minFontSize) until its wrapped lines fit
+    // inside the box: a caption longer than its button stays on it.
+    bool bestFit = false;
+    float minFontSize = 10.0f;
+    // Canvas units kept clear inside the box: x on the left and right, y above and below.
+    Vec2 padding{0, 0};
 
     static void reflect(Reflection<Text>& r);
 };

@@ -6,6 +6,7 @@
 #include "platform/scene/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/UiShapes.h"
 
 namespace bl {
 
@@ -47,11 +48,12 @@ void UiDrawList::roundedRect(const UiRect& r, float radius, glm::vec4 color) {
             ring.push_back(corners[k] + radius * Vec2(std::cos(a), std::sin(a)));
         }
     Vec2 c = r.center();
-    for (size_t i = 0; i < ring.size(); ++i) triangle(c, ring[i], ring[(i + 1) % ring.size()], color);
+    for (size_t i = 0; i < ring.size(); ++i)
+        triangle(c, ring[i], ring[(i + 1) % ring.size()], color);
 }
 
-void UiDrawList::filledRect(const UiRect& r, Image::FillMethod method, float amount, int origin, bool clockwise,
-                            glm::vec4 color) {
+void UiDrawList::filledRect(const UiRect& r, Image::FillMethod method, float amount, int origin,
+                            bool clockwise, glm::vec4 color) {
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (amount <= 0) return;
     if (amount >= 1) {
@@ -62,15 +64,19 @@ void UiDrawList::filledRect(const UiRect& r, Image::FillMethod method, float amo
     switch (method) {
     case Image::FillMethod::Horizontal: {
         UiRect f = r;
-        if (origin == 1) f.min.x = r.max.x - s.x * amount;
-        else f.max.x = r.min.x + s.x * amount;
+        if (origin == 1)
+            f.min.x = r.max.x - s.x * amount;
+        else
+            f.max.x = r.min.x + s.x * amount;
         rect(f, color);
         return;
     }
     case Image::FillMethod::Vertical: {
         UiRect f = r;
-        if (origin == 1) f.min.y = r.max.y - s.y * amount;
-        else f.max.y = r.min.y + s.y * amount;
+        if (origin == 1)
+            f.min.y = r.max.y - s.y * amount;
+        else
+            f.max.y = r.min.y + s.y * amount;
         rect(f, color);
         return;
     }
@@ -97,15 +103,16 @@ void UiDrawList::filledRect(const UiRect& r, Image::FillMethod method, float amo
             float t = 1.0f / std::max(std::abs(d.x), std::abs(d.y));
             return c + d * t * h;
         };
-        for (size_t i = 0; i + 1 < angles.size(); ++i) triangle(c, edge(angles[i]), edge(angles[i + 1]), color);
+        for (size_t i = 0; i + 1 < angles.size(); ++i)
+            triangle(c, edge(angles[i]), edge(angles[i + 1]), color);
         return;
     }
     }
 }
 
 void UiDrawList::text(const Font& font, std::string_view utf8, const UiRect& r, float pixelSize,
-                      Text::TextAlign align, glm::vec4 color) {
-    for (const Font::Quad& q : font.layout(utf8, r, pixelSize, align)) {
+                      Text::TextAlign align, glm::vec4 color, Text::VerticalAlign valign) {
+    for (const Font::Quad& q : font.layout(utf8, r, pixelSize, align, valign)) {
         Vec2 a = q.box.min, b{q.box.max.x, q.box.min.y}, c = q.box.max, d{q.box.min.x, q.box.max.y};
         Vec2 ta = q.uv0, tb{q.uv1.x, q.uv0.y}, tc = q.uv1, td{q.uv0.x, q.uv1.y};
         vertices.push_back({a, ta, color});
@@ -123,10 +130,66 @@ glm::vec4 times(const Color& c, const Color& tint, float alpha) {
     return {c.r * tint.r, c.g * tint.g, c.b * tint.b, std::clamp(c.a * tint.a * alpha, 0.0f, 1.0f)};
 }
 
+// An Image in the skin: its shadow, then its rounded panel (or icon). A button that
+// cannot be pressed loses most of its colour; one held down loses its shadow and
+// sinks a little into the screen.
+void drawImage(UiDrawList& out, const Image& img, const ui::UiNode& n, const Button* b, glm::vec4 col) {
+    bool disabled = b && (!b->interactable || !n.interactable);
+    bool held = b && !disabled && b->pressed();
+    if (disabled) {
+        float grey = 0.3f * col.r + 0.59f * col.g + 0.11f * col.b;
+        col = glm::vec4(glm::mix(glm::vec3(col), glm::vec3(grey), 0.7f), col.a);
+    }
+    float scale = n.pixelScale.y;
+    if (!img.shape.empty()) {
+        if (auto icon = uishape::iconFromName(img.shape)) {
+            float fill = img.fillMethod == Image::FillMethod::Horizontal ? img.fillAmount : 1.0f;
+            uishape::icon(out, *icon, n.rect, col, fill);
+            return;
+        }
+    }
+    UiRect r = n.rect;
+    float radius = img.cornerRadius * scale;
+    if (held) {
+        r.min.y -= 2 * scale;
+        r.max.y -= 2 * scale;
+    } else if (img.shadow > 0) {
+        float size = img.shadow * scale;
+        UiRect drop = r;
+        drop.min.y -= size * 0.4f;
+        drop.max.y -= size * 0.4f;
+        uishape::softShadow(out, drop, radius, size, 0.3f * col.a);
+    }
+    if (radius > 0 && img.fillMethod != Image::FillMethod::Radial360) {
+        float amount = std::clamp(img.fillAmount, 0.0f, 1.0f);
+        if (amount <= 0) return;
+        UiRect f = r;
+        Vec2 s = r.size();
+        if (img.fillMethod == Image::FillMethod::Horizontal) {
+            if (img.fillOrigin == 1)
+                f.min.x = r.max.x - s.x * amount;
+            else
+                f.max.x = r.min.x + s.x * amount;
+        } else {
+            if (img.fillOrigin == 1)
+                f.min.y = r.max.y - s.y * amount;
+            else
+                f.max.y = r.min.y + s.y * amount;
+        }
+        uishape::panel(out, f, radius, col);
+        return;
+    }
+    out.filledRect(r, img.fillMethod, img.fillAmount, img.fillOrigin, img.fillClockwise, col);
+}
+
 } // namespace
 
 void buildUiDrawList(World& world, int width, int height, const Font* font, UiDrawList& out) {
     for (const ui::UiNode& n : ui::collect(world, width, height)) {
+        // Wholly outside the mask it scrolls in.
+        if (!n.turned && (n.rect.max.x <= n.clip.min.x || n.rect.min.x >= n.clip.max.x ||
+                          n.rect.max.y <= n.clip.min.y || n.rect.min.y >= n.clip.max.y))
+            continue;
         size_t first = out.vertices.size();
         for (const auto& c : n.object->components()) {
             auto* g = dynamic_cast<Graphic*>(c.get());
@@ -136,19 +199,23 @@ void buildUiDrawList(World& world, int width, int height, const Font* font, UiDr
                 Color tint;
                 // A button switched off keeps its plain look, unless it was also made not
                 // interactable: then it looks disabled, as a greyed-out arrow should.
-                if (auto* b = n.object->getComponent<Button>(); b && (b->enabled() || !b->interactable))
-                    tint = b->tint(n.interactable);
+                auto* b = n.object->getComponent<Button>();
+                if (b && !b->enabled() && b->interactable) b = nullptr; // plain look
+                if (b) tint = b->tint(n.interactable);
                 glm::vec4 col = times(img->color, tint, alpha);
                 if (col.a <= 0) continue;
-                out.filledRect(n.rect, img->fillMethod, img->fillAmount, img->fillOrigin, img->fillClockwise, col);
+                drawImage(out, *img, n, b, col);
             } else if (auto* txt = dynamic_cast<Text*>(g)) {
                 glm::vec4 col = times(txt->color, Color{}, alpha);
                 if (col.a <= 0 || !font || txt->text.empty()) continue;
-                out.text(*font, txt->text, n.rect, txt->fontSize * n.pixelScale.y, txt->alignment, col);
+                ui::TextSetting set = ui::settleText(font, *txt, n.rect, n.pixelScale);
+                out.text(*font, txt->text, set.box, set.pixelSize, txt->alignment, col,
+                         txt->verticalAlignment);
             }
         }
         if (n.turned)
-            for (size_t i = first; i < out.vertices.size(); ++i) out.vertices[i].position = n.toWindow(out.vertices[i].position);
+            for (size_t i = first; i < out.vertices.size(); ++i)
+                out.vertices[i].position = n.toWindow(out.vertices[i].position);
     }
     buildToast(width, height, font, out);
 }
@@ -167,7 +234,9 @@ ToastState& toast() {
     static ToastState t;
     return t;
 }
-double toastNow() { return World::exists() ? World::current().clock().unscaledTime : 0.0; }
+double toastNow() {
+    return World::exists() ? World::current().clock().unscaledTime : 0.0;
+}
 } // namespace
 
 void Toast::show(std::string text, float seconds) {
@@ -179,7 +248,9 @@ void Toast::show(std::string text, float seconds) {
     t.world = World::exists() ? &World::current() : nullptr;
 }
 
-void Toast::hide() { toast().showing = false; }
+void Toast::hide() {
+    toast().showing = false;
+}
 
 std::optional<Toast::State> Toast::current() {
     ToastState& t = toast();
