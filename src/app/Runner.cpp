@@ -38,6 +38,7 @@
 #include "platform/ui/UiInput.h"
 #include "platform/vehicle/VehicleInput.h"
 #include "state/Keys.h"
+#include "state/Progress.h"
 #include "state/Scenes.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/Browser.h"
@@ -146,6 +147,7 @@ int Runner::openServices() {
 
     services_->prefs = PrefsStore::open(dataDir_ + "/prefs.sqlite");
     prefs::install(services_->prefs.get());
+    progress::atStartUp();
     services_->analytics = std::make_unique<JsonlAnalytics>(dataDir_ + "/analytics.jsonl");
     analytics::install(services_->analytics.get());
 

@@ -21,6 +21,7 @@
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
 #include "state/Keys.h"
+#include "state/Progress.h"
 #include "state/Scenes.h"
 
 namespace bl {
@@ -180,10 +181,7 @@ void HoodScript::noticeFlags() {
 // The results read these four keys together; they are always written in this order,
 // just before the results scene is asked for.
 void HoodScript::writeOutcome(int earning, int timeBonus, const char* outcome) {
-    prefs::setInt(keys::Earning, earning);
-    prefs::setInt(keys::Time, timeBonus);
-    prefs::setInt(keys::TimeForStar, truncateSeconds(mytime));
-    prefs::setString(keys::GameOver, outcome);
+    progress::recordOutcome(earning, timeBonus, truncateSeconds(mytime), outcome);
 }
 
 void HoodScript::enablePulse(Text& text) {

@@ -4,6 +4,8 @@
 // keyboard. The bus reports where it is along the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -128,7 +130,8 @@ TEST_P(RecordedDrive, CompletesLevelOne) {
     ASSERT_TRUE(run.prefs.is_object()) << r.out;
     EXPECT_EQ(run.prefs["GameOver"], "LevelComplete")
         << "if level 1, the buses, the HUD's controls or the physics changed, run tools/key_route.py again";
-    EXPECT_EQ(run.prefs["UnlockedLevel"], 2);
+    // Level 2 opens with the credit of the results, or is owed with it while they count.
+    EXPECT_EQ(std::max(run.prefs.value("UnlockedLevel", 0), run.prefs.value("OwedUnlock", 0)), 2);
     EXPECT_GT(run.prefs["Earning"].get<int>(), 0);
 }
 

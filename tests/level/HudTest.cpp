@@ -76,7 +76,10 @@ TEST_F(Hud, TimeUpWritesTheOutcomeInOrderThenLoadsTheResults) {
     prefs::setWriteObserver(&WriteLog::record, &log);
     hood().mytime = 0.01f;
     frame(); // the clock runs out in this frame; the load happens at its end
-    EXPECT_EQ(log.keys, (std::vector<std::string>{"Earning", "Time", "TimeForStar", "GameOver"}));
+    // The four in their order, then what the result owes, all in one commit.
+    EXPECT_EQ(log.keys, (std::vector<std::string>{"Earning", "Time", "TimeForStar", "GameOver", "OwedPay",
+                                                  "OwedUnlock"}));
+    EXPECT_EQ(prefs::getInt(keys::OwedPay), prefs::getInt(keys::Time));
     EXPECT_EQ(prefs::getString(keys::GameOver), "TimeUp");
     EXPECT_EQ(prefs::getInt(keys::Earning), 0);
     int t = prefs::getInt(keys::Time);

@@ -228,24 +228,33 @@ TEST_F(GarageTest, StoredNumberOutsideTheLineUpShowsTheFirstBus) {
 struct Offer {
     int index;
     bool online;
-    const char* key; // written, or nullptr
+    const char* toast; // shown, or nullptr
 };
 
 class GarageWatchToUnlock : public GarageTest, public ::testing::WithParamInterface<Offer> {};
 
-TEST_P(GarageWatchToUnlock, WritesItsMarkOnlineForBusesFourAndEight) {
+// Buses four and eight are offered for a video. Where no network has one (a desktop has
+// none), the player is told and no reward is left pending for some later video.
+TEST_P(GarageWatchToUnlock, AsksForAVideoOnlineForBusesFourAndEight) {
     const Offer o = GetParam();
     openGarage();
     browseTo(o.index);
     Application::setInternetReachable(o.online);
     garage().OnWatchToUnlockBus();
-    EXPECT_EQ(prefs::hasKey(keys::bus2), o.key && std::string(o.key) == keys::bus2);
-    EXPECT_EQ(prefs::hasKey(keys::bus6), o.key && std::string(o.key) == keys::bus6);
-    EXPECT_FALSE(Toast::current()) << "nothing is shown";
+    for (const char* key : {keys::FreeCash, keys::UnlockVehicle})
+        EXPECT_EQ(prefs::getInt(key), 0) << key;
+    EXPECT_EQ(prefs::getInt(keys::vehicleOwned(o.index + 1)), 0);
+    if (o.toast) {
+        ASSERT_TRUE(Toast::current());
+        EXPECT_EQ(Toast::current()->text, o.toast);
+    } else {
+        EXPECT_FALSE(Toast::current()) << "nothing is shown";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Garage, GarageWatchToUnlock,
-                         ::testing::Values(Offer{3, true, keys::bus2}, Offer{7, true, keys::bus6},
+                         ::testing::Values(Offer{3, true, "No video available right now"},
+                                           Offer{7, true, "No video available right now"},
                                            Offer{3, false, nullptr}, Offer{5, true, nullptr}));
 
 // The store outlives the process: a bus bought in one run is owned in the next.

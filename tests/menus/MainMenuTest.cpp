@@ -147,13 +147,22 @@ TEST_F(HubMenuTest, DailyDoubleOfflineShowsTheToastAndAsksForNothing) {
     EXPECT_EQ(prefs::getInt(keys::FreeCash), 0) << "no video was asked for";
 }
 
-TEST_F(HubMenuTest, DailyDoubleOnlineFlagsTheRewardAndAsksForTheVideo) {
+// The daily double asks for a video only for a claimed prize not yet doubled, and
+// leaves no flag behind when there is no video to show (a desktop has none).
+TEST_F(HubMenuTest, DailyDoubleOnlineAsksForAVideoOnlyForAClaimedPrize) {
     withAdManager();
     openHub();
     press(kHub + "Bottom Left/Daily Double");
-    EXPECT_FALSE(Toast::current().has_value());
-    EXPECT_EQ(prefs::getInt(keys::DoubleDailyReward), 1);
-    EXPECT_EQ(prefs::getInt(keys::FreeCash), 1) << "the free-cash sequence was started";
+    ASSERT_TRUE(Toast::current().has_value());
+    EXPECT_EQ(Toast::current()->text, "No prize to double right now");
+
+    Toast::hide();
+    prefs::setInt(keys::DailyDoubleOpen, 1);
+    press(kHub + "Bottom Left/Daily Double");
+    ASSERT_TRUE(Toast::current().has_value());
+    EXPECT_EQ(Toast::current()->text, "No video available right now");
+    EXPECT_EQ(prefs::getInt(keys::DoubleDailyReward), 0);
+    EXPECT_EQ(prefs::getInt(keys::FreeCash), 0);
 }
 
 TEST_F(HubMenuTest, RateUsOpensTheGamesStorePage) {
