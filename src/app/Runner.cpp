@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <random>
 #include <string_view>
 #include <thread>
 #include <unistd.h>
@@ -32,10 +33,12 @@
 #include "platform/services/Reachability.h"
 #include "platform/services/RemoteSettings.h"
 #include "platform/services/WebGet.h"
+#include "platform/ui/BackKey.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/UiInput.h"
 #include "platform/vehicle/VehicleInput.h"
 #include "state/Keys.h"
+#include "state/Progress.h"
 #include "state/Scenes.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/Browser.h"
@@ -98,7 +101,11 @@ std::string findAssetsDir(const std::string& option) {
     return {};
 }
 
-Runner::Runner(Options options) : o_(std::move(options)), services_(std::make_unique<Services>()) {}
+Runner::Runner(Options options) : o_(std::move(options)), services_(std::make_unique<Services>()) {
+    // Without --seed every launch plays differently; the log keeps the seed, so
+    // "--seed N" repeats the run.
+    if (!o_.seed) o_.seed = uint64_t(std::random_device{}()) << 32 ^ std::random_device{}();
+}
 
 // The members go in reverse order: the renderer and window, then the scenes, then
 // the sound and the services they use.
@@ -125,13 +132,13 @@ int Runner::openDataDir() {
         return kExitUnusableData;
     }
     log::openFile(dataDir_ + "/log.txt");
-    BL_INFO("bayline starting: data directory ", dataDir_, ", seed ", o_.seed,
+    BL_INFO("bayline starting: data directory ", dataDir_, ", seed ", *o_.seed,
             o_.headless ? ", headless" : ", windowed");
     return kExitOk;
 }
 
 int Runner::openServices() {
-    Random::seed(o_.seed);
+    Random::seed(*o_.seed);
     Application::setPlatform(o_.platform);
     Application::clearQuit();
     Application::setInternetReachable(o_.offline ? false : Reachability::machineHasNetwork());
@@ -140,6 +147,7 @@ int Runner::openServices() {
 
     services_->prefs = PrefsStore::open(dataDir_ + "/prefs.sqlite");
     prefs::install(services_->prefs.get());
+    progress::atStartUp();
     services_->analytics = std::make_unique<JsonlAnalytics>(dataDir_ + "/analytics.jsonl");
     analytics::install(services_->analytics.get());
 
@@ -300,11 +308,15 @@ float Runner::frameTime() {
     return o_.fixedStep ? kHeadlessFrameSeconds : float(real);
 }
 
-// The back key pauses a level, and so does the window losing focus or being
-// minimised: a player who looks away expects the clock to wait.
+// The back key presses the top panel's back button (close, resume, the pause
+// button, the hub's exit); in a level with none of them showing it pauses. The
+// window losing focus or being minimised pauses a level too: a player who looks
+// away expects the clock to wait.
 void Runner::pauseWhenAway() {
+    const bool back = Input::backKeyDown() && !BackKey::press(*world_, window_ ? window_->width() : kHeadlessWidth,
+                                                             window_ ? window_->height() : kHeadlessHeight);
     if (HoodScript* hood = HoodScript::instance.get();
-        hood && (Input::getKeyDown("escape") || (window_ && wasFocused_ && !window_->focused())))
+        hood && (back || (window_ && wasFocused_ && !window_->focused())))
         hood->PauseFromPlatform();
     if (window_) {
         wasFocused_ = window_->focused();

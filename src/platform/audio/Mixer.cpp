@@ -223,7 +223,8 @@ void Mixer::adoptLoaded(Loaded& got) {
     }
     for (const Waiting& w : waiting)
         if (auto it = clips_.find(w.clip); it != clips_.end() && it->second->frames > 0)
-            startVoice(it->second.get(), w.id, w.volume, w.pitch, true);
+            if (startVoice(it->second.get(), w.id, w.volume, w.pitch, true) != 0 && w.bus != 0)
+                setVoiceBus(w.id, AudioBus::Music);
     device_ = got.device;
     loadState_ = LoadState::Ready;
     BL_INFO("audio: ", got.driver, " driver, ", rate_, " Hz stereo, ", got.bufferFrames, " frames a buffer, ",
@@ -457,6 +458,26 @@ int Mixer::playingVoices() const {
            int(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.id != 0; }));
 }
 
+void Mixer::setVoiceBus(int voice, AudioBus bus) {
+    const int index = bus == AudioBus::Music ? 1 : 0;
+    if (Waiting* w = findWaiting(voice)) {
+        w->bus = index;
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    if (Voice* v = findLocked(voice)) v->bus = index;
+}
+
+void Mixer::setBusVolume(AudioBus bus, float v) {
+    std::lock_guard lock(mutex_);
+    buses_[bus == AudioBus::Music ? 1 : 0].set(clampVolume(v), fadeFrames_);
+}
+
+float Mixer::busVolume(AudioBus bus) const {
+    std::lock_guard lock(mutex_);
+    return buses_[bus == AudioBus::Music ? 1 : 0].target;
+}
+
 void Mixer::setMasterVolume(float v) {
     std::lock_guard lock(mutex_);
     masterVolume_ = clampVolume(v);
@@ -506,6 +527,7 @@ void Mixer::render(float* out, int frames) {
     const float gainStep = 1.0f / float(rampFrames_);
     float mix[kChunk * kChannels];
     float bus[kChunk];
+    float group[2][kChunk];
 
     for (int done = 0; done < frames; done += kChunk) {
         const int n = std::min(kChunk, frames - done);
@@ -516,6 +538,8 @@ void Mixer::render(float* out, int frames) {
             float p = pause_.next();
             bus[i] = master_.next() * background_.next() * p;
             if (paused_ && p == 0 && running == n) running = i;
+            group[0][i] = buses_[0].next();
+            group[1][i] = buses_[1].next();
         }
         std::fill(mix, mix + n * kChannels, 0.0f);
 
@@ -523,6 +547,7 @@ void Mixer::render(float* out, int frames) {
             if (!v.clip) continue;
             const Clip& c = *v.clip;
             const bool stereo = c.channels == 2;
+            const float* groupGain = group[v.bus == 1 ? 1 : 0];
             for (int i = 0; i < running; ++i) {
                 if (v.gain != v.target)
                     v.gain = v.gain < v.target ? std::min(v.target, v.gain + gainStep)
@@ -536,8 +561,8 @@ void Mixer::render(float* out, int frames) {
                     r = sampleAt(c, 1, f, v.loop);
                     r += (sampleAt(c, 1, f + 1, v.loop) - r) * frac;
                 }
-                mix[i * kChannels] += l * v.gain;
-                mix[i * kChannels + 1] += r * v.gain;
+                mix[i * kChannels] += l * v.gain * groupGain[i];
+                mix[i * kChannels + 1] += r * v.gain * groupGain[i];
                 v.pos += v.pitch;
                 if (v.pos >= c.frames) {
                     if (!v.loop) {

@@ -13,7 +13,7 @@
 // on load). A voice plays one clip with a volume, a pitch (playback-speed ratio,
 // linear interpolation) and loop on or off. Volume changes and stops glide over
 // rampFrames() so they do not click; the master volume, the background mute and
-// the pause fade over fadeFrames(). The mixed signal is soft-clipped: quiet sound
+// the pause and the volumes of the effects and music buses fade over fadeFrames(). The mixed signal is soft-clipped: quiet sound
 // passes unchanged, loud sound bends smoothly towards ±1 and never past it.
 #include <array>
 #include <atomic>
@@ -107,6 +107,11 @@ public:
     bool isPlaying(int voice) const override;
     void setMasterVolume(float v) override;
     void setVoicePitch(int voice, float ratio) override;
+    // Each voice plays on a bus (effects unless moved); a bus's volume glides over
+    // fadeFrames() like the master volume.
+    void setVoiceBus(int voice, AudioBus bus) override;
+    void setBusVolume(AudioBus bus, float v) override;
+    float busVolume(AudioBus bus) const;
 
     void stopAll();
     int playingVoices() const;
@@ -139,6 +144,7 @@ private:
         float gain = 0;   // what is applied now
         float target = 0; // what gain glides to
         bool loop = false;
+        int bus = 0; // index into buses_: 0 effects, 1 music
     };
     // A gain that glides linearly to its target in a fixed number of frames.
     struct Glide {
@@ -162,6 +168,7 @@ private:
         int id = 0;
         std::string clip;
         float volume = 1, pitch = 1;
+        int bus = 0;
     };
     static std::shared_ptr<const Clip> makeClip(std::vector<float> samples, int channels);
     void loadOnWorker();
@@ -202,6 +209,7 @@ private:
     mutable std::mutex mutex_;
     std::array<Voice, kMaxVoices> voices_{};
     Glide master_, background_, pause_;
+    std::array<Glide, 2> buses_{};
     float masterVolume_ = 1;
     bool paused_ = false;
     bool backgroundMuted_ = false;

@@ -325,15 +325,8 @@ float Font::measure(std::string_view utf8, float px) const {
     return impl_->width(s, 0, s.size(), px);
 }
 
-std::vector<Font::Quad> Font::layout(std::string_view utf8, const UiRect& rect, float px,
-                                     Text::TextAlign align) const {
-    std::vector<Quad> out;
-    if (px <= 0.5f) return out;
+std::vector<std::pair<size_t, size_t>> Font::breakLines(const std::u32string& s, float maxW, float px) const {
     const Impl& im = *impl_;
-    std::u32string s = decodeUtf8(utf8);
-    float maxW = rect.size().x;
-
-    // Lines as [from, to) ranges of s.
     std::vector<std::pair<size_t, size_t>> lines;
     size_t start = 0;
     while (true) {
@@ -367,11 +360,66 @@ std::vector<Font::Quad> Font::layout(std::string_view utf8, const UiRect& rect, 
         if (end == s.size()) break;
         start = end + 1;
     }
+    return lines;
+}
+
+Vec2 Font::measureBlock(std::string_view utf8, float maxWidth, float px) const {
+    if (px <= 0.5f) return {0, 0};
+    std::u32string s = decodeUtf8(utf8);
+    auto lines = breakLines(s, maxWidth, px);
+    float w = 0;
+    for (auto [from, to] : lines)
+        w = std::max(w, impl_->width(s, from, to, px));
+    Metrics m = metrics(px);
+    float h = float(lines.size()) * (m.ascent - m.descent) + float(lines.size() - 1) * m.lineGap;
+    return {w, h};
+}
+
+float Font::fitSize(std::string_view utf8, Vec2 box, float px, float minPx) const {
+    minPx = std::max(1.0f, std::min(minPx, px));
+    auto fits = [&](float size) {
+        Vec2 b = measureBlock(utf8, box.x, size);
+        return b.x <= box.x + 0.01f && b.y <= box.y + 0.01f;
+    };
+    if (fits(px)) return px;
+    // Sizes that fit are all below some limit; halve the gap a dozen times.
+    float lo = minPx, hi = px;
+    if (!fits(lo)) return lo;
+    for (int i = 0; i < 12 && hi - lo > 0.05f; ++i) {
+        float mid = 0.5f * (lo + hi);
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+std::vector<Font::Quad> Font::layout(std::string_view utf8, const UiRect& rect, float px,
+                                     Text::TextAlign align, Text::VerticalAlign valign) const {
+    std::vector<Quad> out;
+    if (px <= 0.5f) return out;
+    const Impl& im = *impl_;
+    std::u32string s = decodeUtf8(utf8);
+    auto lines = breakLines(s, rect.size().x, px);
 
     Metrics m = metrics(px);
     float lineStep = m.lineHeight();
+    if (valign != Text::VerticalAlign::Middle) {
+        // A block set at one edge keeps the lines nearest that edge: a log set at the
+        // bottom shows its newest lines, and nothing spills past the other edge.
+        size_t fit = size_t(std::max(0.0f, (rect.size().y - (m.ascent - m.descent)) / lineStep + 1.0f));
+        fit = std::max<size_t>(fit, 1);
+        if (lines.size() > fit) {
+            if (valign == Text::VerticalAlign::Bottom)
+                lines.erase(lines.begin(), lines.end() - long(fit));
+            else
+                lines.resize(fit);
+        }
+    }
     float blockH = float(lines.size()) * (m.ascent - m.descent) + float(lines.size() - 1) * m.lineGap;
     float top = rect.center().y + 0.5f * blockH;
+    if (valign == Text::VerticalAlign::Top)
+        top = rect.max.y;
+    else if (valign == Text::VerticalAlign::Bottom)
+        top = rect.min.y + blockH;
     size_t size = im.sizeFor(px);
     float k = px / kSizes[size];
     const auto& chars = im.chars[size];
@@ -402,4 +450,24 @@ std::vector<Font::Quad> Font::layout(std::string_view utf8, const UiRect& rect, 
     return out;
 }
 
+namespace ui {
+
+TextSetting settleText(const Font* font, const Text& text, const UiRect& rect, Vec2 pixelScale) {
+    TextSetting t;
+    Vec2 pad = glm::max(text.padding, Vec2(0, 0)) * pixelScale;
+    t.box = rect;
+    t.box.min += pad;
+    t.box.max -= pad;
+    // Padding wider than the box leaves a zero-width box at the middle.
+    t.box.max = glm::max(t.box.max, t.box.min);
+    if (t.box.max.x == t.box.min.x) t.box.min.x = t.box.max.x = rect.center().x;
+    if (t.box.max.y == t.box.min.y) t.box.min.y = t.box.max.y = rect.center().y;
+    t.pixelSize = std::max(0.0f, text.fontSize) * pixelScale.y;
+    if (text.bestFit && font && !text.text.empty() && t.pixelSize > 0)
+        t.pixelSize = font->fitSize(text.text, t.box.size(), t.pixelSize,
+                                    std::max(0.0f, text.minFontSize) * pixelScale.y);
+    return t;
+}
+
+} // namespace ui
 } // namespace bl

@@ -61,12 +61,24 @@ public:
     };
     // Glyph quads of `utf8` set inside `rect` (pixels, y up): lines broken at '\n'
     // and wrapped at spaces to the rect's width, aligned left/centre/right, the block
-    // centred vertically. Text may spill out of a rect too small for it.
+    // set at the top, middle or bottom. Text may spill out of a rect too small for it
+    // (a block taller than the rect keeps its aligned edge: a bottom-aligned log
+    // shows its newest lines).
     std::vector<Quad> layout(std::string_view utf8, const UiRect& rect, float pixelSize,
-                             Text::TextAlign align) const;
+                             Text::TextAlign align,
+                             Text::VerticalAlign valign = Text::VerticalAlign::Middle) const;
+
+    // The size of the block `layout` sets: its widest line and its height, for
+    // lines wrapped to maxWidth (no wrapping when maxWidth <= 0).
+    Vec2 measureBlock(std::string_view utf8, float maxWidth, float pixelSize) const;
+    // The largest pixel size from `pixelSize` down to `minPixelSize` at which the
+    // wrapped text fits inside `box` (width and height); minPixelSize when none does.
+    float fitSize(std::string_view utf8, Vec2 box, float pixelSize, float minPixelSize) const;
 
 private:
     Font() = default;
+    // Lines of s as [from, to) ranges: broken at '\n' and wrapped at spaces to maxW.
+    std::vector<std::pair<size_t, size_t>> breakLines(const std::u32string& s, float maxW, float px) const;
     static bool readCache(Font& f, const std::string& file);
     static void writeCache(const Font& f, const std::string& file);
     struct Impl;
@@ -76,4 +88,16 @@ private:
     std::vector<float> sizes_;
 };
 
+namespace ui {
+
+// Where a Text element's lines go and how large: its box (the element's rect in
+// window pixels) less the padding, and the font size in pixels, shrunk to fit
+// when the text asks for it and a font is at hand.
+struct TextSetting {
+    UiRect box;
+    float pixelSize = 0;
+};
+TextSetting settleText(const Font* font, const Text& text, const UiRect& rect, Vec2 pixelScale);
+
+} // namespace ui
 } // namespace bl
