@@ -31,7 +31,7 @@ public:
     // closest bayNear metres); it adds bayRise metres of height and bayPullBack of
     // distance, and looks bayLookAhead of the way from the bus to the bay.
     float bayRange = 32;
-    float bayNear = 10;
+    float bayNear = 16;
     float bayFullSpeed = 8;
     float bayNoSpeed = 25;
     float bayRise = 9;
