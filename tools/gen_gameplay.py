@@ -13,6 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from genout import write_or_check  # noqa: E402
+import gen_props  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
@@ -313,8 +314,15 @@ def town_geometry():
         "components": [{"type": "Light", "color": [1, 0.96, 0.88, 1], "intensity": 1.05, "ambient": 0.38}],
     }, {"name": "Streets", "children": street_objects()},
        {"name": "Blocks", "children": block_objects()},
-       lake(), airfield(), pedestrians(), bus_depot()]
+       lake(), airfield(), pedestrians(), bus_depot(), town_props()]
     return objs
+
+
+def town_props():
+    gen_props.T.update({"mesh": mesh, "r3": r3, "hash01": hash01, "bays": parking_bays(), "GRID": GRID,
+                        "BLOCK": BLOCK, "ORIGIN": ORIGIN, "ROAD_WIDTH": ROAD_WIDTH, "AIRFIELD": AIRFIELD,
+                        "DEPOT": DEPOT, "LAKE_CENTRE": LAKE_CENTRE, "LAKE_SIZE": LAKE_SIZE})
+    return gen_props.objects()
 
 
 # ---------------------------------------------------------------- hazards
@@ -949,7 +957,11 @@ class Kit:
         self.parts = []
 
     def add(self, kind, size, colour, at, rotation=None, unlit=False, shadows=True):
-        self.parts.append(mesh(kind, size, colour, offset=at, rotation=rotation, unlit=unlit, shadows=shadows))
+        # Glass mirrors the sky, paint and chrome shine, rubber and trim are matt.
+        material, rough = ("glass", 0.1) if tuple(colour) in (GLASS, INTERIOR) else \
+            (None, 0.9) if tuple(colour) == RUBBER else (None, 0.2) if tuple(colour) == CHROME else (None, None)
+        self.parts.append(mesh(kind, size, colour, offset=at, rotation=rotation, unlit=unlit, shadows=shadows,
+                               material=material, roughness=None if unlit else rough))
 
     def box(self, size, colour, at, **kw):
         self.add("box", size, colour, at, **kw)
@@ -1070,8 +1082,8 @@ class Kit:
 
 def wheel_object(i, x, z):
     return {"name": "Wheel %d" % i, "position": r3([x, WHEEL_Y, z]), "components": [
-        mesh("wheel", [0.32, 1.0, 1.0], (0.07, 0.07, 0.08, 1)),
-        mesh("wheel", [0.34, 0.6, 0.6], (0.72, 0.73, 0.76, 1)),
+        mesh("wheel", [0.32, 1.0, 1.0], (0.07, 0.07, 0.08, 1), roughness=0.95),
+        mesh("wheel", [0.34, 0.6, 0.6], (0.72, 0.73, 0.76, 1), roughness=0.25),
         mesh("box", [0.36, 0.5, 0.08], (0.35, 0.36, 0.4, 1), shadows=False),
         mesh("box", [0.36, 0.08, 0.5], (0.35, 0.36, 0.4, 1), shadows=False),
         mesh("wheel", [0.37, 0.16, 0.16], (0.2, 0.2, 0.22, 1), shadows=False)]}

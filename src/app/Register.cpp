@@ -16,6 +16,7 @@
 #include "level/RayCastControllerScript.h"
 #include "level/SmoothFollowVista1.h"
 #include "level/TimeBody.h"
+#include "level/TownLife.h"
 #include "level/Tutorial.h"
 #include "level/WalkCycle.h"
 #include "level/bubbleEffect.h"
@@ -103,6 +104,8 @@ void registerAllTypes() {
     r.add<PassengerCue>("PassengerCue");
     r.add<WalkCycle>("WalkCycle");
     r.add<BusLooks>("BusLooks");
+    r.add<Drift>("Drift");
+    r.add<Circle>("Circle");
     r.add<ExplosionEffect>("ExplosionEffect");
     r.add<CameraSwitch>("CameraSwitch");
     r.add<BayFinder>("BayFinder");
