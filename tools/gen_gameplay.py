@@ -370,8 +370,24 @@ def person(shirt, trousers, hair=(0.2, 0.13, 0.08, 1), path=""):
     return comps, children
 
 
-def pedestrian_model(path):
-    return person((0.3, 0.6, 0.85, 1), (0.25, 0.3, 0.3, 1), path=path + "/")
+# Shirt, trousers, hair: the people about town.
+PEDESTRIAN_LOOKS = [((0.3, 0.6, 0.85, 1), (0.25, 0.3, 0.3, 1), (0.2, 0.13, 0.08, 1)),
+                    ((0.85, 0.25, 0.45, 1), (0.15, 0.15, 0.2, 1), (0.55, 0.35, 0.15, 1)),
+                    ((0.95, 0.8, 0.2, 1), (0.3, 0.25, 0.2, 1), (0.08, 0.07, 0.06, 1)),
+                    ((0.25, 0.6, 0.35, 1), (0.55, 0.5, 0.4, 1), (0.85, 0.8, 0.7, 1)),
+                    ((0.9, 0.9, 0.92, 1), (0.2, 0.3, 0.55, 1), (0.35, 0.2, 0.1, 1)),
+                    ((0.55, 0.3, 0.75, 1), (0.1, 0.1, 0.1, 1), (0.75, 0.55, 0.25, 1))]
+
+
+def pedestrian_model(path, k=0):
+    shirt, trousers, hair = PEDESTRIAN_LOOKS[k % len(PEDESTRIAN_LOOKS)]
+    comps, limbs = person(shirt, trousers, hair, path=path + "/")
+    if k % 3 == 1:     # a cap
+        comps.append(mesh("cylinder", [0.34, 0.1, 0.34], shade(trousers, 1.2), offset=[0, 1.97, 0]))
+        comps.append(mesh("box", [0.26, 0.03, 0.16], shade(trousers, 1.2), offset=[0, 1.93, 0.2]))
+    if k % 3 == 2:     # a bag over the shoulder
+        comps.append(mesh("box", [0.12, 0.36, 0.32], (0.4, 0.25, 0.12, 1), offset=[-0.32, 1.05, 0]))
+    return comps, limbs
 
 
 def pedestrians():
@@ -387,13 +403,14 @@ def pedestrians():
         mid = [(a[0] + b[0]) / 2, 0.2, (a[2] + b[2]) / 2]
         walks.append({"name": "Walk %d" % k,
                       "components": [{"type": "SplinePath", "points": [r3(a), r3(mid), r3(b)]}]})
-        looks, limbs = pedestrian_model("Pedestrians/Pedestrian %d" % k)
+        looks, limbs = pedestrian_model("Pedestrians/Pedestrian %d" % k, k)
         people.append({
             "name": "Pedestrian %d" % k, "tag": "Passengers", "position": r3(a),
             "components": [{"type": "RigidBody", "mass": 70, "isKinematic": True},
                            {"type": "BoxCollider", "center": [0, 0.9, 0], "size": [0.6, 1.8, 0.4]},
                            {"type": "SplineFollower", "spline": "Pedestrians/Walks/Walk %d" % k, "speed": 1.3,
-                            "endBehavior": 1, "useRigidBody": True, "distance": round(7.0 * k % 20, 3)}]
+                            "endBehavior": 1, "useRigidBody": True, "distance": round(7.0 * k % 20, 3)},
+                           {"type": "HornListener"}, {"type": "KnockBack"}]
             + looks,
             "children": limbs})
     return {"name": "Pedestrians", "children": [{"name": "Walks", "children": walks}] + people}
@@ -405,6 +422,7 @@ def lake():
     return {"name": "Lake", "children": [
         {"name": "Water", "tag": WATER, "position": r3([cx, 0.0, cz]),
          "components": [{"type": "BoxCollider", "center": [0, 0.5, 0], "size": [w, 2.0, d], "isTrigger": True},
+                        {"type": "WaterSplash"},
                         mesh("box", [w, 0.04, d], WATER_COLOUR, offset=[0, 0.03, 0], shadows=False, material="water",
                              roughness=0.1)]},
         {"name": "Shore", "position": r3([cx, 0.0, cz]),
@@ -763,8 +781,23 @@ def hud():
                     children=[ui_rect("Label", extra=[text("Passenger missed!", 40)])]),
             ui_rect("Passenger Lost", off, (700, 160), extra=[skin_image((0.5, 0.05, 0.05, 0.9), PANEL_SKIN)],
                     children=[ui_rect("Label", extra=[text("Passenger lost!", 40)])]),
+            # The parking gauge: a glow while aligned, a frame, the fill, and the sign
+            # that asks for a straighter line.
+            ui_rect("Parking Glow", (0, 120, 0), (476, 96), (0.5, 0), active=False, extra=[
+                skin_image((0.35, 1.0, 0.45, 0.55), {"cornerRadius": 40, "softEdge": 36})]),
+            ui_rect("Parking Frame", (0, 120, 0), (440, 60), (0.5, 0), active=False, extra=[
+                skin_image((0.06, 0.08, 0.1, 0.85), {"cornerRadius": 18, "shadow": 10})], children=[
+                ui_rect("Track", size=(420, 40), extra=[skin_image((0.2, 0.23, 0.27, 1), {"cornerRadius": 12})])]),
             ui_rect("Parking Fill", (0, 120, 0), (420, 40), (0.5, 0), active=False, extra=[
-                {"type": "Image", "color": [0.2, 0.9, 0.3, 1], "fillAmount": 0, "fillMethod": 0}]),
+                {"type": "Image", "color": [0.2, 0.9, 0.3, 1], "fillAmount": 0, "fillMethod": 0, "cornerRadius": 12}]),
+            ui_rect("Straighten Up", (0, 196, 0), (360, 64), (0.5, 0), active=False, extra=[
+                skin_image((1.0, 0.78, 0.1, 0.97), PANEL_SKIN)], children=[
+                ui_rect("Icon", (-140, 0, 0), (40, 40), extra=[{"type": "Image", "color": [0.08, 0.08, 0.1, 1],
+                                                               "shape": "restart"}]),
+                ui_rect("Label", (20, 0, 0), (300, 56), extra=[centred(text("Straighten up", 34, (0.08, 0.08, 0.1, 1)))])]),
+            ui_rect("Parking Feel", extra=[{"type": "ParkingGauge", "fill": "HUD/Parking Fill",
+                                            "frame": "HUD/Parking Frame", "glow": "HUD/Parking Glow",
+                                            "straighten": "HUD/Straighten Up"}]),
             # Stretched over the whole canvas, so the pedals keep to the screen's edges on a
             # tall phone as well as a wide one.
             stretch(ui_rect("Controls", size=(0, 0), extra=[
@@ -1339,13 +1372,15 @@ def bus(n, spec):
             {"type": "BusCameraConfig", "splinesHolder": "Splines", "sideCamera": "Side Camera", "gate": "Door"},
             {"type": "EngineSound"},
             bus_looks(spec),
+            {"type": "BusEffects", "exhaust": r3([-(width / 2 - 0.5), 0.5, -half - 0.1])},
         ],
         "children": [
             bus_body(n, spec),
             {"name": "Parking Ray", "position": [0, 1.0, 0], "components": [{"type": "RayCastControllerScript"}]},
             {"name": "Splines", "active": False, "children": paths},
             {"name": "Side Camera", "active": False, "position": r3(side_cam),
-             "rotation": r3(look_rotation(side_cam, [width / 2, 1.2, door_z - 2])), "components": [{"type": "Camera", "fieldOfView": 55}]},
+             "rotation": r3(look_rotation(side_cam, [width / 2, 1.2, door_z - 2])),
+             "components": [{"type": "Camera", "fieldOfView": 55}, {"type": "CameraEase", "seconds": 0.8}]},
             door_object(spec),
             # The doorway the passengers step through: a trigger riding on the bus, high
             # enough to stay out of the lake's water (which the bus body itself meets).

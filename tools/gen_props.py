@@ -123,7 +123,7 @@ def street_furniture():
     lamps, benches = [], []
     half = T["ROAD_WIDTH"] / 2
     for n, (start, d, right) in enumerate(street_sides()):
-        for along in (25.0, 75.0):
+        for along in (38.0, 62.0):
             # At the back of the pavement: a bus swinging wide round a corner runs
             # over the kerb, and the lamps stay out of its way.
             p = [start[0] + d[0] * along + right[0] * (half + 4.3), 0.15,

@@ -21,6 +21,8 @@ public:
     static constexpr float kFillStep = 0.03f;   // gauge per aligned frame
 
     float angle = 0;
+    // The ray found a pick-up or drop-off bay under the bus this frame.
+    bool onBay = false;
     Ref<HoodScript> hoodObj;
     Ref<GameManager> gameManagerObj;
 

@@ -27,8 +27,8 @@ public:
     float speed = 10;
     float phase = 0;
     Ref<SceneObject> flap;
-    float flapRate = 7;    // beats a second
-    float flapAngle = 35;  // degrees up and down
+    float flapRate = 7;   // beats a second
+    float flapAngle = 35; // degrees up and down
 
     void update() override;
     float angle() const { return angle_; }
