@@ -20,7 +20,8 @@ struct Options {
     std::optional<uint64_t> frames;
     std::string untilScene;
     std::string startScene;
-    uint64_t seed = 1;
+    std::optional<int> level; // --level N: straight into level N (1..15)
+    std::optional<uint64_t> seed; // none given: a new one every launch, written to the log
     Platform platform = Platform::Desktop;
     bool offline = false;
     std::string remoteSettings;

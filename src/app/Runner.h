@@ -47,12 +47,15 @@ public:
     int finish();
 
     bool windowed() const { return window_ != nullptr; }
+    // The game's world, once set up.
+    World& world() { return *world_; }
 
 private:
     int openDataDir();
     int openServices();
     int readSettingsAndScript();
     void openSound();
+    void settleSound();
     int loadFirstScene();
     int openWindow();
     float frameTime();
@@ -75,6 +78,7 @@ private:
     bool reached_ = true;
     bool quitAfterFrame_ = false;
     bool wasFocused_ = true;
+    bool soundSettled_ = false; // the mixer's device and sounds are in, or there are none
     double frameStart_ = 0;
 };
 

@@ -88,6 +88,8 @@ TEST(Runner, ExitStatuses) {
         {"bad number", {"--frames", "ten"}, "", 2, "ten"},
         {"bad platform", {"--platform", "toaster"}, "", 2, "toaster"},
         {"unknown start scene", {"--start-scene", "Moon"}, "", 2, "Moon"},
+        {"level past the last", {"--level", "16"}, "", 2, "16"},
+        {"level zero", {"--level", "0"}, "", 2, "--level"},
         {"bad script command", {}, "wait 1\nfly away\n", 2, "line 2"},
         {"bad script number", {}, "wait soon\n", 2, "line 1"},
         {"unknown method", {}, "call Splash.Explode\n", 2, "line 1"},
@@ -124,6 +126,15 @@ TEST(Runner, StartSceneBeginsThere) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(framesReached(r.err), 1);
     EXPECT_EQ(r.err.find("scene 'Splash' loaded"), std::string::npos);
+}
+
+TEST(Runner, LevelOptionPlaysThatLevelAtOnce) {
+    std::string dir = makeTempDir("level");
+    auto r = runGame({"--headless", "--data-dir", dir, "--level", "3", "--until-scene", "Game Play", "--dump-prefs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(framesReached(r.err), 1);
+    EXPECT_EQ(r.err.find("scene 'Splash' loaded"), std::string::npos);
+    EXPECT_NE(r.out.find("\"Level\":3"), std::string::npos) << r.out;
 }
 
 TEST(Runner, MalformedSceneIsNamedAndTheRunningSceneStays) {

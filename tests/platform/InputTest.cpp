@@ -8,6 +8,8 @@
 #include <cmath>
 #include <optional>
 
+#include <glm/trigonometric.hpp>
+
 #include "WorldFixture.h"
 #include "platform/input/Controllers.h"
 #include "platform/input/Input.h"
@@ -249,6 +251,28 @@ TEST(Tilt, AccelerationAcrossTheScreenIsTheTilt) {
     EXPECT_NEAR(Controllers::tiltFromAcceleration(0, -0.25f * g, g), 0.5f, 1e-5f);
     EXPECT_EQ(Controllers::tiltFromAcceleration(0, -g, 0), 1.0f) << "held to full lock";
     EXPECT_EQ(Controllers::tiltFromAcceleration(0, g, 0), -1.0f);
+}
+
+TEST(Tilt, BrowserOrientationTipsTheScreensRightSideWhicheverWayItIsTurned) {
+    struct Case {
+        const char* what;
+        float beta, gamma;
+        int angle;
+        float tilt;
+    };
+    const Case cases[] = {
+        {"upright, flat", 0, 0, 0, 0},
+        {"upright, right side down 15 degrees", 80, 15, 0, 2 * std::sin(glm::radians(15.0f))},
+        {"upright, left side down past full lock", 80, -50, 0, -1},
+        {"upright, the front-back tilt alone does not steer", 60, 0, 0, 0},
+        {"on its side top left, bottom edge down", 20, 85, 90, 2 * std::sin(glm::radians(20.0f))},
+        {"on its side top right, bottom edge down", 20, -85, 270, -2 * std::sin(glm::radians(20.0f))},
+        {"the same turned as -90", 20, -85, -90, -2 * std::sin(glm::radians(20.0f))},
+        {"upside down", 0, 10, 180, -2 * std::sin(glm::radians(10.0f))},
+        {"a reading that is not a number", NAN, NAN, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(Controllers::tiltFromOrientation(c.beta, c.gamma, c.angle), c.tilt, 1e-5f) << c.what;
 }
 
 // ------------------------------------------------------------ steering wheel

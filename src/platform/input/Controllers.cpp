@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+
+#include <glm/trigonometric.hpp>
 
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -117,6 +120,20 @@ float tiltFromAcceleration(float x, float y, float z) {
     // axis, and tilting the right-hand side down moves gravity towards -y.
     constexpr float kFullLock = 0.5f * 9.80665f;
     return std::clamp(-y / kFullLock, -1.0f, 1.0f);
+}
+
+float tiltFromOrientation(float beta, float gamma, int screenAngle) {
+    // Which angle tips the screen's right-hand side down, and which way.
+    float degrees = 0;
+    switch (((screenAngle % 360) + 360) % 360) {
+    case 90: degrees = beta; break;
+    case 180: degrees = -gamma; break;
+    case 270: degrees = -beta; break;
+    default: degrees = gamma; break;
+    }
+    if (!std::isfinite(degrees)) return 0;
+    constexpr float kFullLock = 0.5f; // sin 30°
+    return std::clamp(std::sin(glm::radians(degrees)) / kFullLock, -1.0f, 1.0f);
 }
 
 bool handleEvent(const SDL_Event& e) {

@@ -23,5 +23,10 @@ bool handleEvent(const SDL_Event& e);
 // The accelerometer's reading (m/s², device axes) as the sideways tilt the game
 // steers with: -1..1, full lock at half a g across the screen's width.
 float tiltFromAcceleration(float x, float y, float z);
+// The same tilt from a browser's orientation angles (degrees: beta about the
+// device's short axis, gamma about its long one) with the screen turned by
+// screenAngle degrees (0 upright, 90 on its side top left, 180, 270). Full lock
+// at the same 30 degrees as the accelerometer's.
+float tiltFromOrientation(float beta, float gamma, int screenAngle);
 
 } // namespace bl::Controllers

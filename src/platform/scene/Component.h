@@ -8,12 +8,12 @@
 //   onTriggerEnter / onCollisionEnter   contacts that began in the last physics step
 //   onDisable  when it stops being active and enabled
 //   onDestroy  when its object is destroyed (end of the frame of the destroy call)
-#include <coroutine>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "platform/core/Coroutine.h"
 #include "platform/reflect/TypeInfo.h"
 #include "platform/scene/Handle.h"
 

@@ -1,12 +1,15 @@
 #include "platform/services/Analytics.h"
 
+#include "platform/core/ParseNumber.h"
 #include "platform/core/ReadFile.h"
 #include "platform/log/Log.h"
 #include "platform/services/HttpCommon.h"
 
 #include <nlohmann/json.hpp>
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -25,16 +28,6 @@
 namespace bl {
 
 namespace {
-// Shortest decimal that reads back as the same float: "0.1", not "0.10000000149011612".
-double shortestDouble(float f) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    if (ec != std::errc{}) return f;
-    double d = f;
-    std::from_chars(buf, end, d);
-    return d;
-}
-
 bool preadAll(int fd, char* buf, size_t n, off_t at) {
     while (n > 0) {
         ssize_t r = ::pread(fd, buf, n, at);
@@ -326,11 +319,21 @@ std::string dirOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+#ifndef __EMSCRIPTEN__
 size_t discardBody(char*, size_t size, size_t n, void*) { return size * n; }
+#endif
 
 } // namespace
 
 AnalyticsUploader::Post AnalyticsUploader::curlPost(long timeoutSeconds, const std::atomic<bool>* cancel) {
+#ifdef __EMSCRIPTEN__
+    (void)timeoutSeconds;
+    (void)cancel;
+    return [](const std::string&, const std::string&, std::string& error) {
+        error = "no libcurl in the browser build";
+        return false;
+    };
+#else
     http::globalInit();
     return [timeoutSeconds, cancel](const std::string& url, const std::string& body, std::string& error) {
         CURL* c = curl_easy_init();
@@ -360,6 +363,7 @@ AnalyticsUploader::Post AnalyticsUploader::curlPost(long timeoutSeconds, const s
         }
         return true;
     };
+#endif
 }
 
 AnalyticsUploader::AnalyticsUploader(std::string outboxPath, UploadSettings settings, Post post)
@@ -392,6 +396,12 @@ AnalyticsUploader::AnalyticsUploader(std::string outboxPath, UploadSettings sett
             BL_WARN("analytics upload: ", side_, " is unreadable; the outbox is sent again from its start");
         }
     }
+#ifdef __EMSCRIPTEN__
+    // No worker thread in the browser: the events wait in the outbox, which is
+    // kept with the saves, for a build that sends them.
+    BL_INFO("analytics upload: not sent from the browser; events stay in the outbox");
+    return;
+#endif
     enabled_ = true;
     thread_ = std::thread([this] { worker(); });
 }

@@ -1,6 +1,8 @@
 #include "platform/services/HttpCommon.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +11,7 @@
 
 namespace bl::http {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 std::once_flag g_init;
 
@@ -17,6 +20,7 @@ int cancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return flag && static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
 }
 } // namespace
+#endif
 
 bool isHttpUrl(std::string_view url) {
     auto startsWith = [&](const char* prefix) {
@@ -32,6 +36,11 @@ bool isHttpUrl(std::string_view url) {
     return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser makes the requests (fetch): there is no libcurl to set up.
+void globalInit() {}
+void configure(void*, const char*, long, const std::atomic<bool>*) {}
+#else
 void globalInit() {
     std::call_once(g_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
@@ -55,5 +64,6 @@ void configure(void* handle, const char* url, long timeoutMs, const std::atomic<
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
     }
 }
+#endif
 
 } // namespace bl::http

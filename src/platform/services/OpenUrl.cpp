@@ -1,5 +1,9 @@
 #include "platform/services/OpenUrl.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -97,12 +101,23 @@ std::optional<std::string> resolveStore(std::string_view url) {
     return std::nullopt;
 }
 
+#ifndef __EMSCRIPTEN__
 // Openers usually hand the address to a browser and end at once; reaping them
 // without waiting keeps the game thread free of a slow one.
 void reapFinished() {
     std::erase_if(g_children, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
+#endif
+
+#ifdef __EMSCRIPTEN__
+// The browser opens the page in a new tab (the address is checked and plain: no
+// quotes or control characters get this far).
+bool launch(const std::string& resolved) {
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, resolved.c_str());
+    return true;
+}
+#else
 bool launch(const std::string& resolved) {
     reapFinished();
     std::vector<std::string> args = openerArgv(resolved);
@@ -118,6 +133,7 @@ bool launch(const std::string& resolved) {
     g_children.push_back(pid);
     return true;
 }
+#endif
 
 } // namespace
 

@@ -1,10 +1,18 @@
 #include "platform/services/Reachability.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#endif
 
 namespace bl::Reachability {
+#ifdef __EMSCRIPTEN__
+// The browser knows whether it is online.
+bool machineHasNetwork() { return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0; }
+#else
 bool machineHasNetwork() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
@@ -19,4 +27,5 @@ bool machineHasNetwork() {
     freeifaddrs(list);
     return found;
 }
+#endif
 } // namespace bl::Reachability

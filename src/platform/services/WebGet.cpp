@@ -1,12 +1,17 @@
 #include "platform/services/WebGet.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/fetch.h>
+#else
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
 #include <condition_variable>
+#include <cstring>
 #include <thread>
 
 #include "platform/services/HttpCommon.h"
@@ -29,6 +34,7 @@ int g_inFlight = 0;
 WebGet::Transport g_transport;
 std::vector<std::weak_ptr<WebRequest::Shared>> g_live; // for cancelAll
 
+#ifndef __EMSCRIPTEN__
 struct Sink {
     std::string body;
     bool tooLarge = false;
@@ -69,6 +75,7 @@ WebResponse curlGet(const std::string& url, double timeoutSeconds, const std::at
     if (!r.error.empty()) r.body.clear();
     return r;
 }
+#endif
 
 } // namespace
 
@@ -87,6 +94,61 @@ WebRequest::~WebRequest() {
     shared_->owner = nullptr;
     shared_->cancel = true;
 }
+
+namespace {
+
+// A worker has finished with its request: the answer goes to the handle, if it
+// is still held.
+void finished(const std::shared_ptr<WebRequest::Shared>& shared, WebResponse&& r) {
+    {
+        std::lock_guard lock(shared->mutex);
+        if (shared->owner) WebGetAccess::deliver(*shared->owner, std::move(r));
+    }
+    std::lock_guard lock(g_mutex);
+    --g_inFlight;
+    g_workerEnded.notify_all();
+}
+
+#ifdef __EMSCRIPTEN__
+// The browser: its fetch runs the request, and its answer arrives on the game
+// thread between frames, where the worker's would have been picked up.
+struct BrowserFetch {
+    std::shared_ptr<WebRequest::Shared> shared;
+};
+
+void fetchEnded(emscripten_fetch_t* f) {
+    std::unique_ptr<BrowserFetch> job(static_cast<BrowserFetch*>(f->userData));
+    WebResponse r;
+    r.status = long(f->status);
+    if (job->shared->cancel) r.error = "cancelled";
+    else if (f->status == 0)
+        r.error = f->statusText[0] ? std::string("no answer: ") + f->statusText : "no answer (network error or timeout)";
+    else if (f->status < 200 || f->status > 299) r.error = "HTTP/1.1 " + std::to_string(f->status);
+    else if (f->numBytes > WebGet::kMaxBody) r.error = "the answer is larger than 1 MB";
+    else r.body.assign(f->data, size_t(f->numBytes));
+    emscripten_fetch_close(f);
+    finished(job->shared, std::move(r));
+}
+
+void browserGet(const std::shared_ptr<WebRequest::Shared>& shared, const std::shared_ptr<WebRequest>&,
+                const std::string& url, double timeoutSeconds, const WebGet::Transport& transport) {
+    if (transport) { // a stand-in from a test: there is no worker to run it on
+        finished(shared, transport(url, timeoutSeconds, shared->cancel));
+        return;
+    }
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strcpy(attr.requestMethod, "GET");
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.timeoutMSecs = unsigned(timeoutSeconds * 1000.0);
+    attr.userData = new BrowserFetch{shared};
+    attr.onsuccess = &fetchEnded;
+    attr.onerror = &fetchEnded;
+    emscripten_fetch(&attr, url.c_str());
+}
+#endif
+
+} // namespace
 
 namespace WebGet {
 
@@ -108,17 +170,13 @@ std::shared_ptr<WebRequest> get(const std::string& url, double timeoutSeconds) {
         std::erase_if(g_live, [](const auto& w) { return w.expired(); });
         g_live.push_back(shared);
     }
+#ifdef __EMSCRIPTEN__
+    browserGet(shared, request, url, timeoutSeconds, transport);
+#else
     try {
         std::thread([shared, url, timeoutSeconds, transport = std::move(transport)] {
-            WebResponse r = transport ? transport(url, timeoutSeconds, shared->cancel)
-                                      : curlGet(url, timeoutSeconds, shared->cancel);
-            {
-                std::lock_guard lock(shared->mutex);
-                if (shared->owner) WebGetAccess::deliver(*shared->owner, std::move(r));
-            }
-            std::lock_guard lock(g_mutex);
-            --g_inFlight;
-            g_workerEnded.notify_all();
+            finished(shared, transport ? transport(url, timeoutSeconds, shared->cancel)
+                                       : curlGet(url, timeoutSeconds, shared->cancel));
         }).detach();
     } catch (const std::system_error& e) {
         {
@@ -127,6 +185,7 @@ std::shared_ptr<WebRequest> get(const std::string& url, double timeoutSeconds) {
         }
         WebGetAccess::deliver(*request, {0, {}, std::string("no worker thread: ") + e.what()});
     }
+#endif
     return request;
 }
 
@@ -145,8 +204,13 @@ void cancelAll(double graceSeconds) {
     for (auto& w : g_live)
         if (auto s = w.lock()) s->cancel = true;
     g_live.clear();
+#ifdef __EMSCRIPTEN__
+    // The browser's answers come between frames, never while this waits.
+    (void)graceSeconds;
+#else
     g_workerEnded.wait_for(lock, std::chrono::duration<double>(std::max(0.0, graceSeconds)),
                            [] { return g_inFlight == 0; });
+#endif
 }
 
 } // namespace WebGet

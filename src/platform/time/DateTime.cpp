@@ -161,8 +161,9 @@ bool DateTime::fromFields(int year, int month, int day, int hour, int minute, in
 }
 
 int DateTime::localOffsetMinutesAt(int64_t utcTicks) {
-    const int64_t unix = (clampTicks(utcTicks) - kDaysTo1970 * DateTimeSpan::kTicksPerDay) / DateTimeSpan::kTicksPerSecond;
-    std::time_t t = std::time_t(unix);
+    const int64_t seconds =
+        (clampTicks(utcTicks) - kDaysTo1970 * DateTimeSpan::kTicksPerDay) / DateTimeSpan::kTicksPerSecond;
+    std::time_t t = std::time_t(seconds);
     std::tm tm{};
     if (!localtime_r(&t, &tm)) return 0;
     return std::clamp(int(tm.tm_gmtoff / 60), -kMaxOffsetMinutes, kMaxOffsetMinutes);

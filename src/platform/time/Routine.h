@@ -9,10 +9,11 @@
 //   }
 //
 // A routine may co_await another routine; the caller resumes when it ends.
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <utility>
+
+#include "platform/core/Coroutine.h"
 
 namespace bl {
 

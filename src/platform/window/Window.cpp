@@ -70,7 +70,9 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     }
     w->gl_ = gl;
     // Adaptive vsync where the driver has it, plain vsync otherwise.
+#ifndef __EMSCRIPTEN__ // a page draws at the browser's pace
     if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+#endif
     SDL_GL_GetDrawableSize(win, &w->width_, &w->height_);
     Controllers::open();
     BL_INFO("window ", w->width_, "x", w->height_, ", ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -151,6 +153,18 @@ bool Window::pollEvents() {
                 break;
             case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
             case SDL_WINDOWEVENT_RESTORED: minimized_ = false; break;
+#ifdef __EMSCRIPTEN__
+            case SDL_WINDOWEVENT_HIDDEN:
+                // A page put in the background (another tab, the phone locked). Its
+                // frames stop until it is shown again, when this event and the ones
+                // that bring it back arrive together: the rest wait for the next
+                // frame, so this one still sees the game hidden and pauses it.
+                minimized_ = true;
+                focused_ = false;
+                UiInput::cancelAll();
+                return open;
+            case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
+#endif
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width_, &height_);
                 break;
