@@ -913,7 +913,7 @@ void Renderer::Impl::drawUi(World& world, int w, int h) {
         if (font) ui.text(*font, line, box, px, Text::TextAlign::Center, {1, 1, 0.6f, 1});
     }
     if (ui.vertices.empty()) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, target());
+    glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : fbo);
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -1022,14 +1022,16 @@ void Renderer::render(World& world, int w, int h) {
             im.drawCamera(*c, light, w, h);
     }
     im.stats.cpuMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - started).count();
+    // The 3D view is resolved first; the interface, whose edges need no samples of
+    // their own, is blended once a pixel into the resolved image.
+    if (!im.direct && im.msFbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, im.msFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.fbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     im.drawUi(world, w, h);
 
     if (!im.direct) {
-        if (im.msFbo) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, im.msFbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.fbo);
-            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
