@@ -62,8 +62,8 @@ export async function launch({ profile } = {}) {
 }
 
 // A page whose console errors and uncaught exceptions are collected in `errors`.
-export async function openPage(browser, url, { width = 844, height = 390, touch = false } = {}) {
-  const page = await browser.newPage();
+export async function openPage(browserOrPage, url, { width = 844, height = 390, touch = false } = {}) {
+  const page = browserOrPage.newPage ? await browserOrPage.newPage() : browserOrPage;
   const errors = [];
   const log = [];
   page.on("console", (m) => {
@@ -71,7 +71,8 @@ export async function openPage(browser, url, { width = 844, height = 390, touch 
     if (m.type() === "error") errors.push(m.text());
   });
   page.on("pageerror", (e) => errors.push(String(e) + (process.env.BAYLINE_STACKS ? "\n" + e.stack : "")));
-  await page.setViewport({ width, height, hasTouch: touch, isMobile: touch, deviceScaleFactor: 1 });
+  await page.setViewport({ width, height, hasTouch: touch, isMobile: touch, isLandscape: width > height,
+    deviceScaleFactor: 1 });
   await page.goto(url, { waitUntil: "load" });
   return { page, errors, log };
 }
