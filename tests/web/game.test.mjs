@@ -116,6 +116,8 @@ test("touching the pedals and the steering at once drives and turns the bus", as
   const right = await findControl(page, /HUD\/Controls\/Steer Buttons\/Right$/);
   const at = (c, id) => ({ x: (c.left + c.right) / 2, y: (c.top + c.bottom) / 2, id });
   const cdp = await page.createCDPSession();
+  const sound = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  // (Headless Chromium lets pages play sound untouched, so only the after is seen here.)
   const s0 = await gameState(page);
   await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [at(gas, 1)] });
   await sleep(1500);
@@ -125,11 +127,25 @@ test("touching the pedals and the steering at once drives and turns the bus", as
   await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
   await sleep(300);
   const s1 = await gameState(page);
+  assert.equal(await sound(), "running", "the sound plays once the player has touched the page");
   assert.equal(pressed.drive.accelerate, true, "the accelerator is held");
   assert.equal(s1.drive.accelerate, false, "and let go");
   assert.ok(moved(s0, s1) > 3, `the bus moved ${moved(s0, s1).toFixed(2)} m`);
   // Headings grow turning right, as the bus seen from above turns clockwise.
   assert.ok(turned(s0, s1) > 5, `the bus turned ${turned(s0, s1).toFixed(1)} degrees right`);
+
+  // Another tab in front: the level pauses and the sound stops.
+  const other = await ctx.newPage();
+  await other.bringToFront();
+  await sleep(1000);
+  assert.equal(await page.evaluate(() => document.hidden), true);
+  assert.equal(await sound(), "suspended", "quiet in the background");
+  await page.bringToFront();
+  // The pause menu holds the clock all but still.
+  const paused = await waitFor(page, "the level to pause", (s) => s.timeScale < 0.01, 5000);
+  assert.ok(paused.timeScale < 0.01);
+  await page.waitForFunction(() => Module.SDL2.audioContext.state === "running", { timeout: 5000 });
+  await other.close();
   assert.deepEqual(errors, []);
   await ctx.close();
 });

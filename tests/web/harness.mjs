@@ -54,7 +54,7 @@ export async function launch({ profile } = {}) {
   const userDataDir = profile || fs.mkdtempSync(join(os.tmpdir(), "bayline-chromium-"));
   const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-    "--ignore-gpu-blocklist", "--autoplay-policy=no-user-gesture-required"];
+    "--ignore-gpu-blocklist"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({ executablePath: findChromium(), userDataDir, args, headless: true,
     protocolTimeout: 120000 });

@@ -158,6 +158,7 @@ EMSCRIPTEN_KEEPALIVE const char* bayline_web_state() {
         j["scene"] = w->scenes().activeSceneName();
         j["frame"] = w->clock().frameCount;
         j["loading"] = w->scenes().loadPending();
+        j["timeScale"] = w->clock().timeScale;
         for (SceneObject* o : w->findWithTag("Player")) {
             if (!o->activeInHierarchy()) continue;
             Vec3 p = o->transform.position(), e = o->transform.eulerAngles();
