@@ -14,10 +14,27 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const landscape = { width: 844, height: 390, touch: true };
 const portrait = { width: 390, height: 844, touch: true };
 
+// The world clock's answer, as the service gives it; "/clock-hangs" never answers.
+const kClock = '{"$id":"1","currentDateTime":"2026-12-22T19:53-05:00","utcOffset":"-05:00:00",' +
+  '"isDayLightSavingsTime":false,"dayOfTheWeek":"Tuesday","ordinalDate":"2026-356","serviceResponse":null}';
+const routes = {
+  "/clock": (req, res) => res.writeHead(200, { "Content-Type": "application/json" }).end(kClock),
+  "/clock-hangs": () => {},
+  "/collect": (req, res) => {
+    let body = "";
+    req.on("data", (d) => (body += d));
+    req.on("end", () => {
+      uploads.push({ type: req.headers["content-type"], body });
+      res.writeHead(204).end();
+    });
+  },
+};
+const uploads = [];
+
 let site;
 let browser;
 before(async () => {
-  site = await serveSite();
+  site = await serveSite(undefined, routes);
   ({ browser } = await launch());
 });
 after(async () => {
@@ -82,7 +99,8 @@ test("a level started from the page's address is played to the results, and a re
   const start = Date.now();
   const results = await waitForScene(page, "Game Over", 300000);
   console.log(`# level 1 played by the autopilot in ${((Date.now() - start) / 1000).toFixed(0)} s`);
-  await sleep(4000); // the results count the fare into the wallet
+  // The results count the fare into the wallet.
+  await waitFor(page, "the fare in the wallet", (s) => s.prefs.TotalEarning > 0, 30000);
   await screenshot(page, "results");
   await page.waitForFunction(() => Module.baylineSaved(), { timeout: 20000 });
   const before = (await gameState(page)).prefs;
@@ -195,6 +213,47 @@ test("with tilt steering chosen, the phone's orientation steers", async () => {
   assert.ok(other.drive.tilt < -0.5);
   assert.ok(right > 5, `tilted right, the bus turned ${right.toFixed(1)} degrees`);
   assert.ok(left < -5, `tilted left, the bus turned ${left.toFixed(1)} degrees`);
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});
+
+test("the world clock is asked through the browser's fetch, with its timeout", async () => {
+  for (const [path, timeout, expect] of [["clock", 5, /World Clock Time: 2026\/12\/23 00:53/], ["clock-hangs", 1, /Error Loading World Clock/]]) {
+    const { ctx, page, errors, log } = await freshPage();
+    await waitForScene(page, "Vehicle Selection", 60000);
+    // The player's own world-clock.json, beside the saves.
+    const settings = JSON.stringify({ useWorldClockApi: true, worldClockUrl: site.url + path, timeoutSeconds: timeout });
+    await page.evaluate((text) => Module.FS.writeFile("/save/world-clock.json", text), settings);
+    await page.waitForFunction(() => Module.baylineSaved(), { timeout: 20000 });
+    const asked = site.requests.filter((p) => p === "/" + path).length;
+    const started = Date.now();
+    await page.goto(site.url, { waitUntil: "load" });
+    await waitForScene(page, "Vehicle Selection", 60000);
+    for (let i = 0; i < 100 && !log.some((l) => expect.test(l)); ++i) await sleep(200);
+    assert.ok(log.some((l) => expect.test(l)), `${path}: ${expect} in ${log.slice(-25).join("\n")}`);
+    assert.ok(site.requests.filter((p) => p === "/" + path).length > asked, `${path} was asked`);
+    if (path === "clock-hangs") assert.ok(Date.now() - started >= timeout * 1000, "it waited for its timeout");
+    assert.deepEqual(errors, []);
+    await ctx.close();
+  }
+});
+
+test("the analytics outbox is uploaded through the browser's fetch", async () => {
+  const { ctx, page, errors } = await freshPage();
+  await waitForScene(page, "Vehicle Selection", 60000);
+  const settings = JSON.stringify({ analyticsUploadUrl: site.url + "collect", analyticsUploadIntervalSeconds: 1 });
+  await page.evaluate((text) => Module.FS.writeFile("/save/remote-settings.json", text), settings);
+  await page.waitForFunction(() => Module.baylineSaved(), { timeout: 20000 });
+  uploads.length = 0;
+  await page.goto(site.url + "?level=2", { waitUntil: "load" });
+  await waitForScene(page, "Game Play", 60000);
+  for (let i = 0; i < 100 && uploads.length === 0; ++i) await sleep(200);
+  assert.ok(uploads.length > 0, "a batch was sent");
+  assert.match(uploads[0].type, /application\/json/);
+  const sent = JSON.parse(uploads[0].body);
+  assert.ok(JSON.stringify(sent).includes("seq"), `events with their numbers: ${uploads[0].body.slice(0, 200)}`);
+  // The collector's acknowledgement is kept with the saves, so nothing is sent twice.
+  await page.waitForFunction(() => Module.FS.readdir("/save").includes("analytics.jsonl.uploaded"), { timeout: 10000 });
   assert.deepEqual(errors, []);
   await ctx.close();
 });

@@ -19,11 +19,13 @@ const types = {
 };
 
 // Serves the site on a free port of 127.0.0.1. Resolves to { url, close, requests }.
-export async function serveSite(dir = siteDir) {
+// `routes` answers other paths: { "/clock": (req, res) => ... }.
+export async function serveSite(dir = siteDir, routes = {}) {
   const requests = [];
   const server = createServer(async (req, res) => {
     const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
     requests.push(path);
+    if (routes[path]) return routes[path](req, res);
     let file = join(dir, path.endsWith("/") ? path + "index.html" : path);
     if (!file.startsWith(dir)) { res.writeHead(403).end(); return; }
     try {
@@ -36,7 +38,10 @@ export async function serveSite(dir = siteDir) {
   });
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   const { port } = server.address();
-  return { url: `http://127.0.0.1:${port}/`, requests, close: () => new Promise((ok) => server.close(ok)) };
+  return { url: `http://127.0.0.1:${port}/`, requests, close: () => {
+    server.closeAllConnections();
+    return new Promise((ok) => server.close(ok));
+  } };
 }
 
 export function findChromium() {
