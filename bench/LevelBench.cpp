@@ -58,7 +58,8 @@ void BM_AutopilotLevel(benchmark::State& state) {
     prefs::install(nullptr);
     log::setStderr(true);
 }
-BENCHMARK(BM_AutopilotLevel)->Arg(3)->Arg(13)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The rate is per wall second (real time), not per second of this thread's CPU.
+BENCHMARK(BM_AutopilotLevel)->Arg(3)->Arg(13)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Each scene of the build order, loaded into a world that already holds the
 // objects that survive scene loads, as after the splash.

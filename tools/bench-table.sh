@@ -7,9 +7,9 @@
 # The raw results stay in build/release/bench.json.
 set -eu
 cd "$(dirname "$0")/.."
-jobs=${BAYLINE_JOBS:-6}
+jobs=${BAYLINE_JOBS:-4}
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$jobs" --target bayline bayline_bench >/dev/null
+cmake --build --preset release -j"$jobs" --target bayline bayline_bench first_frame_floor >/dev/null
 # No display needed: the offscreen driver gives a GL context through EGL, and Mesa
 # draws it in software unless a GPU driver is there.
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}

@@ -27,7 +27,7 @@ def tile(day):
     for c in get["components"]:
         if c["type"] == "Button":
             c["interactable"] = False
-    return rect("Day %d" % day, ((day - 4) * TILE_STEP, 10), (TILE_W, TILE_H), id_="dailyTile%d" % day, comps=[
+    return rect("Day %d" % day, (0, 0), (TILE_W, TILE_H), id_="dailyTile%d" % day, comps=[
         image((0.14, 0.26, 0.46, 1)),
         {"type": "DailyRewardUI", "checkIn": "#dailyCheck%d" % day, "claimImageBG": "#dailyTile%d" % day,
          "claimStatusImages": ["tile-open", "tile-locked", "tile-claimed"],
@@ -48,7 +48,7 @@ def tile(day):
 
 def popup(name, id_, children):
     return fill_parent(name, active=False, id_=id_, comps=[image((0, 0, 0, 0.72))], children=[
-        rect("Box", (0, 0), (620, 380), comps=[skin_panel()], children=children)])
+        rect("Box", (0, 0), (620, 380), comps=[skin_panel(), fit()], children=children)])
 
 
 def cash_popup():
@@ -61,7 +61,7 @@ def cash_popup():
         label("Amount", "0", (0, 30), (600, 60), 52, id_="dailyCashAmount"),
         label("Double Caption", "A VIDEO MAKES IT", (0, -30), (600, 30), 20, GREY),
         label("Double Amount", "0", (0, -66), (600, 40), 32, ACCENT, id_="dailyCashDouble"),
-        button("OK", "OK", [], (-150, -130), (200, 64), color=GREEN, id_="dailyCashClose"),
+        button("OK", "OK", [], (-150, -130), (200, 64), color=GREEN, id_="dailyCashClose", back=True),
         double,
     ])
 
@@ -77,14 +77,15 @@ def bus_popup():
         rect("Pictures", (0, 30), (300, 120), children=pictures),
         label("Caption", "", (0, -60), (600, 40), 28, id_="dailyBusCaption"),
         button("OK", "OK", [call("#daily", "DailyRewardsInterface", "OnCloseRewardCar")], (0, -130), (200, 64),
-               color=GREEN),
+               color=GREEN, back=True),
     ])
 
 
 def debug_panel():
     calls = [("+1 DAY", "dailyDebugDay"), ("+1 HOUR", "dailyDebugHour"), ("RESET", "dailyDebugReset"),
              ("RELOAD", "dailyDebugReload")]
-    return rect("Debug", (0, -330), (760, 70), active=False, id_="dailyDebug", comps=[image((0.3, 0.05, 0.05, 0.9))],
+    return rect("Debug", (0, 12), (760, 70), anchor=(0.5, 0), pivot=(0.5, 0), active=False, id_="dailyDebug",
+                comps=[image((0.3, 0.05, 0.05, 0.9)), fit(12)],
                 children=[button(name, name, [], ((i - 1.5) * 185, 0), (170, 54), color=RED, font=20, id_=id_)
                           for i, (name, id_) in enumerate(calls)])
 
@@ -92,12 +93,16 @@ def debug_panel():
 def objects():
     """Root objects added to "Vehicle Selection"."""
     panel = fill_parent("Reward Panel", id_="dailyPanel", comps=[image((0, 0, 0, 0.6))], children=[
-        rect("Box", (0, 10), (1120, 520), comps=[skin_panel()], children=[
-            label("Title", "DAILY REWARDS", (0, 220), (700, 60), 44, ACCENT),
-            rect("Days", (0, 0), (1080, TILE_H), children=[tile(d) for d in range(1, 8)]),
-            label("Status", "", (0, -175), (1000, 40), 26, id_="dailyStatus"),
-            button("Close", "X", [call("#daily", "DailyRewardsInterface", "OnClosePanel")], (-40, -40), (60, 60),
-                   anchor=(1, 1), color=RED, font=30),
+        # The box takes the screen less a margin; the days wrap into as many rows
+        # as its width needs and shrink when even that is too tall.
+        band("Box", (0, 0), (1, 1), (0.5, 0.5), (0, 0), (-32, -32), comps=[skin_panel()], children=[
+            band("Title", (0, 1), (1, 1), (0.5, 1), (0, -16), (-200, 60), comps=[text("DAILY REWARDS", 44, ACCENT)]),
+            band("Days", (0, 0), (1, 1), (0.5, 0.5), (0, 4), (-32, -180),
+                 comps=[group("Grid", spacing=(12, 12), cell=(TILE_W, TILE_H))],
+                 children=[tile(d) for d in range(1, 8)]),
+            band("Status", (0, 0), (1, 0), (0.5, 0), (0, 24), (-48, 40), comps=[text("", 26)], id_="dailyStatus"),
+            button("Close", "X", [call("#daily", "DailyRewardsInterface", "OnClosePanel")], (-46, -46), (60, 60),
+                   anchor=(1, 1), color=RED, font=30, back=True),
         ]),
         debug_panel(),
         cash_popup(),
@@ -118,8 +123,7 @@ def objects():
             "EveryThingPanel": None}
     root = {"name": "Daily Rewards", "id": "daily",
             "components": [{"type": "RectTransform", "sizeDelta": [1280, 720]},
-                           {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
-                            "sortOrder": SORT_ORDER},
+                           *canvas_scaler(SORT_ORDER),
                            calendar, face],
             "children": [panel]}
     return [root]

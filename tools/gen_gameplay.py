@@ -258,6 +258,12 @@ def street_objects():
     return objs
 
 
+def solid(name, base, size):
+    """A static box collider standing on the ground at `base` (its footprint centre)."""
+    return {"name": name, "position": r3(base),
+            "components": [{"type": "BoxCollider", "center": r3([0, size[1] / 2, 0]), "size": r3(size)}]}
+
+
 def block_objects():
     """Pavements, buildings and trees inside each block of the grid."""
     objs = []
@@ -266,6 +272,7 @@ def block_objects():
         for bj in range(GRID - 1):
             cx = ORIGIN + (bi + 0.5) * BLOCK
             cz = ORIGIN + (bj + 0.5) * BLOCK
+            solids = []
             parts = [mesh("box", [inner, 0.15, inner], PAVEMENT, offset=[0, 0.075, 0], shadows=False,
                           material="paving", roughness=0.85),
                      mesh("box", [inner - 8, 0.05, inner - 8], GRASS, offset=[0, 0.17, 0], shadows=False,
@@ -286,6 +293,8 @@ def block_objects():
                                   roughness=0.8))
                 parts.append(mesh("box", [w + 0.4, 0.6, d + 0.4], [c * 0.7 for c in col[:3]] + [1],
                                   offset=[ox, h + 0.5, oz], material="roof", roughness=0.9))
+                # Solid from the ground up, roof ledge included, so a bus stops at the wall.
+                solids.append(solid("Building %d" % q, [ox, 0, oz], [w + 0.4, h + 0.8, d + 0.4]))
             # Trees along the pavement edge.
             for t in range(6):
                 side = t % 4
@@ -293,9 +302,12 @@ def block_objects():
                 tx, tz = [(along, -inner / 2 + 2), (along, inner / 2 - 2), (-inner / 2 + 2, along),
                           (inner / 2 - 2, along)][side]
                 parts.append(mesh("cylinder", [0.35, 3.0, 0.35], [0.4, 0.27, 0.15, 1], offset=[tx, 1.65, tz]))
+                # The trunk is what a bus hits; the crown hangs above the bus roof line.
+                solids.append(solid("Tree %d" % t, [tx, 0, tz], [0.5, 3.2, 0.5]))
                 parts.append(mesh("sphere", [3.2, 3.2, 3.2], [0.2, 0.5 + 0.15 * hash01(t, bi), 0.2, 1],
                                   offset=[tx, 4.4, tz]))
-            objs.append({"name": "Block %d-%d" % (bi, bj), "position": r3([cx, 0, cz]), "components": parts})
+            objs.append({"name": "Block %d-%d" % (bi, bj), "position": r3([cx, 0, cz]), "components": parts,
+                         "children": solids})
     return objs
 
 
@@ -313,8 +325,16 @@ def town_geometry():
         "components": [{"type": "Light", "color": [1, 0.96, 0.88, 1], "intensity": 1.05, "ambient": 0.38}],
     }, {"name": "Streets", "children": street_objects()},
        {"name": "Blocks", "children": block_objects()},
-       lake(), airfield(), pedestrians(), bus_depot()]
+       world_edge(extent), lake(), airfield(), pedestrians(), bus_depot()]
     return objs
+
+
+def world_edge(extent):
+    """Invisible walls along the edge of the ground, so no bus drives off the world."""
+    half, t, h = extent / 2, 2.0, 8.0
+    walls = [("North", [0, 0, half - t / 2], [extent, h, t]), ("South", [0, 0, -half + t / 2], [extent, h, t]),
+             ("East", [half - t / 2, 0, 0], [t, h, extent]), ("West", [-half + t / 2, 0, 0], [t, h, extent])]
+    return {"name": "World Edge", "children": [solid(name, base, size) for name, base, size in walls]}
 
 
 # ---------------------------------------------------------------- hazards
@@ -495,7 +515,10 @@ def bus_depot():
             mesh("box", [10.0, 6.0, 0.4], (0.7, 0.7, 0.72, 1), offset=[-9.0, 3.0, 10.0]),
             mesh("box", [0.4, 6.0, 20.0], (0.7, 0.7, 0.72, 1), offset=[-4.2, 3.0, 0.0]),
             mesh("box", [0.4, 6.0, 20.0], (0.7, 0.7, 0.72, 1), offset=[4.2, 3.0, 0.0]),
-            mesh("box", [8.8, 0.4, 20.4], (0.5, 0.5, 0.55, 1), offset=[0.0, 6.2, 0.0])]},
+            mesh("box", [8.8, 0.4, 20.4], (0.5, 0.5, 0.55, 1), offset=[0.0, 6.2, 0.0])],
+         "children": [solid("Back Wall", [-9.0, 0, 10.0], [10.0, 6.0, 0.4]),
+                      solid("Left Wall", [-4.2, 0, 0.0], [0.4, 6.0, 20.0]),
+                      solid("Right Wall", [4.2, 0, 0.0], [0.4, 6.0, 20.0])]},
         leaf("Left Door", -4.0, -100), leaf("Right Door", 4.0, 100),
         {"name": "Door Trigger", "position": [0.0, 0.0, -16.0],
          "components": [{"type": "BoxCollider", "center": [0, 1.5, 0], "size": [10.0, 3.0, 8.0], "isTrigger": True},
@@ -554,8 +577,17 @@ def stretch(o):
     return o
 
 
-def text(value, size=32, color=(1, 1, 1, 1)):
-    return {"type": "Text", "text": value, "fontSize": size, "color": list(color)}
+def text(value, size=32, color=(1, 1, 1, 1), fit=True):
+    """A text that shrinks to stay inside its box (and a little off its edges)."""
+    t = {"type": "Text", "text": value, "fontSize": size, "color": list(color)}
+    if fit:
+        t.update({"bestFit": True, "minFontSize": max(8, round(size * 0.4)), "padding": [6, 2]})
+    return t
+
+
+def fit(margin=16):
+    """Shrinks a panel into the screen on a small or narrow window."""
+    return {"type": "ScaleToFit", "margin": [margin, margin], "maxScale": 1}
 
 
 def centred(t):
@@ -581,34 +613,38 @@ def caption(label, size, font, label_size=None):
     if label in ICONS:
         side = round(min(size) * 0.56)
         return ui_rect("Icon", size=(side, side), extra=[{"type": "Image", "color": [1, 1, 1, 1], "shape": ICONS[label]}])
-    return ui_rect("Label", size=label_size or size, extra=[centred(text(label, font))])
+    return stretch(ui_rect("Label", size=(0, 0), extra=[centred(text(label, font))]))
 
 
-def hood_button(name, pos, size, label, method, anchor=(0.5, 0.5), color=(0.15, 0.45, 0.8, 1)):
+def hood_button(name, pos, size, label, method, anchor=(0.5, 0.5), color=(0.15, 0.45, 0.8, 1), back=False):
+    """back: the back key presses it while it is the top one that can be pressed."""
     return ui_rect(name, pos, size, anchor, extra=[
         skin_image(color),
         {"type": "Button", "onClick": [{"target": "Level", "component": "HoodScript", "method": method}]},
-    ], children=[caption(label, size, 32) if label in ICONS else ui_rect("Label", size=size, extra=[text(label, 32)])])
+    ] + ([{"type": "BackKey"}] if back else []), children=[caption(label, size, 32)])
 
 
 def pause_menu():
-    return ui_rect("Pause Menu", size=(1280, 720), active=False, extra=[
+    # The dimming covers the whole window, whatever its shape.
+    return stretch(ui_rect("Pause Menu", size=(0, 0), active=False, extra=[
         {"type": "Image", "color": [0, 0, 0, 0.6]}], children=[
-        ui_rect("Title", (0, 200, 0), (600, 90), extra=[text("Paused", 64)]),
-        hood_button("Resume", (0, 60, 0), (360, 90), "Resume", "ResumeFun"),
+        ui_rect("Title", (0, 200, 0), (600, 90), extra=[centred(text("Paused", 64))]),
+        hood_button("Resume", (0, 60, 0), (360, 90), "Resume", "ResumeFun", back=True),
         hood_button("Restart", (0, -50, 0), (360, 90), "Restart", "RestartFun"),
         hood_button("Home", (0, -160, 0), (360, 90), "Home", "MenuFun"),
         hood_button("Exit", (0, -270, 0), (360, 70), "Level selection", "ExitFun", color=(0.4, 0.4, 0.45, 1)),
-    ])
+    ]))
 
 
 def exit_dialog():
-    return ui_rect("Exit Dialog", size=(700, 320), active=False, extra=[
-        skin_image((0.1, 0.1, 0.15, 0.95), PANEL_SKIN)], children=[
-        ui_rect("Question", (0, 70, 0), (660, 90), extra=[text("Leave this level?", 44)]),
-        hood_button("Yes", (-150, -70, 0), (240, 90), "Yes", "Yes", color=(0.7, 0.15, 0.15, 1)),
-        hood_button("No", (150, -70, 0), (240, 90), "No", "No"),
-    ])
+    # A backdrop over the whole window keeps the pause menu behind it from taking presses.
+    return stretch(ui_rect("Exit Dialog", size=(0, 0), active=False, extra=[
+        {"type": "Image", "color": [0, 0, 0, 0.45]}], children=[
+        ui_rect("Box", size=(700, 320), extra=[skin_image((0.1, 0.1, 0.15, 0.95), PANEL_SKIN), fit()], children=[
+            ui_rect("Question", (0, 70, 0), (660, 90), extra=[centred(text("Leave this level?", 44))]),
+            hood_button("Yes", (-150, -70, 0), (240, 90), "Yes", "Yes", color=(0.7, 0.15, 0.15, 1)),
+            hood_button("No", (150, -70, 0), (240, 90), "No", "No", back=True),
+        ])]))
 
 
 # The tutorial's ten hints, in order: field stem, the HUD widget it reveals (path
@@ -623,13 +659,13 @@ TUTORIAL_ROWS = [
     ("horn", "Controls/Horn", (0, 1), (75, -210), (110, 70), "hornIndicator", "hideHornIndicator", "Horn"),
     ("race", "Controls/Accelerator", (1, 0), (-110, 340), (130, 170), "raceButtonIndicator", "hideRaceIndicator",
      "Hold to drive"),
-    ("brake", "Controls/Brake", (1, 0), (-270, 300), (130, 130), "brakeIndicator", "hideBrakeIndicator",
+    ("brake", "Controls/Brake", (1, 0), (-250, 300), (130, 130), "brakeIndicator", "hideBrakeIndicator",
      "Brake / reverse"),
     ("left", "Controls/Steer Buttons/Left", (0, 0), (110, 380), (130, 120), "leftButtonIndicator", "hideLeftIndicator",
      "Steer left"),
     ("right", "Controls/Steer Buttons/Right", (0, 0), (270, 380), (130, 120), "rightButtonIndicator", "hideRightIndicator",
      "Steer right"),
-    ("pick", "Controls/Pick and Drop", (0.5, 1), (0, -120), (520, 56), "pickIndicator", "hidePickIndicator",
+    ("pick", "Controls/Pick and Drop", (0.5, 1), (0, -120), (440, 56), "pickIndicator", "hidePickIndicator",
      "Drive to this bay and park in it"),
 ]
 ROW = {r[0]: r for r in TUTORIAL_ROWS}
@@ -669,28 +705,30 @@ def tutorial_overlay():
         children.append(ui_rect(hname, (hx, hy, 0), (width, 70), anchor, active=False, extra=[
             skin_image((1, 0.85, 0.1, 0.95)),
             {"type": "Button", "onClick": [{"target": "HUD/Tutorial", "component": "Tutorial", "method": hide}]}],
-            children=[ui_rect("Label", size=(width, 60), extra=[text(words + "  >", 26, (0, 0, 0, 1))])]))
+            children=[stretch(ui_rect("Label", size=(0, 0), extra=[centred(text(words + "  >", 26, (0, 0, 0, 1)))]))]))
         fields[stem] = "HUD/" + path
         fields[hint] = "HUD/Tutorial/" + hname
-    children.append(ui_rect("Skip", (-90, -50, 0), (150, 70), (1, 1), extra=[
+    children.append(ui_rect("Skip", (-90, -120, 0), (150, 70), (1, 1), extra=[
         skin_image((0.4, 0.4, 0.45, 0.95)),
         {"type": "Button", "onClick": [{"target": "HUD/Tutorial", "component": "Tutorial", "method": "OnSkip"}]}],
-        children=[ui_rect("Label", size=(150, 60), extra=[text("Skip", 32)])]))
+        children=[stretch(ui_rect("Label", size=(0, 0), extra=[centred(text("Skip", 32))]))]))
     children.append({"name": "Click", "components": [{"type": "AudioSource", "clip": "click"}]})
     comp = {"type": "Tutorial", "tutorial": "HUD/Tutorial", "mainControl": "HUD/Controls",
             "audioSource": "HUD/Tutorial/Click"}
     comp.update(fields)
-    return ui_rect("Tutorial", active=False, size=(1280, 720), extra=[comp], children=children)
+    return stretch(ui_rect("Tutorial", active=False, size=(0, 0), extra=[comp], children=children))
 
 
-CAMERA_VIEWS = [[17, 6.5, 0], [11, 4.0, 0], [26, 12, 0]]  # distance behind, height: the first is the start view
+# Distance behind, height: the first is the start view; the last looks down on the
+# bus from above, for lining up in a bay.
+CAMERA_VIEWS = [[17, 6.5, 0], [11, 4.0, 0], [26, 12, 0], [3, 34, 0]]
 
 
 def fade_panel(name, kind):
-    return ui_rect(name, size=(1920, 1080), active=False, extra=[
+    return stretch(ui_rect(name, size=(0, 0), active=False, extra=[
         {"type": "Image", "color": [0, 0, 0, 1]},
         {"type": kind, "splashImage": "HUD/" + name, "timeforfadeIn": 0.5, "timeforfadeOut": 0.5},
-    ])
+    ]))
 
 
 WHEEL_SEGMENTS = 24
@@ -743,18 +781,22 @@ def hud():
     off = (-2000, 0, 0)
     return {
         "name": "HUD",
+        # 720 canvas units on the window's shorter side, whichever way it is held.
         "components": [{"type": "RectTransform", "sizeDelta": [1280, 720]},
-                       {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}],
+                       {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
+                        "matchShorterSide": True}],
         "children": [
+            # The clock at the top, the bay banner below it and the passenger timer
+            # below that: none of the three ever covers another.
             ui_rect("Clock", (0, -40, 0), (240, 70), (0.5, 1), extra=[
-                text(" 4:00", 44), {"type": "bubbleEffect", "enabled": False}]),
-            ui_rect("Earning", (-160, -40, 0), (240, 60), (1, 1), extra=[text("0", 36)]),
-            ui_rect("Passenger Timer", (0, -110, 0), (360, 50), (0.5, 1), active=False, extra=[
-                text("00:00 sec", 30), {"type": "bubbleEffect", "enabled": False}]),
-            ui_rect("Passenger Missed", off, (700, 160), extra=[skin_image((0.1, 0.1, 0.1, 0.85), PANEL_SKIN)],
-                    children=[ui_rect("Label", extra=[text("Passenger missed!", 40)])]),
-            ui_rect("Passenger Lost", off, (700, 160), extra=[skin_image((0.5, 0.05, 0.05, 0.9), PANEL_SKIN)],
-                    children=[ui_rect("Label", extra=[text("Passenger lost!", 40)])]),
+                centred(text(" 4:00", 44)), {"type": "bubbleEffect", "enabled": False}]),
+            ui_rect("Earning", (-112, -40, 0), (200, 60), (1, 1), extra=[dict(text("0", 36), alignment=2)]),
+            ui_rect("Passenger Timer", (0, -185, 0), (360, 50), (0.5, 1), active=False, extra=[
+                centred(text("00:00 sec", 30)), {"type": "bubbleEffect", "enabled": False}]),
+            ui_rect("Passenger Missed", off, (700, 160), extra=[skin_image((0.1, 0.1, 0.1, 0.85), PANEL_SKIN), fit()],
+                    children=[stretch(ui_rect("Label", size=(0, 0), extra=[centred(text("Passenger missed!", 40))]))]),
+            ui_rect("Passenger Lost", off, (700, 160), extra=[skin_image((0.5, 0.05, 0.05, 0.9), PANEL_SKIN), fit()],
+                    children=[stretch(ui_rect("Label", size=(0, 0), extra=[centred(text("Passenger lost!", 40))]))]),
             ui_rect("Parking Fill", (0, 120, 0), (420, 40), (0.5, 0), active=False, extra=[
                 {"type": "Image", "color": [0.2, 0.9, 0.3, 1], "fillAmount": 0, "fillMethod": 0}]),
             # Stretched over the whole canvas, so the pedals keep to the screen's edges on a
@@ -777,22 +819,22 @@ def hud():
                 ui_rect("Pick and Drop", *row_rect("pick")[1:], extra=[
                     skin_image((0, 0, 0, 0.45), {"cornerRadius": 14}),
                     {"type": "BayFinder", "label": "HUD/Controls/Pick and Drop/Label"}],
-                    children=[ui_rect("Label", size=row_rect("pick")[2], extra=[text("", 28, (1, 0.9, 0.3, 1))])]),
+                    children=[stretch(ui_rect("Label", size=(0, 0), extra=[centred(text("", 28, (1, 0.9, 0.3, 1)))]))]),
             ])),
             ui_rect("Dollar", (0, -1000, 0), (120, 120), extra=[text("$", 96, (1, 0.85, 0.1, 1))]),
-            ui_rect("Good Job", off, (600, 160), extra=[skin_image((0.1, 0.5, 0.1, 0.9), PANEL_SKIN)],
-                    children=[ui_rect("Label", extra=[text("Good job!", 48)])]),
-            ui_rect("Level Complete", off, (760, 200), extra=[skin_image((0.1, 0.3, 0.7, 0.95), PANEL_SKIN)],
-                    children=[ui_rect("Label", extra=[text("Level complete!", 56)])]),
-            ui_rect("Level Failed", off, (760, 200), extra=[skin_image((0.6, 0.08, 0.08, 0.95), PANEL_SKIN)],
-                    children=[ui_rect("Label", size=(740, 120), extra=[text("Level failed!", 56)])]),
+            ui_rect("Good Job", off, (600, 160), extra=[skin_image((0.1, 0.5, 0.1, 0.9), PANEL_SKIN), fit()],
+                    children=[stretch(ui_rect("Label", size=(0, 0), extra=[centred(text("Good job!", 48))]))]),
+            ui_rect("Level Complete", off, (760, 200), extra=[skin_image((0.1, 0.3, 0.7, 0.95), PANEL_SKIN), fit()],
+                    children=[stretch(ui_rect("Label", size=(0, 0), extra=[centred(text("Level complete!", 56))]))]),
+            ui_rect("Level Failed", off, (760, 200), extra=[skin_image((0.6, 0.08, 0.08, 0.95), PANEL_SKIN), fit()],
+                    children=[stretch(ui_rect("Label", size=(0, 0), extra=[centred(text("Level failed!", 56))]))]),
             # The town, north up; the map lays out its streets and moves its markers itself.
             ui_rect("Map", (-120, 120, 0), (200, 200), (1, 0), extra=[
                 skin_image((0.05, 0.08, 0.1, 0.6), {"cornerRadius": 12, "shadow": 8}),
                 {"type": "MiniMap", "roads": "Level", "roadWidth": ROAD_WIDTH, "roadColor": [0.78, 0.78, 0.82, 1],
                  "busColor": [0.2, 0.6, 1, 1], "pickUpColor": [1, 0.85, 0.1, 1], "dropOffColor": [0.2, 0.95, 0.35, 1]}]),
             tutorial_overlay(),
-            hood_button("Pause", (70, -50, 0), (90, 70), "II", "pauseFunction", anchor=(0, 1)),
+            hood_button("Pause", (70, -50, 0), (90, 70), "II", "pauseFunction", anchor=(0, 1), back=True),
             ui_rect("Save Me", (110, 210, 0), (150, 150), (0, 0), extra=[skin_image((0, 0, 0, 0.4), {"cornerRadius": 75})],
                     children=[ui_rect("Fill", size=(150, 150), extra=[
                         {"type": "Image", "color": [0.95, 0.75, 0.15, 0.9], "fillAmount": 1, "fillMethod": 2}])]),
@@ -803,11 +845,11 @@ def hud():
             pause_menu(),
             exit_dialog(),
             ui_rect("No Video", (0, 0, 0), (700, 200), active=False, extra=[
-                skin_image((0.1, 0.1, 0.1, 0.9), PANEL_SKIN),
+                skin_image((0.1, 0.1, 0.1, 0.9), PANEL_SKIN), fit(),
                 {"type": "Button", "onClick": [{"target": "Level", "component": "HoodScript", "method": "WaitNONet"}]}],
-                children=[ui_rect("Label", size=(680, 120), extra=[text("No video available", 40)])]),
-            ui_rect("Loading", size=(1920, 1080), active=False, extra=[{"type": "Image", "color": [0, 0, 0, 1]}],
-                    children=[ui_rect("Label", size=(600, 100), extra=[text("Loading...", 48)])]),
+                children=[ui_rect("Label", size=(680, 120), extra=[centred(text("No video available", 40))])]),
+            stretch(ui_rect("Loading", size=(0, 0), active=False, extra=[{"type": "Image", "color": [0, 0, 0, 1]}],
+                            children=[ui_rect("Label", size=(600, 100), extra=[centred(text("Loading...", 48))])])),
             fade_panel("Pick-up Fade 1", "Fading"),
             fade_panel("Pick-up Fade 2", "Fading1"),
             fade_panel("Drop-off Fade 1", "FadingDrop1"),

@@ -32,9 +32,10 @@ def pill(name, pos, size, anchor, children, color=DARK):
 
 
 def modal(name, id_, box_size, children):
-    """A panel over the whole screen: a dim backdrop that swallows presses and a box."""
+    """A panel over the whole screen: a dim backdrop that swallows presses and a box
+    that shrinks to fit a small screen."""
     return fill_parent(name, active=False, id_=id_, comps=[image((0, 0, 0, 0.72))], children=[
-        rect("Box", (0, 0), box_size, comps=[skin_panel()], children=children)])
+        rect("Box", (0, 0), box_size, comps=[skin_panel(), fit()], children=children)])
 
 
 def wallet_row(text_id):
@@ -45,43 +46,57 @@ def wallet_row(text_id):
     ]
 
 
+# The top corners share the screen's width half and half; each wraps its row below
+# itself when a tall phone leaves it too little room.
+TOP_BAND = 150
+
+
 def top_bar():
-    return [
-        pill("Wallet", (160, -42), (280, 62), (0, 1), wallet_row("menuWallet")),
-        rect("Caption", (170, -92), (300, 30), anchor=(0, 1), comps=[
+    left = band("Top Left", (0, 1), (0.5, 1), (0, 1), (12, -12), (-18, TOP_BAND),
+                comps=[group("Horizontal", align=(0, 1), spacing=(14, 8))], children=[
+        pill("Wallet", (0, 0), (280, 62), (0, 1), wallet_row("menuWallet")),
+        rect("Caption", (0, 0), (300, 30), anchor=(0, 1), comps=[
             text("", 20, GREY, 0),
             {"type": "Typing", "message": "Pick your bus, driver!", "startdelay": 0.8, "typingDelay": 0.05,
              "typeOnStart": True}]),
-        button("Shop", "SHOP", hub("OnShop"), (-370, -42), (130, 58), anchor=(1, 1), color=ACCENT, font=26),
-        button("Settings", "SETTINGS", hub("OnSetting"), (-215, -42), (160, 58), anchor=(1, 1), color=BLUE,
-               font=26),
-        button("Exit", "EXIT", hub("OnExit"), (-70, -42), (110, 58), anchor=(1, 1), color=RED, font=26),
-    ]
+    ])
+    right = band("Top Right", (0.5, 1), (1, 1), (1, 1), (-12, -12), (-18, TOP_BAND),
+                 comps=[group("Horizontal", align=(1, 1), spacing=(10, 8))], children=[
+        button("Shop", "SHOP", hub("OnShop"), size=(130, 58), color=ACCENT, font=26),
+        button("Settings", "SETTINGS", hub("OnSetting"), size=(160, 58), color=BLUE, font=26),
+        button("Exit", "EXIT", hub("OnExit"), size=(110, 58), color=RED, font=26, back=True),
+    ])
+    return [left, right]
 
 
 def side_strip():
+    """The bottom-left corner: the daily double (its hint bobbing above it) and the
+    privacy, rate-us and calendar buttons, stacked; the garage's stats sit above."""
     looks = [
         fill_parent("Look A", comps=[image(GREEN)], children=[
             label("Label", "DOUBLE TODAY'S PRIZE", size=(300, 84), font=24)]),
         fill_parent("Look B", active=False, comps=[image((0.2, 0.72, 0.36, 1))], children=[
             label("Label", "DOUBLE TODAY'S PRIZE", size=(300, 84), font=24, color=ACCENT)]),
     ]
-    double = button("Daily Double", None, hub("OnDoubelDailyRewardToAD"), (170, 115), (300, 84),
-                    anchor=(0, 0), color=GREEN, children=looks)
-    double["components"] += [
-        {"type": "ButtonEffect", "B1": "Main Menu/Daily Double/Look A", "B2": "Main Menu/Daily Double/Look B"},
-        {"type": "BubbleFast"}]
-    hint = label("Double Hint", "watch a video", (170, 172), (300, 22), 18, GREY, anchor=(0, 0),
-                 comps=[{"type": "VerticalMovement", "axis": "y", "value": 178, "time": 0.6, "delay": 0.2,
+    hint = label("Double Hint", "watch a video", (0, 57), (300, 22), 18, GREY,
+                 comps=[{"type": "VerticalMovement", "axis": "y", "value": 63, "time": 0.6, "delay": 0.2,
                          "easeType": "InOutSine"}])
-    return [
-        hint,
-        double,
-        button("Privacy", "PRIVACY", hub("OnPrivacy"), (90, 38), (140, 46), anchor=(0, 0), color=GREY, font=20),
-        button("Rate Us", "RATE US", hub("OnRateUs"), (250, 38), (140, 46), anchor=(0, 0), color=BLUE, font=20),
+    double = button("Daily Double", None, hub("OnDoubelDailyRewardToAD"), size=(300, 84), color=GREEN,
+                    children=looks + [hint])
+    double["components"] += [
+        {"type": "ButtonEffect", "B1": "Main Menu/Bottom Left/Daily Double/Look A",
+         "B2": "Main Menu/Bottom Left/Daily Double/Look B"},
+        {"type": "BubbleFast"}]
+    links = rect("Links", (0, 0), (440, 46), comps=[group("Horizontal", spacing=(10, 8), align=(0, 0.5))],
+                 children=[
+        button("Privacy", "PRIVACY", hub("OnPrivacy"), size=(140, 46), color=GREY, font=20),
+        button("Rate Us", "RATE US", hub("OnRateUs"), size=(140, 46), color=BLUE, font=20),
         button("Daily Prizes", "DAILY", [call("#daily", "DailyRewardsInterface", "OnOpenPanel")],
-               (405, 38), (130, 46), anchor=(0, 0), color=ACCENT, font=20),
-    ]
+               size=(130, 46), color=ACCENT, font=20),
+    ])
+    return [band("Bottom Left", (0, 0), (0.5, 0), (0, 0), (12, 12), (-18, 172),
+                 comps=[group("Vertical", align=(0, 0), spacing=(10, 10), wrap=False)],
+                 children=[double, links])]
 
 
 def privacy_panel():
@@ -98,7 +113,7 @@ def privacy_panel():
         ]),
         button("Accept", "ACCEPT", hub("OnPrivacyAccept"), (110, -150), (200, 64), color=GREEN,
                id_="privacyAccept"),
-        button("Later", "LATER", hub("OnPrivacyBack"), (-110, -150), (200, 64), color=GREY),
+        button("Later", "LATER", hub("OnPrivacyBack"), (-110, -150), (200, 64), color=GREY, back=True),
     ])
 
 
@@ -107,7 +122,7 @@ def exit_panel():
         label("Title", "Leave the depot?", (0, 80), (520, 56), 40, ACCENT),
         label("Hint", "Your buses and cash are saved.", (0, 28), (520, 32), 22, GREY),
         button("Yes", "YES", hub("OnExitYes"), (-120, -70), (200, 70), color=RED),
-        button("No", "NO", hub("OnExitNO"), (120, -70), (200, 70), color=GREEN),
+        button("No", "NO", hub("OnExitNO"), (120, -70), (200, 70), color=GREEN, back=True),
     ])
 
 
@@ -127,7 +142,7 @@ def shop_panel():
         shop_card(0, "ROUTES", "Every fare fills the wallet"),
         shop_card(1, "DAILY PRIZE", "Come back every day"),
         shop_card(2, "DOUBLE IT", "Watch a video, prize x2", ("WATCH", hub("OnDoubelDailyRewardToAD"))),
-        button("Back", "BACK", hub("OnShopBack"), (0, -176), (200, 60), color=GREY),
+        button("Back", "BACK", hub("OnShopBack"), (0, -176), (200, 60), color=GREY, back=True),
     ])
 
 
@@ -147,8 +162,7 @@ def objects():
                "acceptbutton": "#privacyAccept", "checkBoxTick": "#privacyTick"}
     root = {"name": "Main Menu", "id": "mainMenu",
             "components": [{"type": "RectTransform", "sizeDelta": [1280, 720]},
-                           {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
-                            "sortOrder": 10},
+                           *canvas_scaler(10),
                            manager],
             "children": top_bar() + side_strip() + [privacy_panel(), exit_panel(), shop_panel(), scene_fade()]}
     return [root]

@@ -147,42 +147,55 @@ def garage(buses):
         models.append({"prefab": "BusModel%d" % n, "name": "BusModel%d" % n, "active": n == 1,
                        "position": [0, 0.3, 0], "rotation": [0, 30, 0],
                        "components": [{"type": "Turntable", "speed": 14}]})
+    # The stats stand above the hub's bottom-left corner; the browsing controls,
+    # the lock, the price and continue stack up from the bottom-right corner.
     ui = [
-        label("Title", "GARAGE", (0, -44), (500, 60), 44, ACCENT, anchor=(0.5, 1)),
-        rect("Stats", (215, 0), (400, 330), anchor=(0, 0.5), comps=[skin_panel()],
+        label("Title", "GARAGE", (0, -168), (400, 56), 44, ACCENT, anchor=(0.5, 1)),
+        rect("Stats", (12, 186), (400, 330), anchor=(0, 0), pivot=(0, 0), comps=[skin_panel()],
              children=[stat_row(i, r[0], r[6]) for i, r in enumerate(STAT_ROWS)]),
-        rect("Price", (0, 70), (320, 90), anchor=(0.5, 0), comps=[skin_panel()], children=[
-            label("Title", "PRICE", (0, 22), (300, 30), 20, GREY),
-            label("Amount", str(buses[0]["price"]), (0, -14), (300, 44), 36, ACCENT),
+        band("Right Column", (0.5, 0), (1, 0), (1, 0), (-12, 12), (-18, 500),
+             comps=[group("Vertical", align=(1, 0), spacing=(10, 10), wrap=False)], children=[
+            # The lock overlay lets presses through to the arrows below it.
+            rect("Lock", (0, 0), (300, 110), active=False, comps=[
+                image((0, 0, 0, 0.55)), {"type": "CanvasGroup", "blocksRaycasts": False}],
+                children=[label("Label", "LOCKED", (0, 14), (280, 50), 44, ACCENT),
+                          label("Hint", "Buy it with your cash", (0, -28), (280, 30), 20, GREY)]),
+            button("Watch To Unlock", "WATCH TO UNLOCK", [call("#garage", "CarChange", "OnWatchToUnlockBus")],
+                   size=(260, 70), color=BLUE, active=False, id_="watchBtn", font=22),
+            rect("Browse", (0, 0), (260, 80), comps=[group("Horizontal", spacing=(20, 0), wrap=False)], children=[
+                button("Left Arrow", "<", [call("#garage", "CarChange", "LeftFun")], size=(120, 80), font=56,
+                       id_="leftArrow"),
+                button("Right Arrow", ">", [call("#garage", "CarChange", "RightFun")], size=(120, 80), font=56,
+                       id_="rightArrow"),
+            ]),
+            rect("Price", (0, 0), (260, 90), comps=[skin_panel()], children=[
+                label("Title", "PRICE", (0, 22), (240, 30), 20, GREY),
+                label("Amount", str(buses[0]["price"]), (0, -14), (240, 44), 36, ACCENT),
+            ]),
+            button("Continue", "CONTINUE", [call("#garage", "CarChange", "NextBtnFun")], size=(260, 84),
+                   color=GREEN, id_="playBtn"),
+            button("Buy", "BUY", [call("#garage", "CarChange", "UnlockBus")], size=(260, 84), color=ACCENT,
+                   active=False, id_="buybtn"),
         ]),
-        button("Left Arrow", "<", [call("#garage", "CarChange", "LeftFun")], (-170, 0), (80, 120), font=56),
-        button("Right Arrow", ">", [call("#garage", "CarChange", "RightFun")], (560, 0), (80, 120), font=56),
-        # The lock overlay lets presses through to the arrows around it.
-        rect("Lock", (165, 150), (420, 110), active=False, comps=[image((0, 0, 0, 0.55)),
-                                                                 {"type": "CanvasGroup", "blocksRaycasts": False}],
-             children=[label("Label", "LOCKED", (0, 14), (400, 50), 44, ACCENT),
-                       label("Hint", "Buy it with your cash", (0, -28), (400, 30), 20, GREY)]),
-        button("Continue", "CONTINUE", [call("#garage", "CarChange", "NextBtnFun")], (-160, 70), (260, 84),
-               anchor=(1, 0), color=GREEN, id_="playBtn"),
-        button("Buy", "BUY", [call("#garage", "CarChange", "UnlockBus")], (-160, 70), (260, 84), anchor=(1, 0),
-               color=ACCENT, active=False, id_="buybtn"),
-        button("Watch To Unlock", "WATCH TO UNLOCK", [call("#garage", "CarChange", "OnWatchToUnlockBus")],
-               (-160, 170), (260, 70), anchor=(1, 0), color=BLUE, active=False, id_="watchBtn", font=22),
+    ]
+    # Over the hub menu too: a dialog that is open blocks every button behind it.
+    dialogs = {"name": "Garage Dialogs", "components": [{"type": "RectTransform", "sizeDelta": [1280, 720]},
+                                                        *canvas_scaler(40)], "children": [
         fill_parent("Insufficient Cash", active=False, id_="insufficient", comps=[image((0, 0, 0, 0.7))], children=[
-            rect("Box", (0, 0), (560, 260), comps=[skin_panel()], children=[
+            rect("Box", (0, 0), (560, 260), comps=[skin_panel(), fit()], children=[
                 label("Label", "Not enough cash!", (0, 60), (520, 60), 40, ACCENT),
                 label("Hint", "Play levels to earn more.", (0, 10), (520, 40), 24, GREY),
-                button("OK", "OK", [call("#garage", "CarChange", "OnInsufCash")], (0, -70), (200, 70)),
+                button("OK", "OK", [call("#garage", "CarChange", "OnInsufCash")], (0, -70), (200, 70), back=True),
             ])]),
         loading_overlay(),
-    ]
+    ]}
     car = {"type": "CarChange",
-           "buybtn": "#buybtn", "playBtn": "#playBtn", "lockimage": "Garage/Lock",
+           "buybtn": "#buybtn", "playBtn": "#playBtn", "lockimage": "Garage/Right Column/Lock",
            "InSufficientCashPanel": "#insufficient",
-           "leftButton": "Garage/Left Arrow", "rightButton": "Garage/Right Arrow",
+           "leftButton": "#leftArrow", "rightButton": "#rightArrow",
            "carList": ["Garage/Showroom/BusModel%d" % n for n in range(1, BUS_COUNT + 1)],
            "vehiclesPrices": [b["price"] for b in buses],
-           "busPriceTXT": "Garage/Price/Amount",
+           "busPriceTXT": "Garage/Right Column/Price/Amount",
            "loading": "#loading",
            "watchToUnlockBtn": "#watchBtn",
            "multiplery": 2.5}
@@ -214,7 +227,7 @@ def garage(buses):
                 # The turntable swings the bus round to face the player as the garage opens.
                 {"name": "Showroom", "rotation": [0, -80, 0], "children": models,
                  "components": [{"type": "HorizontalRotation", "value": 0}]},
-            ] + ui, car, "garage")] + gen_hub.objects() + gen_settings.objects() + gen_daily.objects(),
+            ] + ui, car, "garage"), dialogs] + gen_hub.objects() + gen_settings.objects() + gen_daily.objects(),
     }
 
 
@@ -237,7 +250,8 @@ def level_button(n):
         # 0 marker, 1 art, 2 lock, 3 number, 4 stars
         rect("Marker", (0, 100), (150, 34), active=False, comps=[image(ACCENT)],
              children=[label("Label", "PLAY", size=(150, 34), font=22, color=(0.1, 0.1, 0.1, 1))]),
-        rect("Art", (0, 10), (150, 110), comps=[image((0.14, 0.26, 0.46, 1))]),
+        # Light enough for the black number of an unlocked level.
+        rect("Art", (0, 10), (150, 110), comps=[image((0.62, 0.76, 0.92, 1))]),
         rect("Lock", (0, 10), (150, 110), comps=[image((0, 0, 0, 0.6))],
              children=[label("Label", "LOCKED", (0, -36), (150, 30), 18, GREY)]),
         label("Number", str(n), (0, 24), (150, 70), 60, (0.75, 0.77, 0.8, 1)),
@@ -247,33 +261,39 @@ def level_button(n):
 
 def level_selection():
     row_width = ROW_START * 2 + (LEVELS - 1) * BUTTON_STEP
-    scroll = VISIBLE - row_width  # the row's x when scrolled to its right end
+    scroll = VISIBLE - row_width  # the row's x when scrolled to its right end in a 1280-unit window
     ui = [
         fill_parent("Background", comps=[image((0.1, 0.12, 0.17, 1))]),
-        label("Title", "CHOOSE A LEVEL", (0, -56), (700, 60), 44, ACCENT, anchor=(0.5, 1)),
-        rect("Row", (0, 20), (row_width, 260), anchor=(0, 0.5), pivot=(0, 0.5),
-             children=[level_button(n) for n in range(1, LEVELS + 1)]),
-        rect("Scroll Bar", (0, 110), (800, 24), anchor=(0.5, 0), comps=[
-            image((0.22, 0.24, 0.28, 1)),
-            {"type": "Scrollbar", "handleRect": "Level Selection/Scroll Bar/Handle", "size": 0.15},
-            {"type": "LevelScrollbar", "content": "Level Selection/Row", "contentFrom": 0,
-             "contentTo": scroll, "scrollbar": "Level Selection/Scroll Bar",
-             "step": round(BUTTON_STEP / -scroll, 4)},
-        ], children=[rect("Handle", (0, 0), (0, 0), comps=[image(ACCENT)])]),
-        button("Scroll Left", "<", [call("Level Selection/Scroll Bar", "LevelScrollbar", "ScrollLeft")],
-               (-450, 110), (60, 60), anchor=(0.5, 0), font=40),
-        button("Scroll Right", ">", [call("Level Selection/Scroll Bar", "LevelScrollbar", "ScrollRight")],
-               (450, 110), (60, 60), anchor=(0.5, 0), font=40),
-        button("Back", "BACK", [call("#levels", "LevelSelection", "BackButton")], (110, -56), (180, 70),
-               anchor=(0, 1), color=GREY),
+        label("Title", "CHOOSE A LEVEL", (0, -56), (600, 60), 44, ACCENT, anchor=(0.5, 1)),
+        # The row scrolls inside the window: cards cut by its edges are pressed on what shows.
+        band("Viewport", (0, 0.5), (1, 0.5), (0.5, 0.5), (0, 20), (0, 270), comps=[{"type": "RectMask"}],
+             children=[
+            rect("Row", (0, 0), (row_width, 260), anchor=(0, 0.5), pivot=(0, 0.5),
+                 children=[level_button(n) for n in range(1, LEVELS + 1)])]),
+        band("Scroller", (0, 0), (1, 0), (0.5, 0), (0, 80), (-24, 60),
+             comps=[group("Horizontal", spacing=(16, 0), wrap=False)], children=[
+            button("Scroll Left", "<", [call("Level Selection/Scroller/Scroll Bar", "LevelScrollbar", "ScrollLeft")],
+                   size=(60, 60), font=40),
+            rect("Scroll Bar", (0, 0), (520, 24), comps=[
+                image((0.22, 0.24, 0.28, 1)),
+                {"type": "Scrollbar", "handleRect": "Level Selection/Scroller/Scroll Bar/Handle", "size": 0.15},
+                {"type": "LevelScrollbar", "content": "Level Selection/Viewport/Row", "contentFrom": 0,
+                 "contentTo": scroll, "fitToViewport": True, "scrollbar": "Level Selection/Scroller/Scroll Bar",
+                 "step": round(BUTTON_STEP / -scroll, 4)},
+            ], children=[rect("Handle", (0, 0), (0, 0), comps=[image(ACCENT)])]),
+            button("Scroll Right", ">", [call("Level Selection/Scroller/Scroll Bar", "LevelScrollbar", "ScrollRight")],
+                   size=(60, 60), font=40),
+        ]),
+        button("Back", "BACK", [call("#levels", "LevelSelection", "BackButton")], (102, -44), (180, 64),
+               anchor=(0, 1), color=GREY, back=True),
         loading_overlay(),
     ]
     return {
         "_comment": "Generated by tools/gen_menus.py; edit the generator, not this file.",
         "objects": [canvas("Level Selection", ui, {
             "type": "LevelSelection", "loading": "#loading",
-            "levelsHolder": ["Level Selection/Row/Level %d" % n for n in range(1, LEVELS + 1)],
-            "horizontalscr": "Level Selection/Scroll Bar"}, "levels")],
+            "levelsHolder": ["Level Selection/Viewport/Row/Level %d" % n for n in range(1, LEVELS + 1)],
+            "horizontalscr": "Level Selection/Scroller/Scroll Bar"}, "levels")],
     }
 
 
@@ -294,39 +314,42 @@ def game_over():
              for i in range(3)]
     slots = [rect("Slot %d" % (i + 1), ((i - 1) * 90, 0), (80, 80), comps=[image((0.22, 0.24, 0.28, 1), shape="star")])
              for i in range(3)]
-    complete_things = rect("Level Complete Things", (0, 0), (1280, 720), active=False, id_="completeThings",
-                           children=[
-        label("Title", "LEVEL COMPLETE!", (0, 250), (800, 70), 54, ACCENT),
-        rect("Stars", (0, 160), (300, 90), children=slots + stars,
+    # Everything stacks down the middle; the buttons share the bottom edge and the
+    # double-it offer stands just above them.
+    complete_things = fill_parent("Level Complete Things", active=False, id_="completeThings", children=[
+        label("Title", "LEVEL COMPLETE!", (0, 280), (800, 70), 54, ACCENT, comps=[fit(12)]),
+        rect("Stars", (0, 190), (300, 90), children=slots + stars,
              comps=[{"type": "starFxController", "starFX": ["#star1", "#star2", "#star3"], "delay": 0.4,
                      "currentDelay": 0.6}]),
-        figure_row("Star Cash", "Star cash", (0, 80), "earningTxt", clip="cash"),
-        button("Double", "DOUBLE IT", [call("#results", "GameOver", "OnDoubelRewardToAD")], (470, -50), (230, 80),
-               color=GREEN, font=28, children=[label("Hint", "watch a video", (0, -56), (230, 30), 18, GREY)]),
+        figure_row("Star Cash", "Star cash", (0, 125), "earningTxt", clip="cash"),
+        button("Double", "DOUBLE IT", [call("#results", "GameOver", "OnDoubelRewardToAD")], (0, 190), (300, 76),
+               anchor=(0.5, 0), color=GREEN, font=28, id_="doubleBtn",
+               children=[label("Hint", "watch a video", (0, -54), (230, 28), 18, GREY)]),
     ])
     # The stars are addressed by id from the star display.
     for i, s in enumerate(stars):
         s["id"] = "star%d" % (i + 1)
     ui = [
         fill_parent("Background", comps=[image((0.09, 0.11, 0.16, 1))]),
-        rect("Crash", (0, 250), (800, 90), active=False, id_="crash", comps=[image(RED)],
+        rect("Crash", (0, 280), (800, 90), active=False, id_="crash", comps=[image(RED), fit(12)],
              children=[label("Label", "YOU CRASHED!", size=(800, 90), font=52)]),
-        rect("Time Up", (0, 250), (800, 90), active=False, id_="timeUp", comps=[image(RED)],
+        rect("Time Up", (0, 280), (800, 90), active=False, id_="timeUp", comps=[image(RED), fit(12)],
              children=[label("Label", "TIME'S UP!", size=(800, 90), font=52)]),
         complete_things,
-        rect("Level Complete", (0, -150), (600, 44), active=False, id_="levelComplete",
+        rect("Level Complete", (0, -88), (600, 44), active=False, id_="levelComplete",
              children=[label("Label", "On to the next route!", size=(600, 44), font=26, color=GREEN)]),
-        figure_row("Time Reward", "Time reward", (0, 20), "timeTxt", clip="click"),
-        figure_row("Level Total", "Level total", (0, -40), "totalNet", clip="cash"),
-        figure_row("Wallet", "Wallet", (0, -100), "HtotalNet", extra=[
-            rect("Coins", (310, 0), (44, 44), active=False, id_="coinAnim", comps=[image(ACCENT)],
+        figure_row("Time Reward", "Time reward", (0, 70), "timeTxt", clip="click"),
+        figure_row("Level Total", "Level total", (0, 15), "totalNet", clip="cash"),
+        figure_row("Wallet", "Wallet", (0, -40), "HtotalNet", extra=[
+            rect("Coins", (290, 0), (44, 44), active=False, id_="coinAnim", comps=[image(ACCENT)],
                  children=[label("Label", "$", size=(44, 44), font=30, color=(0.3, 0.2, 0, 1))])]),
-        button("Restart", "RESTART", [call("#results", "GameOver", "Restart")], (-300, 70), (220, 80),
-               anchor=(0.5, 0), color=GREY),
-        button("Home", "HOME", [call("#results", "GameOver", "MainMenu")], (0, 70), (220, 80), anchor=(0.5, 0),
-               color=GREY),
-        button("Next", "NEXT", [call("#results", "GameOver", "NextButton")], (300, 70), (220, 80), anchor=(0.5, 0),
-               color=GREEN, active=False, id_="nextButton"),
+        band("Buttons", (0, 0), (1, 0), (0.5, 0), (0, 24), (-24, 180),
+             comps=[group("Horizontal", spacing=(16, 10), align=(0.5, 0))], children=[
+            button("Restart", "RESTART", [call("#results", "GameOver", "Restart")], size=(210, 80), color=GREY),
+            button("Home", "HOME", [call("#results", "GameOver", "MainMenu")], size=(210, 80), color=GREY, back=True),
+            button("Next", "NEXT", [call("#results", "GameOver", "NextButton")], size=(210, 80), color=GREEN,
+                   active=False, id_="nextButton"),
+        ]),
         loading_overlay(),
     ]
     return {

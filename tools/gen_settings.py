@@ -85,13 +85,13 @@ def steering_icons(y):
 def objects():
     """Root objects added to "Vehicle Selection"."""
     g, sh, st, se, so, mu = ROW_Y
-    window = rect("Window", (0, 0), (980, 680), comps=[image((0.09, 0.11, 0.15, 1))], children=[
+    window = rect("Window", (0, 0), (980, 680), comps=[image((0.09, 0.11, 0.15, 1)), fit(12)], children=[
         rect("Header", (0, 290), (980, 100), comps=[image(BLUE)], children=[
             label("Title", "SETTINGS", (0, 0), (500, 70), 48),
             label("Cash", "CASH", (-400, 0), (100, 40), 20, WHITE, align=0),
             label("Wallet", "0", (-290, 0), (200, 50), 30, ACCENT, align=0, id_="settingWallet"),
         ]),
-        button("Close", "X", close_calls(), (445, 290), (72, 72), color=RED, font=36, id_="settingClose"),
+        button("Close", "X", close_calls(), (445, 290), (72, 72), color=RED, font=36, id_="settingClose", back=True),
         row_label("GRAPHICS", g), *chooser("Graphics", g, "SetGfxLeft", "SetGfxRight", "LOW", "setGfx"),
         row_label("SHADOWS", sh), *shadow_switch(sh),
         row_label("STEERING", st), *chooser("Steering", st, "SetCrtLeft", "SetCrtRight", "BUTTON", "setCrt"),
@@ -119,8 +119,7 @@ def objects():
     click = {"type": "AudioSource", "clip": "click"}
     root = {"name": "Settings Panel", "id": "settingPanel", "active": False,
             "components": [{"type": "RectTransform", "sizeDelta": [1280, 720]},
-                           {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
-                            "sortOrder": 30},
+                           *canvas_scaler(30),
                            click, manager],
             # The first child is what the main menu punch-scales when it opens the panel.
             "children": [fill_parent("Backdrop", comps=[image((0, 0, 0, 0.72))], children=[window])]}

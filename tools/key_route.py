@@ -33,12 +33,12 @@ HEAD = ["set-int On 1", "until-scene Vehicle Selection 30", "call CarChange.Next
 # The same by mouse, in window pixels of the 1280 x 720 headless screen: the
 # first day's prize calendar closed, the garage's Continue, level 1, and the
 # tutorial's Skip.
-MOUSE_HEAD = ["until-scene Vehicle Selection 30", "wait 0.5", "pointer down 1160 130", "pointer up 1160 130",
-              "pointer down 1120 650", "pointer up 1120 650",
-              "until-scene Level Selection 20", "pointer down 140 300", "pointer up 140 300",
-              "until-scene Game Play 30", "wait 1", "pointer down 1190 50", "pointer up 1190 50", "wait 1"]
+MOUSE_HEAD = ["until-scene Vehicle Selection 30", "wait 0.5", "pointer down 1218 62", "pointer up 1218 62",
+              "pointer down 1138 666", "pointer up 1138 666",
+              "until-scene Level Selection 20", "pointer down 140 340", "pointer up 140 340",
+              "until-scene Game Play 30", "wait 1", "pointer down 1190 120", "pointer up 1190 120", "wait 1"]
 # The HUD's controls.
-PEDALS = {"up": "1170 380", "space": "1020 420", "left": "110 340", "right": "260 340"}
+PEDALS = {"up": "1170 380", "space": "1030 420", "left": "110 340", "right": "270 340"}
 
 
 def run(exe, lines, extra=()):
@@ -47,8 +47,9 @@ def run(exe, lines, extra=()):
         with open(f, "w") as out:
             out.write("\n".join(lines + ["dump-prefs", "quit"]) + "\n")
         env = dict(os.environ, SDL_AUDIODRIVER="dummy")
-        r = subprocess.run([exe, "--headless", "--data-dir", d, "--script", f, *extra], capture_output=True,
-                           text=True, env=env)
+        # The recorded drives replay under --seed 1 (tests/e2e/ManualPlayTest.cpp).
+        r = subprocess.run([exe, "--headless", "--seed", "1", "--data-dir", d, "--script", f, *extra],
+                           capture_output=True, text=True, env=env)
     poses, prefs = [], None
     for line in r.stdout.splitlines():
         try:

@@ -27,6 +27,27 @@ def rect(name, pos=(0, 0), size=(200, 60), anchor=(0.5, 0.5), pivot=(0.5, 0.5), 
     return o
 
 
+def band(name, anchor_min, anchor_max, pivot, pos, size, comps=None, children=None, active=True, id_=None):
+    """A rectangle stretched between two anchors: size is what it adds to their span."""
+    o = rect(name, pos, size, anchor_min, pivot, comps=comps, children=children, active=active, id_=id_)
+    o["components"][0]["anchorMax"] = list(anchor_max)
+    return o
+
+
+def group(kind, padding=(0, 0), spacing=(12, 10), align=(0.5, 0.5), wrap=True, scale=True, cell=None):
+    """A layout group: kind is "Horizontal", "Vertical" or "Grid"."""
+    g = {"type": kind + "LayoutGroup", "padding": list(padding), "spacing": list(spacing),
+         "childAlignment": list(align), "wrap": wrap, "scaleToFit": scale}
+    if cell:
+        g["cellSize"] = list(cell)
+    return g
+
+
+def fit(margin=16, max_scale=1):
+    """Shrinks the element into its parent (a dialog box on a small screen)."""
+    return {"type": "ScaleToFit", "margin": [margin, margin], "maxScale": max_scale}
+
+
 def fill_parent(name, comps=None, children=None, active=True, id_=None):
     o = rect(name, size=(0, 0), comps=comps, children=children, active=active, id_=id_)
     o["components"][0]["anchorMin"] = [0, 0]
@@ -40,8 +61,12 @@ def image(color, **extra):
     return d
 
 
-def text(value, size=28, color=WHITE, align=CENTER):
-    return {"type": "Text", "text": value, "fontSize": size, "color": list(color), "alignment": align}
+def text(value, size=28, color=WHITE, align=CENTER, fit=True, pad=(6, 2)):
+    """A text that shrinks to stay inside its box, kept a little off the box's edges."""
+    t = {"type": "Text", "text": value, "fontSize": size, "color": list(color), "alignment": align}
+    if fit:
+        t.update({"bestFit": True, "minFontSize": max(8, round(size * 0.4)), "padding": list(pad)})
+    return t
 
 
 def label(name, value, pos=(0, 0), size=(300, 50), font=28, color=WHITE, anchor=(0.5, 0.5), align=CENTER,
@@ -68,7 +93,8 @@ def skin_panel(color=None):
 
 
 def button(name, caption, calls, pos=(0, 0), size=(240, 76), anchor=(0.5, 0.5), color=BLUE, active=True,
-           id_=None, font=30, enabled=True, children=None):
+           id_=None, font=30, enabled=True, children=None, back=False):
+    """back: the back key presses it while it is the top one that can be pressed."""
     b = {"type": "Button", "onClick": calls}
     if not enabled:
         b["enabled"] = False
@@ -82,8 +108,8 @@ def button(name, caption, calls, pos=(0, 0), size=(240, 76), anchor=(0.5, 0.5), 
             kids[0]["components"][0]["anchoredPosition"] = [side / 2 + 4, 0, 0]
             kids[0]["components"][0]["sizeDelta"] = [-(side + 8), 0]
             kids.append(icon("Icon", ICON_BESIDE[caption], side, (side * 0.5 + 10, 0), (0, 0.5)))
-    return rect(name, pos, size, anchor, active=active, id_=id_, comps=[image(color, **BUTTON_SKIN), b],
-                children=kids + (children or []))
+    comps = [image(color, **BUTTON_SKIN), b] + ([{"type": "BackKey"}] if back else [])
+    return rect(name, pos, size, anchor, active=active, id_=id_, comps=comps, children=kids + (children or []))
 
 
 def call(target, component, method, arg=None):
@@ -98,9 +124,18 @@ def canvas(name, children, screen, id_):
     and carries the screen's own component."""
     return {"name": name, "id": id_,
             "components": [{"type": "RectTransform", "sizeDelta": [1280, 720]},
-                           {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5},
+                           canvas_scaler()[0],
                            screen],
             "children": children}
+
+
+def canvas_scaler(sort_order=None):
+    """The canvas of every screen: 720 units on the window's shorter side, whichever
+    way it is held, so a phone upright gets a tall canvas and a wide monitor a wide one."""
+    c = {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5, "matchShorterSide": True}
+    if sort_order is not None:
+        c["sortOrder"] = sort_order
+    return [c]
 
 
 def loading_overlay(id_="loading"):

@@ -107,7 +107,9 @@ bool setLevel(Options& o, const std::string& v, std::string& error) {
 }
 
 bool setSeed(Options& o, const std::string& v, std::string& error) {
-    if (!parseWhole(v, o.seed)) return error = "--seed takes a whole number, not '" + v + "'", false;
+    uint64_t n;
+    if (!parseWhole(v, n)) return error = "--seed takes a whole number, not '" + v + "'", false;
+    o.seed = n;
     return true;
 }
 
@@ -329,6 +331,25 @@ bool cmdRect(ScriptCommand& c, LineArgs& a, std::string& error) {
     return true;
 }
 
+bool cmdText(ScriptCommand& c, LineArgs& a, std::string& error) {
+    c.kind = K::Text;
+    if (!restAsName(c, a, error, "text needs an object path")) return false;
+    if (!isObjectPath(c.name)) return error = "bad object path '" + c.name + "'", false;
+    return true;
+}
+
+bool cmdButtons(ScriptCommand& c, LineArgs& a, std::string& error) {
+    c.kind = K::Buttons;
+    if (!a.empty()) return error = "buttons takes nothing", false;
+    return true;
+}
+
+bool cmdTexts(ScriptCommand& c, LineArgs& a, std::string& error) {
+    c.kind = K::Texts;
+    if (!a.empty()) return error = "texts takes nothing", false;
+    return true;
+}
+
 bool cmdDumpPrefs(ScriptCommand& c, LineArgs& a, std::string& error) {
     c.kind = K::DumpPrefs;
     if (!a.empty()) return error = "dump-prefs takes nothing", false;
@@ -360,7 +381,8 @@ const Command kTable[] = {
                                          "objects that survive scene loads created first", setStartScene, true},
     {W::Option, "--level", "N", "play level N (1 to 15) at once: begins in \"Game Play\"\n"
                                 "(or --start-scene) with the stored Level set to N", setLevel, true},
-    {W::Option, "--seed", "N", "seed of every random draw (default 1)", setSeed, true},
+    {W::Option, "--seed", "N", "seed of every random draw (default: a new one every\n"
+                               "launch, written to the log)", setSeed, true},
     {W::Option, "--platform", "P", "what the device reports: desktop, android or iphone\n"
                                    "(default desktop; phones show ads)", setPlatform, true},
     {W::Option, "--offline", "", "the device reports no internet reachability", setFlag<&Options::offline>},
@@ -406,6 +428,16 @@ const Command kTable[] = {
     {W::Script, "screenshot", "FILE", "save the frame once it is drawn", nullptr, false, cmdScreenshot},
     {W::Script, "rect", "PATH", "print \"rect PATH left top right bottom\" in window pixels\n"
                                 "from the top-left, or \"rect PATH none\"", nullptr, false, cmdRect},
+    {W::Script, "text", "PATH", "print \"text PATH VALUE\": the text the element shows (its own,\n"
+                                "else the first shown one below it), or \"text PATH none\"",
+     nullptr, false, cmdText},
+    {W::Script, "buttons", "", "print every shown, pressable button (pedals and sliders too),\n"
+                               "one JSON object a line: {\"button\": PATH, \"rect\": [L, T, R, B],\n"
+                               "\"label\": TEXT}, the rect as rect gives it",
+     nullptr, false, cmdButtons},
+    {W::Script, "texts", "", "the same for every shown text:\n"
+                             "{\"text\": PATH, \"rect\": [L, T, R, B], \"value\": TEXT}",
+     nullptr, false, cmdTexts},
     {W::Script, "dump-prefs", "", "print every stored key as one JSON object", nullptr, false, cmdDumpPrefs},
     {W::Script, "dump-tagged", "TAG", "print the first active object with the tag as JSON:\n"
                                       "{\"tag\", \"name\", \"position\", \"euler\"}",

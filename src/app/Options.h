@@ -21,7 +21,7 @@ struct Options {
     std::string untilScene;
     std::string startScene;
     std::optional<int> level; // --level N: straight into level N (1..15)
-    uint64_t seed = 1;
+    std::optional<uint64_t> seed; // none given: a new one every launch, written to the log
     Platform platform = Platform::Desktop;
     bool offline = false;
     std::string remoteSettings;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <random>
 #include <string_view>
 #include <thread>
 #include <unistd.h>
@@ -32,9 +33,12 @@
 #include "platform/services/Reachability.h"
 #include "platform/services/RemoteSettings.h"
 #include "platform/services/WebGet.h"
+#include "platform/ui/BackKey.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/UiInput.h"
 #include "platform/vehicle/VehicleInput.h"
 #include "state/Keys.h"
+#include "state/Progress.h"
 #include "state/Scenes.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/Browser.h"
@@ -97,7 +101,11 @@ std::string findAssetsDir(const std::string& option) {
     return {};
 }
 
-Runner::Runner(Options options) : o_(std::move(options)), services_(std::make_unique<Services>()) {}
+Runner::Runner(Options options) : o_(std::move(options)), services_(std::make_unique<Services>()) {
+    // Without --seed every launch plays differently; the log keeps the seed, so
+    // "--seed N" repeats the run.
+    if (!o_.seed) o_.seed = uint64_t(std::random_device{}()) << 32 ^ std::random_device{}();
+}
 
 // The members go in reverse order: the renderer and window, then the scenes, then
 // the sound and the services they use.
@@ -124,13 +132,13 @@ int Runner::openDataDir() {
         return kExitUnusableData;
     }
     log::openFile(dataDir_ + "/log.txt");
-    BL_INFO("bayline starting: data directory ", dataDir_, ", seed ", o_.seed,
+    BL_INFO("bayline starting: data directory ", dataDir_, ", seed ", *o_.seed,
             o_.headless ? ", headless" : ", windowed");
     return kExitOk;
 }
 
 int Runner::openServices() {
-    Random::seed(o_.seed);
+    Random::seed(*o_.seed);
     Application::setPlatform(o_.platform);
     Application::clearQuit();
     Application::setInternetReachable(o_.offline ? false : Reachability::machineHasNetwork());
@@ -139,6 +147,7 @@ int Runner::openServices() {
 
     services_->prefs = PrefsStore::open(dataDir_ + "/prefs.sqlite");
     prefs::install(services_->prefs.get());
+    progress::atStartUp();
     services_->analytics = std::make_unique<JsonlAnalytics>(dataDir_ + "/analytics.jsonl");
     analytics::install(services_->analytics.get());
 
@@ -174,18 +183,27 @@ int Runner::readSettingsAndScript() {
 }
 
 // Sound: the windowed game mixes its own; headless runs keep the null device.
-// Opened before the world, so it outlives it and the first scene's sounds reach it.
+// Made before the world, so it outlives it and the first scene's sounds reach it.
+// The device and the sounds come after the first frame, off the game thread (see
+// settleSound); the music started before then begins once it is made.
 void Runner::openSound() {
     if (o_.headless) return;
-    std::string audioError;
-    mixer_ = Mixer::open(audioError);
-    if (!mixer_) {
-        BL_WARN(audioError, " (playing without sound)");
-        return;
-    }
-    mixer_->addSynthClips();
-    mixer_->loadClips(assets_ + "/audio");
+    mixer_ = Mixer::openLater(assets_ + "/audio");
     installAudioDevice(mixer_.get());
+}
+
+// Once the first frame is on the screen: the mixer's worker opens the device and
+// makes the sounds; each frame looks whether it is done.
+void Runner::settleSound() {
+    if (!mixer_ || soundSettled_) return;
+    mixer_->startLoading();
+    const Mixer::LoadState st = mixer_->update();
+    soundSettled_ = st == Mixer::LoadState::Ready || st == Mixer::LoadState::Failed;
+    if (st == Mixer::LoadState::Failed) {
+        // The mixer is kept to the end: letting go of SDL's audio now would stall a frame.
+        BL_WARN(mixer_->loadError(), " (playing without sound)");
+        installAudioDevice(nullptr);
+    }
 }
 
 int Runner::loadFirstScene() {
@@ -228,6 +246,7 @@ int Runner::loadFirstScene() {
 
 int Runner::openWindow() {
     if (o_.headless) return kExitOk;
+    Font::setSharedCacheFile(dataDir_ + "/font-atlas.bin"); // baked once, read after
     std::string err;
     window_ = Window::open("Bayline", o_.windowWidth, o_.windowHeight, err);
     if (!window_) {
@@ -262,7 +281,8 @@ int Runner::openWindow() {
 //   8. the script's screenshots and rects of the frame just drawn;
 //   9. presenting it;
 //  10. the stop conditions that look at the frame (--until-first-frame,
-//      --until-scene, a quit asked for by the game or the script).
+//      --until-scene, a quit asked for by the game or the script);
+//  11. the sound device and sounds, made on a worker from the first frame on.
 bool Runner::step() {
     if (o_.frames && frame_ >= *o_.frames) return false;
     if (o_.seconds && world_->clock().unscaledTime + kTimeSlack >= *o_.seconds) return false;
@@ -275,7 +295,9 @@ bool Runner::step() {
     world_->frame(dt);
     draw();
     ++frame_;
-    return !stopAfterFrame();
+    if (stopAfterFrame()) return false;
+    settleSound();
+    return true;
 }
 
 float Runner::frameTime() {
@@ -288,11 +310,15 @@ float Runner::frameTime() {
     return o_.fixedStep ? kHeadlessFrameSeconds : float(real);
 }
 
-// The back key pauses a level, and so does the window losing focus or being
-// minimised: a player who looks away expects the clock to wait.
+// The back key presses the top panel's back button (close, resume, the pause
+// button, the hub's exit); in a level with none of them showing it pauses. The
+// window losing focus or being minimised pauses a level too: a player who looks
+// away expects the clock to wait.
 void Runner::pauseWhenAway() {
+    const bool back = Input::backKeyDown() && !BackKey::press(*world_, window_ ? window_->width() : kHeadlessWidth,
+                                                             window_ ? window_->height() : kHeadlessHeight);
     if (HoodScript* hood = HoodScript::instance.get();
-        hood && (Input::getKeyDown("escape") || (window_ && wasFocused_ && !window_->focused())))
+        hood && (back || (window_ && wasFocused_ && !window_->focused())))
         hood->PauseFromPlatform();
     if (window_) {
         wasFocused_ = window_->focused();

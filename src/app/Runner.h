@@ -55,6 +55,7 @@ private:
     int openServices();
     int readSettingsAndScript();
     void openSound();
+    void settleSound();
     int loadFirstScene();
     int openWindow();
     float frameTime();
@@ -77,6 +78,7 @@ private:
     bool reached_ = true;
     bool quitAfterFrame_ = false;
     bool wasFocused_ = true;
+    bool soundSettled_ = false; // the mixer's device and sounds are in, or there are none
     double frameStart_ = 0;
 };
 

@@ -17,7 +17,7 @@ namespace bl::app {
 struct ScriptCommand {
     enum class Kind { Wait, UntilScene, Call, KeyDown, KeyUp, SetInt, SetFloat, SetString, Autopilot, Screenshot,
                       DumpPrefs, Quit, UntilActive, Rect, Draw, PointerDown, PointerMove, PointerUp, Wheel,
-                      DumpTagged };
+                      DumpTagged, Text, Buttons, Texts };
     Kind kind = Kind::Quit;
     int line = 0;
     double seconds = 0;     // Wait; UntilScene and UntilActive timeout

@@ -1,6 +1,7 @@
 #include "app/ScriptRunner.h"
 
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include "platform/services/Autopilot.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiInput.h"
+#include "platform/ui/UiQuery.h"
 
 namespace bl::app {
 
@@ -68,8 +70,8 @@ ScriptRunner::Status ScriptRunner::step(World& world) {
         // A screenshot or rect shows the frame the commands before it lead to;
         // whatever follows waits for the next frame, so it cannot change the
         // scene under the picture.
-        if ((!shots_.empty() || !rects_.empty()) && c.kind != K::Screenshot && c.kind != K::Rect)
-            return Status::Running;
+        const bool query = c.kind == K::Rect || c.kind == K::Text || c.kind == K::Buttons || c.kind == K::Texts;
+        if ((!shots_.empty() || !rects_.empty()) && c.kind != K::Screenshot && !query) return Status::Running;
         switch (c.kind) {
         case K::Wait:
             if (!waiting_) {
@@ -142,7 +144,10 @@ ScriptRunner::Status ScriptRunner::step(World& world) {
             shots_.push_back(c.name);
             break;
         case K::Rect:
-            rects_.push_back(c.name);
+        case K::Text:
+        case K::Buttons:
+        case K::Texts:
+            rects_.push_back(c);
             break;
         case K::Draw:
             drawing_ = c.on;
@@ -176,10 +181,52 @@ ScriptRunner::Status ScriptRunner::step(World& world) {
     return Status::Done;
 }
 
-// One "rect PATH ..." line a rect: where the element was laid out in the frame
-// just drawn, rows counted from the top as in a screenshot.
+namespace {
+
+nlohmann::ordered_json rectJson(const UiRect& r) { return {r.min.x, r.min.y, r.max.x, r.max.y}; }
+
+void printJson(const nlohmann::ordered_json& j) {
+    std::cout << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+}
+
+// "text PATH VALUE" on one line: line breaks show as \n, the blanks around the
+// text are left out.
+void printText(World& world, const std::string& path, int width, int height) {
+    SceneObject* target = findActivePath(world, path);
+    std::optional<std::string> t = target ? ui::shownText(world, *target, width, height) : std::nullopt;
+    if (!t) {
+        std::cout << "text " << path << " none" << std::endl;
+        return;
+    }
+    std::string v = *t;
+    for (size_t at; (at = v.find('\n')) != std::string::npos;) v.replace(at, 1, "\\n");
+    size_t a = v.find_first_not_of(' '), b = v.find_last_not_of(' ');
+    v = a == std::string::npos ? std::string() : v.substr(a, b - a + 1);
+    std::cout << "text " << path << ' ' << v << std::endl;
+}
+
+} // namespace
+
+// One answer a question: for a rect, "rect PATH ..." with where the element was
+// laid out in the frame just drawn, rows counted from the top as in a screenshot.
 void ScriptRunner::printRects(World& world, int width, int height) {
-    for (const std::string& path : std::exchange(rects_, {})) {
+    using K = ScriptCommand::Kind;
+    for (const ScriptCommand& q : std::exchange(rects_, {})) {
+        if (q.kind == K::Text) {
+            printText(world, q.name, width, height);
+            continue;
+        }
+        if (q.kind == K::Buttons) {
+            for (const ui::ShownElement& e : ui::shownButtons(world, width, height))
+                printJson({{"button", e.path}, {"rect", rectJson(e.rect)}, {"label", e.text}});
+            continue;
+        }
+        if (q.kind == K::Texts) {
+            for (const ui::ShownElement& e : ui::shownTexts(world, width, height))
+                printJson({{"text", e.path}, {"rect", rectJson(e.rect)}, {"value", e.text}});
+            continue;
+        }
+        const std::string& path = q.name;
         SceneObject* target = findActivePath(world, path);
         bool shown = false;
         if (target)

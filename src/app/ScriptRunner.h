@@ -29,7 +29,8 @@ public:
 
     // Screenshots asked for this frame, taken once the frame is drawn.
     std::vector<std::string> takeShots() { return std::exchange(shots_, {}); }
-    // Prints the rectangles asked for this frame, as laid out in a window of that size.
+    // Answers the questions about the interface asked for this frame (rect, text,
+    // buttons, texts), as laid out in a window of that size.
     void printRects(World& world, int width, int height);
     // Whether this frame is to be drawn: drawing is on, or a shot or rect wants it.
     bool wantsDrawing() const { return drawing_ || !shots_.empty() || !rects_.empty(); }
@@ -41,7 +42,7 @@ private:
     std::vector<ScriptCommand> cmds_;
     std::string file_;
     std::vector<std::string> shots_;
-    std::vector<std::string> rects_;
+    std::vector<ScriptCommand> rects_;
     bool drawing_ = true;
     size_t pc_ = 0;
     bool waiting_ = false;

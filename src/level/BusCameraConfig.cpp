@@ -17,9 +17,20 @@ void BusCameraConfig::onTriggerEnter(SceneObject& other) {
     if (other.compareTag("Water")) fail(nullptr);
 }
 
+void BusCameraConfig::fixedUpdate() {
+    // The town has walls at its edge, but a bus that gets below the road anyway
+    // (through a gap, off a ramp) can never drive on: the level ends as a crash.
+    if (!fallen_ && transform().position().y < kFallenBelow) {
+        fallen_ = true;
+        fail(fallText.c_str());
+    }
+}
+
 void BusCameraConfig::fail(const char* message) {
-    Time::setTimeScale(kSlowMotion);
     HoodScript* hood = HoodScript::instance.get();
+    // Only the first way the level ends counts; a hazard after it changes nothing.
+    if (hood && !hood->claimOutcome(HoodScript::Ending::Crash)) return;
+    HoodScript::setWorldTimeScale(kSlowMotion);
     if (hood) {
         if (message)
             if (Text* t = hood->gameFailedText()) t->text = message;
@@ -34,14 +45,15 @@ void BusCameraConfig::GameFailedWithPassengerKilled() {
     HoodScript* hood = HoodScript::instance.get();
     if (hood && hood->gameFailed)
         tween::moveAnchored(*hood->gameFailed, Vec3(-2000, 0, 0), 1).ease(Ease::Spring).ignoreTimeScale();
-    Time::setTimeScale(1);
-    if (hood) hood->gameOver = true;
+    HoodScript::setWorldTimeScale(1);
+    if (hood) hood->endAsCrash();
 }
 
 void BusCameraConfig::reflect(Reflection<BusCameraConfig>& r) {
     r.field("splinesHolder", &BusCameraConfig::splinesHolder);
     r.field("sideCamera", &BusCameraConfig::sideCamera);
     r.field("gate", &BusCameraConfig::gate);
+    r.field("fallText", &BusCameraConfig::fallText);
     r.method("GameFailedWithPassengerKilled", &BusCameraConfig::GameFailedWithPassengerKilled);
 }
 

@@ -72,7 +72,16 @@ void GameManager::RandomParkingFunction() {
     if (parkingPoints.empty()) return;
     for (auto& p : parkingPoints)
         if (p) p->setActive(false);
-    tempNum = Random::range(0, int(parkingPoints.size()));
+    // A pick-up right under a bus that stands still would board it again at once;
+    // the choice is among the other points, where the level has any.
+    std::vector<int> away;
+    for (int i = 0; i < int(parkingPoints.size()); ++i)
+        if (!pickupUnderBus(i)) away.push_back(i);
+    if (away.empty() || away.size() == parkingPoints.size())
+        tempNum = Random::range(0, int(parkingPoints.size()));
+    else
+        tempNum = away[size_t(Random::range(0, int(away.size())))];
+    randomChosen_ = true;
     SceneObject* point = parkingPoints[size_t(tempNum)].get();
     if (!point) return;
     point->setActive(true);
@@ -102,8 +111,26 @@ void GameManager::MakeFadingLoadingsActive() {
         if (img) img->color = Color{1, 1, 1, 1};
 }
 
+bool GameManager::pickupUnderBus(int index) const {
+    SceneObject* bus = Vehicle.get();
+    SceneObject* point =
+        index >= 0 && index < int(parkingPoints.size()) ? parkingPoints[size_t(index)].get() : nullptr;
+    Transform* pickup = point ? point->transform.child(0) : nullptr;
+    if (!bus || !pickup) return false;
+    Vec3 d = bus->transform.position() - pickup->position();
+    return d.x * d.x + d.z * d.z < kPickupClearance * kPickupClearance;
+}
+
+void GameManager::DarkenCurrentDropOff() {
+    if (SceneObject* point = currentParkingPoint())
+        if (Transform* drop = point->transform.child(1)) drop->object().setActive(false);
+}
+
+// Once a point has been drawn (a lost passenger on levels 1..12), the drawn one is
+// the current point there too: its pick-up is the one lit, and boarding there must
+// show its own drop-off.
 SceneObject* GameManager::currentParkingPoint() const {
-    int index = levelpref <= 12 ? levelpref - 1 : tempNum;
+    int index = levelpref <= 12 && !randomChosen_ ? levelpref - 1 : tempNum;
     if (index < 0 || index >= int(parkingPoints.size())) return nullptr;
     return parkingPoints[size_t(index)].get();
 }

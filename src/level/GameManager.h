@@ -43,12 +43,19 @@ public:
     // The parking point the sequences work on: the level's own on levels 1..12,
     // the random one above. nullptr if the scene lacks it.
     SceneObject* currentParkingPoint() const;
+    // A lost passenger's drop-off goes dark: nothing is paid there any more.
+    void DarkenCurrentDropOff();
+    // How close (metres, on the ground) a bus may stand to a pick-up bay before a
+    // random choice passes that point over.
+    static constexpr float kPickupClearance = 12.0f;
     // The earning target of the stored level (0 when the table is short).
     int earningTarget() const;
 
     static void reflect(Reflection<GameManager>& r);
 
 private:
+    bool randomChosen_ = false; // RandomParkingFunction has drawn a point
+    bool pickupUnderBus(int index) const;
     void rememberPassengerPositions(SceneObject& point);
 };
 

@@ -16,6 +16,9 @@ void slideIn(RectTransform* panel, float duration) {
 } // namespace
 
 void ExplosionBase::explode() {
+    // Only the first way the level ends counts.
+    if (HoodScript* hood = HoodScript::instance.get(); hood && !hood->claimOutcome(HoodScript::Ending::Crash))
+        return;
     if (jetPlane) jetPlane->setActive(false);
     if (_object && emit_object) {
         Transform& at = emit_object->transform;
@@ -27,7 +30,7 @@ void ExplosionBase::explode() {
 }
 
 void ExplosionBase::levelFail() {
-    if (HoodScript* hood = HoodScript::instance.get()) hood->gameOver = true;
+    if (HoodScript* hood = HoodScript::instance.get()) hood->endAsCrash();
 }
 
 void OnBlast::onCollisionEnter(SceneObject& other) {
@@ -40,12 +43,16 @@ void BlastScript::onTriggerEnter(SceneObject& other) {
 
 void End::onTriggerEnter(SceneObject& other) {
     if (!other.compareTag("Passengers")) return;
-    if (HoodScript* hood = HoodScript::instance.get()) slideIn(hood->gameFailed.get(), 1);
+    if (HoodScript* hood = HoodScript::instance.get()) {
+        if (!hood->claimOutcome(HoodScript::Ending::Crash) && hood->ending() != HoodScript::Ending::Crash)
+            return;
+        slideIn(hood->gameFailed.get(), 1);
+    }
     invoke("gameover", kFailDelay);
 }
 
 void End::gameover() {
-    if (HoodScript* hood = HoodScript::instance.get()) hood->gameOver = true;
+    if (HoodScript* hood = HoodScript::instance.get()) hood->endAsCrash();
     cancelInvoke("gameover");
 }
 
@@ -53,6 +60,9 @@ void End::reflect(Reflection<End>& r) { r.method("gameover", &End::gameover); }
 
 void Planeland::onTriggerEnter(SceneObject& other) {
     if (!other.compareTag("Player")) return;
+    if (HoodScript* hood = HoodScript::instance.get();
+        hood && !hood->claimOutcome(HoodScript::Ending::LevelComplete))
+        return;
     temp = other.ref();
     startRoutine(PlaneWait());
 }
@@ -63,7 +73,7 @@ Routine Planeland::PlaneWait() {
         if (auto* body = temp->getComponent<RigidBody>()) body->setKinematic(true);
     HoodScript* hood = HoodScript::instance.get();
     if (hood) slideIn(hood->gameComplete.get(), 0.5f);
-    Time::setTimeScale(kFrozenScale);
+    HoodScript::setWorldTimeScale(kFrozenScale);
     co_await WaitForSecondsRealtime{1};
     hood = HoodScript::instance.get();
     if (hood) {
@@ -73,10 +83,10 @@ Routine Planeland::PlaneWait() {
     }
     co_await WaitForSecondsRealtime{0.5f};
     hood = HoodScript::instance.get();
-    if (hood) hood->endPosition = true;
+    if (hood) hood->endAsComplete();
     // The drop-off sequence waits in game time and holds the HUD until it ends, so
     // the world runs at normal speed again from here.
-    Time::setTimeScale(1);
+    HoodScript::setWorldTimeScale(1);
 }
 
 void Planeland::reflect(Reflection<Planeland>& r) { r.field("temp", &Planeland::temp); }

@@ -9,7 +9,7 @@
 #include "level/bubbleEffect.h"
 #include "monetization/GameAnalytics.h"
 #include "monetization/RemoteValues.h"
-#include "monetization/RemoteValues.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/Random.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneManager.h"
@@ -17,9 +17,11 @@
 #include "platform/scene/World.h"
 #include "platform/services/Application.h"
 #include "platform/services/RemoteSettings.h"
+#include "platform/services/ads/AdRuntime.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
 #include "state/Keys.h"
+#include "state/Progress.h"
 #include "state/Scenes.h"
 
 namespace bl {
@@ -66,18 +68,17 @@ std::string TimeSpan::toString() const {
 }
 
 std::string HoodScript::clockText(const TimeSpan& t) {
-    std::string s = t.toString();
-    if (t.milliseconds > 60000) return " " + s.substr(4, 4);
-    return " " + s.substr(6, 2) + " Sec";
+    // Whole seconds left, never below zero: the last frame of a level may overshoot.
+    int64_t whole = t.milliseconds > 0 ? t.milliseconds / 1000 : 0;
+    char buf[48];
+    if (whole >= 60)
+        std::snprintf(buf, sizeof buf, " %lld:%02lld", (long long)(whole / 60), (long long)(whole % 60));
+    else
+        std::snprintf(buf, sizeof buf, " %02lld Sec", (long long)whole);
+    return buf;
 }
 
-int HoodScript::truncateSeconds(float s) {
-    if (!std::isfinite(s)) return 0;
-    double t = std::trunc(double(s));
-    if (t > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (t < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return int(t);
-}
+int HoodScript::truncateSeconds(float s) { return truncateToInt(s); }
 
 void HoodScript::awake() {
     instance = this;
@@ -96,17 +97,91 @@ void HoodScript::start() {
     Time::setTimeScale(1);
     int index = prefs::getInt(keys::Level) - 1;
     mytime = index >= 0 && index < int(missionTimes.size()) ? float(missionTimes[size_t(index)]) : 0.0f;
+    // An ad asked for on the way in (a restart, the next level) may already be on
+    // screen: the level's first second starts when it closes.
+    followAds();
 }
 
-void HoodScript::update() { gameCalculation(); }
+void HoodScript::update() {
+    followAds();
+    noticeFlags();
+    gameCalculation();
+}
+
+void HoodScript::setWorldTimeScale(float scale) {
+    HoodScript* hood = instance.get();
+    if (hood && hood->worldHeld())
+        hood->resumeScale_ = scale;
+    else
+        Time::setTimeScale(scale);
+}
+
+void HoodScript::beginHold(bool& which, float scale) {
+    if (!worldHeld()) {
+        resumeScale_ = Time::timeScale();
+        // A cut-scene may already hold the HUD; the end of the hold must not release it early.
+        heldBefore_ = isPause;
+    }
+    which = true;
+    isPause = true;
+    Time::setTimeScale(adHeld_ ? 0.0f : scale);
+}
+
+void HoodScript::endHold(bool& which) {
+    if (!which) return;
+    which = false;
+    if (worldHeld()) {
+        Time::setTimeScale(adHeld_ ? 0.0f : kPausedScale);
+        return;
+    }
+    Time::setTimeScale(resumeScale_);
+    if (stage_ != Stage::Ended) isPause = heldBefore_;
+    heldBefore_ = false;
+}
+
+// A full-screen ad stops the world outright (time scale 0): nothing of the level,
+// its clock, its physics or the player's keys, moves while it shows.
+void HoodScript::followAds() {
+    bool showing = ads::isShowing();
+    if (showing && !adHeld_)
+        beginHold(adHeld_, 0.0f);
+    else if (!showing && adHeld_)
+        endHold(adHeld_);
+}
+
+bool HoodScript::claimOutcome(Ending ending) {
+    if (ending == Ending::None || stage_ != Stage::Playing) return false;
+    ending_ = ending;
+    stage_ = Stage::Ending;
+    return true;
+}
+
+void HoodScript::endAsCrash() {
+    if (claimOutcome(Ending::Crash) || ending_ == Ending::Crash) gameOver = true;
+}
+
+void HoodScript::endAsComplete() {
+    if (claimOutcome(Ending::LevelComplete) || ending_ == Ending::LevelComplete) endPosition = true;
+}
+
+bool HoodScript::driving() const {
+    return !isPause && !worldHeld() && stage_ == Stage::Playing;
+}
+
+// Flags set straight on the HUD (scene widgets, animations) claim the outcome the
+// frame they are seen, even while the HUD is held; both at once count as a crash.
+void HoodScript::noticeFlags() {
+    if (stage_ != Stage::Playing) return;
+    if (gameOver)
+        claimOutcome(Ending::Crash);
+    else if (endPosition)
+        claimOutcome(Ending::LevelComplete);
+}
 
 // The results read these four keys together; they are always written in this order,
 // just before the results scene is asked for.
 void HoodScript::writeOutcome(int earning, int timeBonus, const char* outcome) {
-    prefs::setInt(keys::Earning, earning);
-    prefs::setInt(keys::Time, timeBonus);
-    prefs::setInt(keys::TimeForStar, truncateSeconds(mytime));
-    prefs::setString(keys::GameOver, outcome);
+    progress::recordOutcome(earning, timeBonus, truncateSeconds(mytime), outcome);
 }
 
 void HoodScript::enablePulse(Text& text) {
@@ -114,7 +189,7 @@ void HoodScript::enablePulse(Text& text) {
 }
 
 void HoodScript::gameCalculation() {
-    if (isPause) return;
+    if (isPause || worldHeld() || stage_ == Stage::Ended) return;
     if (passengerEarning) passengerEarning->text = std::to_string(prefs::getInt(keys::Earning));
 
     if (picDone) {
@@ -150,15 +225,23 @@ void HoodScript::gameCalculation() {
         if (timeWarning) timeWarning->object().setActive(true);
     }
 
-    if (mytime <= 0 && !endPosition && !gameOver) {
-        int r = Random::range(150, 250);
-        writeOutcome(0, r, keys::OutcomeTimeUp);
-        loadScene(scenes::GameOver);
-        isPause = true;
+    // A level whose clock has run out always ends: with the outcome already on its
+    // way if there is one, else as time up.
+    if (mytime <= 0) {
+        finish(ending_ == Ending::None ? Ending::TimeUp : ending_);
         return;
     }
-    if (endPosition && !gameOver) {
-        int level = gameManagerObj ? gameManagerObj->levelpref : prefs::getInt(keys::Level);
+    if (stage_ != Stage::Ending) return;
+    if ((ending_ == Ending::Crash && gameOver) || (ending_ == Ending::LevelComplete && endPosition))
+        finish(ending_);
+}
+
+void HoodScript::finish(Ending ending) {
+    ending_ = ending;
+    stage_ = Stage::Ended;
+    int level = gameManagerObj ? gameManagerObj->levelpref : prefs::getInt(keys::Level);
+    switch (ending) {
+    case Ending::LevelComplete: {
         int index = level - 1;
         int earned = index >= 0 && index < int(hte.size()) ? hte[size_t(index)] : 0;
         GameAnalytics::LogLevelCompleteSuccessful(level, float(earned));
@@ -167,21 +250,33 @@ void HoodScript::gameCalculation() {
         loadSceneAsync(scenes::GameOver);
         isPause = true;
         endPosition = false;
-        return;
+        break;
     }
-    if (gameOver && !endPosition) {
+    case Ending::Crash: {
         int r = Random::range(150, 250);
-        int level = gameManagerObj ? gameManagerObj->levelpref : prefs::getInt(keys::Level);
         GameAnalytics::LogLevelCompleteFailed(level, float(r));
         writeOutcome(0, r, keys::OutcomeCrash);
         loadScene(scenes::GameOver);
         isPause = true;
         gameOver = false;
+        break;
+    }
+    case Ending::TimeUp:
+    case Ending::None: {
+        int r = Random::range(150, 250);
+        writeOutcome(0, r, keys::OutcomeTimeUp);
+        loadScene(scenes::GameOver);
+        isPause = true;
+        break;
+    }
     }
 }
 
 void HoodScript::MakeDecionOnPassengerMissed() {
-    if (gameManagerObj) gameManagerObj->RandomParkingFunction();
+    if (gameManagerObj) {
+        gameManagerObj->DarkenCurrentDropOff();
+        gameManagerObj->RandomParkingFunction();
+    }
     if (passengerDropTime) {
         if (auto* pulse = passengerDropTime->object().getComponent<bubbleEffect>()) pulse->setEnabled(false);
         passengerDropTime->color = kWhite;
@@ -206,7 +301,7 @@ void HoodScript::Goaway1() {
 
 void HoodScript::GameOverFun() {
     cancelInvoke("GameOverFun");
-    gameOver = true;
+    endAsCrash();
 }
 
 void HoodScript::ResetPassengerTimeText() {
@@ -243,25 +338,23 @@ void HoodScript::pauseFunction() {
         GameAnalytics::LogGamePause();
     }
     ClickFun();
-    Time::setTimeScale(0.001f);
-    // A cut-scene may already hold the HUD; resuming must not release it early.
-    if (!paused_) heldBefore_ = isPause;
-    paused_ = true;
-    isPause = true;
+    beginHold(paused_, kPausedScale);
     if (pauseMenu) pauseMenu->setActive(true);
     Audio::setVolume(0);
 }
 
 void HoodScript::ResumeFun() {
     ClickFun();
-    Time::setTimeScale(1);
+    // The exit dialog belongs to the pause menu it was opened from.
+    if (exitpanel && isExit) exitpanel->setActive(false);
+    isExit = false;
+    exitHeld_ = false;
+    endHold(paused_);
     if (pauseMenu) pauseMenu->setActive(false);
     int sound = prefs::getInt(keys::Sound);
     if (sound == 0) Audio::setVolume(1);
-    else Audio::setVolume(0);
-    isPause = paused_ ? heldBefore_ : false;
-    paused_ = false;
-    heldBefore_ = false;
+    else
+        Audio::setVolume(0);
 }
 
 void HoodScript::RestartFun() {
@@ -292,7 +385,9 @@ void HoodScript::MenuFun() {
 
 void HoodScript::ExitFun() {
     ClickFun();
-    Time::setTimeScale(0.001f);
+    // From the pause menu the world is held already; over a running level the
+    // dialog holds it itself until No.
+    if (!paused_ && !exitHeld_) beginHold(exitHeld_, kPausedScale);
     if (exitpanel) exitpanel->setActive(true);
     isExit = true;
 }
@@ -305,13 +400,18 @@ void HoodScript::Yes() {
 
 void HoodScript::No() {
     ClickFun();
-    Time::setTimeScale(1);
     if (exitpanel) exitpanel->setActive(false);
     isExit = false;
+    // Back to where the dialog was opened: the pause menu stays paused.
+    endHold(exitHeld_);
 }
 
-void HoodScript::Wait() { gameOver = true; }
-void HoodScript::WatchNotNow() { gameOver = true; }
+void HoodScript::Wait() {
+    endAsCrash();
+}
+void HoodScript::WatchNotNow() {
+    endAsCrash();
+}
 
 void HoodScript::WaitNONet() {
     if (noVideo) noVideo->setActive(false);

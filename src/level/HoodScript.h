@@ -113,21 +113,58 @@ public:
     void PauseFromPlatform();
     bool paused() const { return paused_; }
 
+    // How the level ends. The first end condition claimed wins; the ones after it
+    // are ignored. A claim made by a hazard the moment it strikes is written once
+    // its flag follows (gameOver for a crash, endPosition for a completion), or at
+    // once when the clock runs out first.
+    enum class Ending { None, TimeUp, Crash, LevelComplete };
+    enum class Stage { Playing, Ending, Ended };
+    // True when this claim is the level's outcome (it was first); false when the
+    // level already has one.
+    bool claimOutcome(Ending ending);
+    // Sets the flag and claims the outcome: what hazards and the parking code call.
+    void endAsCrash();
+    void endAsComplete();
+    Ending ending() const { return ending_; }
+    Stage stage() const { return stage_; }
+
+    // True while the player drives: no pause menu, exit dialog or ad over the level,
+    // no cut-scene holding the HUD, and no outcome on its way.
+    bool driving() const;
+    // The pause menu, its exit dialog or an ad holds the world still.
+    bool worldHeld() const { return paused_ || exitHeld_ || adHeld_; }
+    // Sets the world's time scale, or, while the world is held, the one it gets back
+    // when the hold ends: a hazard's slow motion ending under the pause menu must
+    // not start the world again behind it.
+    static void setWorldTimeScale(float scale);
+
     // The failed panel's text, or nullptr.
     Text* gameFailedText() const;
     // Canvas group alpha 0, touches ignored.
     void hideControls();
 
-    // " 2:05" above a minute, " 45 Sec" at a minute or less.
+    // " 12:00", " 2:05", " 1:00" from a whole minute up, " 59 Sec" to " 00 Sec" below.
     static std::string clockText(const TimeSpan& t);
     // Whole seconds truncated toward zero, clamped to the int range.
     static int truncateSeconds(float s);
 
     static void reflect(Reflection<HoodScript>& r);
 
+    static constexpr float kPausedScale = 0.001f;
+
 private:
     bool paused_ = false;     // the pause menu is open
-    bool heldBefore_ = false; // isPause was already set (a cut-scene held the HUD) when pausing
+    bool exitHeld_ = false;   // the exit dialog was opened over a running level
+    bool adHeld_ = false;     // a full-screen ad is over the level
+    bool heldBefore_ = false; // isPause was already set (a cut-scene held the HUD) when the hold began
+    float resumeScale_ = 1;   // the time scale the world gets back when the hold ends
+    Ending ending_ = Ending::None;
+    Stage stage_ = Stage::Playing;
+    void beginHold(bool& which, float scale);
+    void endHold(bool& which);
+    void followAds();
+    void noticeFlags();
+    void finish(Ending ending);
     void writeOutcome(int earning, int timeBonus, const char* outcome);
     void enablePulse(Text& text);
     void slideOut(RectTransform* panel);

@@ -49,7 +49,9 @@ void RayCastControllerScript::hideControls() {
 
 void RayCastControllerScript::update() {
     HoodScript* hood = hoodObj.get();
-    if (!hood) return;
+    // Nothing fills behind the pause menu or an ad: the bus stands still there, and
+    // the gauge would otherwise run on frame by frame.
+    if (!hood || hood->worldHeld()) return;
     RaycastHit hit;
     if (!Physics::raycast(transform().position(), -Vec3(0, 1, 0), hit)) return;
     SceneObject& bay = *hit.object;
@@ -77,12 +79,14 @@ void RayCastControllerScript::update() {
         if (hood->passengerpicPanel1) hood->passengerpicPanel1->setActive(true);
         hideControls();
         if (marker) marker->setActive(false);
-        if (RigidBody* body = busBody()) body->setConstraints(RigidbodyConstraints::FreezeAll);
+        stopBus();
         return;
     }
     fill->object().setActive(false);
-    if (Transform* p = transform().parent())
-        if (auto* box = p->object().getComponent<BoxCollider>()) box->setTrigger(true);
+    // The bus body turns into a trigger (so the passengers can walk out through it)
+    // once it stands frozen: a body without a solid box would sink into the road
+    // while it brakes.
+    triggerWhenStopped_ = true;
     hood->picDone = false;
     hideControls();
     if (hood->passengerdropPanel1) hood->passengerdropPanel1->setActive(true);
@@ -93,8 +97,33 @@ void RayCastControllerScript::update() {
         t->text = "00:00 sec";
     }
     if (marker) marker->setActive(false);
-    if (RigidBody* body = busBody()) body->setConstraints(RigidbodyConstraints::FreezeAll);
+    stopBus();
     hood->ResetPassengerTimeText();
+}
+
+void RayCastControllerScript::stopBus() {
+    stopTicks_ = kStopTicks;
+}
+
+// The bus loses an equal share of its speed each tick, so it comes to rest on the
+// last one, and is frozen there for the cut-scene.
+void RayCastControllerScript::fixedUpdate() {
+    if (stopTicks_ <= 0) return;
+    RigidBody* body = busBody();
+    if (!body) {
+        stopTicks_ = 0;
+        triggerWhenStopped_ = false;
+        return;
+    }
+    float keep = float(stopTicks_ - 1) / float(stopTicks_);
+    body->setVelocity(body->velocity() * keep);
+    body->setAngularVelocity(body->angularVelocity() * keep);
+    if (--stopTicks_ > 0) return;
+    body->setConstraints(RigidbodyConstraints::FreezeAll);
+    if (triggerWhenStopped_)
+        if (Transform* p = transform().parent())
+            if (auto* box = p->object().getComponent<BoxCollider>()) box->setTrigger(true);
+    triggerWhenStopped_ = false;
 }
 
 int RayCastControllerScript::payFor(float t) {
@@ -112,7 +141,9 @@ void RayCastControllerScript::ActivitiesOnPassengerDrop() {
     int e = prefs::getInt(keys::Earning);
     int target = gameManagerObj ? gameManagerObj->earningTarget() : 0;
     Ref<RayCastControllerScript> self(this);
-    if (e >= target) {
+    // Reaching the target completes the level unless it is already ending otherwise.
+    if (e >= target && (hood->claimOutcome(HoodScript::Ending::LevelComplete) ||
+                        hood->ending() == HoodScript::Ending::LevelComplete)) {
         if (hood->gameComplete)
             tween::moveAnchored(*hood->gameComplete, {0, 0, 0}, 1).ease(Ease::Spring).ignoreTimeScale();
         tween::delayedCall(1.5f, [self] {
@@ -157,7 +188,7 @@ void RayCastControllerScript::LevelCompleteFun() {
 
 Routine RayCastControllerScript::WaitForLevelComplete() {
     co_await WaitForSeconds{1.5f};
-    if (hoodObj) hoodObj->endPosition = true;
+    if (hoodObj) hoodObj->endAsComplete();
 }
 
 void RayCastControllerScript::LeaveForNewPassenger() {

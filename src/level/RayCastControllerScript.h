@@ -19,6 +19,9 @@ public:
 
     static constexpr float kMaxAngle = 5.0f;    // degrees between bus and bay
     static constexpr float kFillStep = 0.03f;   // gauge per aligned frame
+    // A full gauge brakes the bus to rest over this many physics ticks before it
+    // is frozen in the bay (a bus still rolling does not stop dead in one tick).
+    static constexpr int kStopTicks = 15;
 
     float angle = 0;
     Ref<HoodScript> hoodObj;
@@ -27,6 +30,9 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    void fixedUpdate() override;
+    // True while a full gauge is bringing the bus to rest.
+    bool stopping() const { return stopTicks_ > 0; }
 
     void ActivitiesOnPassengerDrop();
     void GoodJobFun();
@@ -41,6 +47,9 @@ public:
     static void reflect(Reflection<RayCastControllerScript>& r);
 
 private:
+    int stopTicks_ = 0;               // physics ticks left until the bus is frozen
+    bool triggerWhenStopped_ = false; // a drop-off: the bus body becomes a trigger once frozen
+    void stopBus();
     Routine WaitForLevelComplete();
     RigidBody* busBody() const;
     void hideControls();

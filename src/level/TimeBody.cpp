@@ -35,7 +35,17 @@ void TimeBody::update() {
     if (Input::getKeyUp("z")) StopRewind();
 }
 
+namespace {
+// The bus rewinds only while the player drives it: not under a cut-scene, the
+// pause menu or an ad, and not once the level is ending.
+bool mayRewind() {
+    HoodScript* hood = HoodScript::instance.get();
+    return !hood || hood->driving();
+}
+} // namespace
+
 void TimeBody::fixedUpdate() {
+    if (isRewinding && !mayRewind()) StopRewind();
     if (isRewinding) rewind();
     else record();
 }
@@ -72,17 +82,20 @@ void TimeBody::rewind() {
 }
 
 void TimeBody::StartRewind() {
+    if (!mayRewind()) return;
     isRewinding = true;
     if (rb) rb->setKinematic(true);
     startRoutine(EnableWaterCollider());
 }
 
 void TimeBody::StartRewindGP() {
+    if (!mayRewind()) return;
     isRewinding = true;
     if (rb) rb->setKinematic(true);
 }
 
 void TimeBody::StopRewind() {
+    if (!isRewinding) return;
     isRewinding = false;
     if (rb) rb->setKinematic(false);
 }

@@ -1,14 +1,9 @@
 #include "menus/ButtonEffect.h"
 
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Show.h"
 
 namespace bl {
-
-namespace {
-void show(const Ref<SceneObject>& o, bool on) {
-    if (SceneObject* obj = o.get()) obj->setActive(on);
-}
-} // namespace
 
 void ButtonEffect::start() { invoke("OnButton", kSwapSeconds); }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "monetization/GameAnalytics.h"
+#include "monetization/OnRewardedComplete.h"
 #include "monetization/RemoteValues.h"
 #include "platform/audio/Audio.h"
 #include "platform/log/Log.h"
@@ -67,6 +68,11 @@ void CarChange::start() {
     // store say otherwise, the garage must not let an unowned bus be driven.
     CheckStatusofVehicles();
     showPrice();
+    // A watch-to-unlock video that pays while the garage is open shows the bus unlocked.
+    OnRewardedComplete::vehicleUnlocked = [garage = Ref<CarChange>(*this)](int32_t vehicle) {
+        CarChange* g = garage.get();
+        if (g && g->activeObjectIdx + 1 == vehicle) g->CheckStatusofVehicles();
+    };
 }
 
 void CarChange::update() { OnTextLerps(); }
@@ -166,8 +172,10 @@ void CarChange::UnlockBus() {
         const int32_t price = vehiclesPrices[size_t(k)];
         const int32_t wallet = prefs::getInt(keys::TotalEarning);
         if (wallet >= price) {
-            prefs::setInt(keys::TotalEarning, wallet - price);
-            prefs::setInt(keys::vehicleOwned(k + 1), 1);
+            // The price and the bus move together: a restart finds both or neither.
+            PrefsBatch b;
+            b.setInt(keys::TotalEarning, wallet - price).setInt(keys::vehicleOwned(k + 1), 1);
+            prefs::commit(b);
             CheckStatusofVehicles();
             return;
         }
@@ -194,8 +202,11 @@ void CarChange::NextBtnFun() {
 
 void CarChange::OnWatchToUnlockBus() {
     if (!Application::internetReachable()) return;
-    if (activeObjectIdx == 3) prefs::setInt(keys::bus2, 1);
-    else if (activeObjectIdx == 7) prefs::setInt(keys::bus6, 1);
+    // The two buses offered for a video; the reward unlocks the bus shown when it was asked for.
+    const int k = activeObjectIdx;
+    if (k != 3 && k != 7) return;
+    if (owned(k)) return;
+    OnRewardedComplete::RequestReward(OnRewardedComplete::Reward::UnlockVehicle, k + 1);
 }
 
 void CarChange::reflect(Reflection<CarChange>& r) {

@@ -68,7 +68,18 @@ void DailyRewards::CheckRewards() {
     }
     lastRewardTime = parsed;
     const DateTimeSpan elapsed = (now + debugTime) - lastRewardTime;
-    days = int32_t(std::llabs(elapsed.ticks) / DateTimeSpan::kTicksPerHour / 24);
+    if (elapsed.ticks < 0) {
+        // The claim is in the clock's future (the device clock was set back, or an earlier answer of
+        // the world clock): no new day until the clock passes it again.
+        if (futureWarned_ != stored)
+            BL_WARN("daily prizes: the last claim (", stored, ") is after the clock's now (",
+                    (now + debugTime).toRoundTrip(), "); no prize until the clock passes it and a day more");
+        futureWarned_ = stored;
+        days = 0;
+        availableReward = 0;
+        return;
+    }
+    days = int32_t(elapsed.ticks / DateTimeSpan::kTicksPerDay);
 
     if (days == 0) {
         availableReward = 0;
@@ -94,15 +105,22 @@ void DailyRewards::ClaimPrize() {
     const int d = availableReward;
     if (d == 0) {
         BL_ERROR("Error! The player is trying to claim the same reward twice.");
+    } else if (!isInitialized) {
+        BL_ERROR("daily prizes: the time is not known; no prize can be claimed");
     } else {
-        if (int v = vehicleOfDay(d); v != 0) prefs::setInt(keys::vehicleOwned(v), 1);
+        // The prize, the bus, the day and its time in one commit: a restart finds the day claimed
+        // and paid, or neither.
+        PrefsBatch b;
+        if (int v = vehicleOfDay(d); v != 0) b.setInt(keys::vehicleOwned(v), 1);
         onClaimPrize(d);
         const int32_t amount = GetReward(d).reward;
-        prefs::setInt(keys::TotalEarning, addCash(prefs::getInt(keys::TotalEarning), amount));
-        prefs::setInt(keys::dailyReward, amount);
-        prefs::setInt(key(kLastReward), d);
-        prefs::setString(key(kLastRewardTime), (now + debugTime).toRoundTrip());
-        prefs::setInt(key(kDebugTime), int32_t(debugTime.ticks / DateTimeSpan::kTicksPerHour));
+        b.setInt(keys::TotalEarning, addCash(prefs::getInt(keys::TotalEarning), amount))
+            .setInt(keys::dailyReward, amount)
+            .setInt(keys::DailyDoubleOpen, 1)
+            .setInt(key(kLastReward), d)
+            .setString(key(kLastRewardTime), (now + debugTime).toRoundTrip())
+            .setInt(key(kDebugTime), int32_t(debugTime.ticks / DateTimeSpan::kTicksPerHour));
+        prefs::commit(b);
     }
     CheckRewards();
 }
@@ -121,6 +139,13 @@ void DailyRewards::Reset() {
     prefs::deleteKey(key(kLastRewardTime));
     prefs::deleteKey(key(kDebugTime));
     prefs::setInt(kDayCounter, 0);
+}
+
+std::optional<DateTime> DailyRewards::storedClaimTime() const {
+    DateTime t;
+    std::string error;
+    if (!DateTime::parseRoundTrip(prefs::getString(key(kLastRewardTime)), t, error)) return std::nullopt;
+    return t;
 }
 
 void DailyRewards::OnApplicationPause(bool pauseStatus) {

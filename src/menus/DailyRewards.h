@@ -10,6 +10,7 @@
 // the round-trip text of DateTime; one that does not read (or a "LastReward" beyond
 // the prizes) starts the series again at day 1, with a line in the log.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,11 @@ public:
 
 protected:
     void OnApplicationPause(bool pauseStatus) override;
+    std::optional<DateTime> storedClaimTime() const override;
 
 private:
     Routine startUp();
+    std::string futureWarned_; // the stored claim time last reported as in the clock's future
 };
 
 } // namespace bl

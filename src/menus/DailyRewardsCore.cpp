@@ -52,6 +52,14 @@ void DailyRewardsCore::applyConfig() {
         else BL_WARN(kConfigFile, ": timeoutSeconds is not a number of seconds from 0 to 120; ", timeoutSeconds,
                      " is used");
     }
+    if (auto it = cfg.find("plausibleWithinDays"); it != cfg.end()) {
+        if (it->is_number() && std::isfinite(it->get<double>()) && it->get<double>() >= 1 &&
+            it->get<double>() <= 36500)
+            plausibleWithinDays = it->get<double>();
+        else
+            BL_WARN(kConfigFile, ": plausibleWithinDays is not a number of days from 1 to 36500; ",
+                    plausibleWithinDays, " is used");
+    }
 }
 
 Routine DailyRewardsCore::InitializeDate() {
@@ -63,7 +71,9 @@ Routine DailyRewardsCore::InitializeDate() {
     }
     using S = WorldClockBuilder::State;
     if (WorldClockBuilder::currentState == S::NotInitialized)
-        co_await WorldClockBuilder::GetWorldTime(worldClockUrl, worldClockFMT, maxRetries, timeoutSeconds);
+        co_await WorldClockBuilder::GetWorldTime(worldClockUrl, worldClockFMT, maxRetries, timeoutSeconds,
+                                                 DateTimeSpan::fromSeconds(plausibleWithinDays * 86400.0),
+                                                 storedClaimTime());
     else if (WorldClockBuilder::currentState == S::Initializing)
         while (WorldClockBuilder::currentState == S::Initializing) co_await NextFrame{};
 

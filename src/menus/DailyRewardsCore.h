@@ -9,10 +9,15 @@
 // allowed per attempt ("timeoutSeconds", 5 when missing). So by default the device
 // clock is used and a player without a connection still gets the day's prize.
 //
+// A world-clock answer further than "plausibleWithinDays" (365 when missing) from the
+// device clock, or more than a day before the last stored claim, is not believed: it
+// fails like an answer that does not read.
+//
 // With the device clock, "now" is the device's local time at start-up. With the world
 // clock, it is the fetched time (WorldClockBuilder, once per run). Either way it then
 // advances by the unscaled frame time on every tick of the calendar panel.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "menus/WorldClock.h"
@@ -40,6 +45,9 @@ public:
     DateTime now;
     bool isInitialized = false;
     double timeoutSeconds = 5; // per attempt, from the settings file
+    // How far a world-clock answer may be from the device clock and still be believed, in days
+    // ("plausibleWithinDays" of the settings file).
+    double plausibleWithinDays = 365;
 
     // (error, errorMessage), once the time is known or has failed.
     Signal<bool, const std::string&> onInitialize;
@@ -75,6 +83,8 @@ protected:
     Routine InitializeDate();
     // The application went to the background (true) or came back (false).
     virtual void OnApplicationPause(bool pauseStatus);
+    // The time of the last claim, if one is stored; a world-clock answer before it is not believed.
+    virtual std::optional<DateTime> storedClaimTime() const { return std::nullopt; }
 
 private:
     int pauseListener_ = 0;

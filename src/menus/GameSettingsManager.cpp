@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "menus/AudioController.h"
+#include "platform/audio/Audio.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Quality.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Show.h"
 #include "platform/vehicle/VehicleInput.h"
 #include "state/Keys.h"
 
@@ -33,10 +35,6 @@ void arrowStates(const Ref<Button>& left, const Ref<Button>& right, int n) {
     if (!isChoice(n)) return;
     setButton(left, n != 0);
     setButton(right, n != 2);
-}
-
-void show(const Ref<SceneObject>& o, bool on) {
-    if (SceneObject* obj = o.get()) obj->setActive(on);
 }
 
 void setText(const Ref<Text>& t, const char* s) {
@@ -72,6 +70,7 @@ void GameSettingsManager::applyStoredSettings() {
         if (int s = prefs::getInt(keys::Shadow); s == 0 || s == 1) Quality::setShadows(s == 1);
         VehicleInput::setSensitivity(unit(prefs::getFloat(keys::Sensitivity), kDefaultSensitivity));
         AudioController::setMusicVolume(unit(prefs::getFloat(keys::GameSound), 1));
+        Audio::setBusVolume(AudioBus::Effects, unit(prefs::getFloat(keys::ClickSound), 1));
     }
     BL_INFO("settings: graphics ", graphicsText(Quality::level()), ", shadows ", Quality::shadows() ? "on" : "off",
             ", steering ", controlsText(int(VehicleInput::globalMode())), ", sensitivity ",
@@ -149,6 +148,8 @@ void GameSettingsManager::applySound(float v) {
     soundsValue = v;
     if (Slider* s = soundSlider.get()) s->setValueWithoutNotify(v);
     if (AudioSource* a = sound.get()) a->setVolume(v);
+    // Every effect of the game follows it: the level's engine, horn, warning and doors too.
+    Audio::setBusVolume(AudioBus::Effects, v);
 }
 
 void GameSettingsManager::applyMusic(float v) {
@@ -236,6 +237,7 @@ void GameSettingsManager::OnSoundSlider() {
     float v = sliderValue(soundSlider, soundsValue);
     soundsValue = saveSoundValue = v;
     if (AudioSource* a = sound.get()) a->setVolume(v);
+    Audio::setBusVolume(AudioBus::Effects, v);
 }
 
 void GameSettingsManager::OnMusicSlider() {

@@ -7,6 +7,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Show.h"
 #include "platform/services/Application.h"
 #include "platform/services/OpenUrl.h"
 #include "platform/time/Time.h"
@@ -17,10 +18,6 @@
 namespace bl {
 
 namespace {
-void show(const Ref<SceneObject>& o, bool on) {
-    if (SceneObject* obj = o.get()) obj->setActive(on);
-}
-
 // Knocks the panel's box (its first child) bigger for a moment as the panel opens.
 void punch(const Ref<SceneObject>& panel) {
     SceneObject* p = panel.get();

@@ -2,22 +2,18 @@
 
 #include "menus/MenuLinks.h"
 #include "monetization/GameAnalytics.h"
+#include "monetization/OnRewardedComplete.h"
 #include "monetization/RemoteValues.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Show.h"
 #include "platform/services/Application.h"
 #include "platform/services/OpenUrl.h"
 #include "platform/ui/UiRenderer.h"
 #include "state/Keys.h"
 
 namespace bl {
-
-namespace {
-void show(const Ref<SceneObject>& o, bool on) {
-    if (SceneObject* obj = o.get()) obj->setActive(on);
-}
-} // namespace
 
 void MainMenuManager::start() {
     isCheckBox = prefs::getInt(keys::CheckBox) == 1;
@@ -81,9 +77,13 @@ void MainMenuManager::OnDoubelDailyRewardToAD() {
         Toast::show("No Internet");
         return;
     }
-    prefs::setInt(keys::DoubleDailyReward, 1);
-    if (auto* r = RemoteValues::Instance.get()) r->FreeCash();
-    else BL_WARN("main menu: no ad manager is running; the doubling video cannot be asked for");
+    // One second payment per claimed prize, and none before a claim.
+    if (prefs::getInt(keys::DailyDoubleOpen) != 1) {
+        BL_INFO("main menu: no claimed daily prize is waiting to be doubled");
+        Toast::show("No prize to double right now");
+        return;
+    }
+    OnRewardedComplete::RequestReward(OnRewardedComplete::Reward::DoubleDaily);
 }
 
 void MainMenuManager::reflect(Reflection<MainMenuManager>& r) {

@@ -5,18 +5,13 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Show.h"
 #include "platform/services/Application.h"
 #include "platform/services/OpenUrl.h"
 #include "state/Keys.h"
 #include "state/Scenes.h"
 
 namespace bl {
-
-namespace {
-void show(const Ref<SceneObject>& o, bool on) {
-    if (SceneObject* obj = o.get()) obj->setActive(on);
-}
-} // namespace
 
 void MainMenuScript::awake() {
     // Only the two known values act; anything else leaves the volume as it is.

@@ -1,6 +1,7 @@
 #include "menus/WorldClockBuilder.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/log/Log.h"
@@ -55,7 +56,26 @@ void WorldClockBuilder::reset() {
     currentState = State::NotInitialized;
 }
 
-Routine WorldClockBuilder::GetWorldTime(std::string url, std::string fmt, int maxRetries, double timeoutSeconds) {
+bool WorldClockBuilder::plausible(const DateTime& answer, const DateTime& device, DateTimeSpan window,
+                                  const std::optional<DateTime>& lastClaim, std::string& error) {
+    const DateTimeSpan off = answer - device;
+    if (off > window || DateTimeSpan{-off.ticks} > window) {
+        error = "the world clock's time " + formatForLog(answer) + " is " +
+                std::to_string(std::llabs(off.days())) + " days from the device clock; not believed";
+        return false;
+    }
+    if (lastClaim && answer < *lastClaim - DateTimeSpan::fromDays(1)) {
+        error = "the world clock's time " + formatForLog(answer) +
+                " is more than a day before the last claim (" + formatForLog(lastClaim->toLocal()) +
+                "); not believed";
+        return false;
+    }
+    return true;
+}
+
+Routine WorldClockBuilder::GetWorldTime(std::string url, std::string fmt, int maxRetries,
+                                        double timeoutSeconds, DateTimeSpan window,
+                                        std::optional<DateTime> lastClaim) {
     currentState = State::Initializing;
     connectrionRetries = 0;
     errorMessage.clear();
@@ -81,7 +101,9 @@ Routine WorldClockBuilder::GetWorldTime(std::string url, std::string fmt, int ma
         WorldClock record;
         DateTime time;
         std::string error;
-        if (parseAnswer(text, fmt, DateTime::now().second(), record, time, error)) {
+        const DateTime device = DateTime::now();
+        if (parseAnswer(text, fmt, device.second(), record, time, error) &&
+            plausible(time, device, window, lastClaim, error)) {
             instance = std::move(record);
             worldClockDate = time;
             BL_INFO("World Clock Time: ", formatForLog(worldClockDate));

@@ -8,6 +8,7 @@
 // has whole minutes only, so the device clock's current seconds are added. Should the
 // calendar's object go before the fetch ends, the state goes back to NotInitialized
 // so that the next calendar asks again instead of waiting for nothing.
+#include <optional>
 #include <string>
 
 #include "menus/WorldClock.h"
@@ -27,7 +28,16 @@ public:
     static inline State currentState = State::NotInitialized;
 
     // The fetch, run as a routine of a calendar.
-    static Routine GetWorldTime(std::string url, std::string fmt, int maxRetries, double timeoutSeconds);
+    // An answer further than `window` from the device clock, or more than a day before
+    // `lastClaim`, is an error like one that does not read.
+    static Routine GetWorldTime(std::string url, std::string fmt, int maxRetries, double timeoutSeconds,
+                                DateTimeSpan window = DateTimeSpan::fromDays(365),
+                                std::optional<DateTime> lastClaim = std::nullopt);
+
+    // Whether `answer` can be now: within `window` of the device clock `device`, and not more than a
+    // day before `lastClaim`. False with the reason otherwise.
+    static bool plausible(const DateTime& answer, const DateTime& device, DateTimeSpan window,
+                          const std::optional<DateTime>& lastClaim, std::string& error);
 
     // Reads a world-clock answer: the record, and its time with `deviceSeconds` (0..59)
     // added. False with a reason for anything it cannot read; never throws.

@@ -100,6 +100,10 @@ bool AdMobAds::ShowInterstitial() {
     return false;
 }
 
+bool AdMobAds::RewardedReady() const {
+    return rewardBasedVideo && rewardBasedVideo->isLoaded();
+}
+
 bool AdMobAds::ShowRewardBasedVideo() {
     if (rewardBasedVideo && rewardBasedVideo->isLoaded()) {
         rewardBasedVideo->show();
@@ -166,6 +170,8 @@ void AdMobAds::HandleRewardBasedVideoLoaded() {
 void AdMobAds::HandleRewardBasedVideoFailedToLoad(const ads::object::LoadFailure& args) {
     BL_INFO("HandleRewardBasedVideoFailedToLoad event received with message: ", args.toString());
     debugLine("AdMobAds rewarded video: failed to load " + args.toString());
+    // Also how a video that could not be shown ends.
+    if (OnRewardedComplete* r = OnRewardedComplete::instance.get()) r->VideoClosed(true);
 }
 void AdMobAds::HandleRewardBasedVideoOpened() {
     BL_INFO("HandleRewardBasedVideoOpened event received");
@@ -178,6 +184,7 @@ void AdMobAds::HandleRewardBasedVideoStarted() {
 void AdMobAds::HandleRewardBasedVideoClosed() {
     BL_INFO("HandleRewardBasedVideoClosed event received");
     debugLine("AdMobAds rewarded video: closed ");
+    if (OnRewardedComplete* r = OnRewardedComplete::instance.get()) r->VideoClosed(false);
 }
 void AdMobAds::HandleRewardBasedVideoLeftApplication() {
     BL_INFO("HandleRewardBasedVideoLeftApplication event received");

@@ -31,6 +31,8 @@ public:
     void RequestInterstitial();
     bool ShowInterstitial();
     bool ShowRewardBasedVideo();
+    // A rewarded video is loaded, so ShowRewardBasedVideo would show it.
+    bool RewardedReady() const;
 
     void ShowBanner_Top();
     void ShowBanner_TopLeft();

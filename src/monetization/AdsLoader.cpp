@@ -167,21 +167,23 @@ void AdsLoader::RequestAdSequence(const std::vector<int>& adsequence, const std:
     }
 }
 
-void AdsLoader::walk(const std::vector<int>& adsequence, int counter, bool video) {
+bool AdsLoader::walk(const std::vector<int>& adsequence, int counter, bool video,
+                     const std::function<void()>* aboutToShow) {
     // Entries of the sequence asked at each counter; the fourth is never asked.
     static constexpr int kInterstitial[4][3] = {{0, 1, 2}, {1, 2, 3}, {2, 3, 0}, {3, 0, 1}};
     static constexpr int kVideo[4][3] = {{0, 1, 2}, {1, 2, 3}, {2, 3, 0}, {3, 2, 1}};
     if (counter < 0 || counter > 3) {
         BL_WARN("ad sequencer: counter ", counter, " is out of range; nothing is asked");
-        return;
+        return false;
     }
     const int(&order)[3] = video ? kVideo[counter] : kInterstitial[counter];
     for (int entry : order) {
         // A sequence shorter than four (a direct call) names no network there.
         const int adid = size_t(entry) < adsequence.size() ? adsequence[size_t(entry)] : -1;
-        if (video ? RequestVideoAd(adid) : RequestInterstitialAd(adid)) return;
+        if (video ? RequestVideoAd(adid, aboutToShow) : RequestInterstitialAd(adid)) return true;
     }
     BL_INFO("No Ad");
+    return false;
 }
 
 void AdsLoader::RunIntertitialSequence(const std::vector<int>& adsequence, int counter) {
@@ -222,13 +224,27 @@ bool AdsLoader::RequestInterstitialAd(int adid) {
     }
 }
 
-bool AdsLoader::RequestVideoAd(int adid) {
+bool AdsLoader::RequestVideoAd(int adid, const std::function<void()>* aboutToShow) {
+    // A network with a video ready shows it; the hook runs first. One without starts loading one.
+    auto before = [aboutToShow](bool ready) {
+        if (ready && aboutToShow && *aboutToShow) (*aboutToShow)();
+    };
     switch (adid) {
-    case 2: return ask<UnityAds>(adid, UnityStatus, true, [](UnityAds& a) { return a.ShowRewarded(); });
+    case 2:
+        return ask<UnityAds>(adid, UnityStatus, true, [&](UnityAds& a) {
+            before(a.RewardedReady());
+            return a.ShowRewarded();
+        });
     case 1:
-        return ask<ApplovinController>(adid, AppLovinStatus, true,
-                                       [](ApplovinController& a) { return a._ShowRewardedInterstitial(); });
-    case 0: return ask<AdMobAds>(adid, AdmobStatus, true, [](AdMobAds& a) { return a.ShowRewardBasedVideo(); });
+        return ask<ApplovinController>(adid, AppLovinStatus, true, [&](ApplovinController& a) {
+            before(a.RewardedReady());
+            return a._ShowRewardedInterstitial();
+        });
+    case 0:
+        return ask<AdMobAds>(adid, AdmobStatus, true, [&](AdMobAds& a) {
+            before(a.RewardedReady());
+            return a.ShowRewardBasedVideo();
+        });
     default: BL_INFO("ad sequencer: entry ", adid, " names no network"); return false;
     }
 }
@@ -266,6 +282,18 @@ void AdsLoader::FreeCash() {
         prefs::setInt(keys::FreeCash, 1);
         RequestAdSequence(FreeCashSequence, "Rewarded");
     });
+}
+
+bool AdsLoader::ShowRewardedFor(const std::function<void()>& aboutToShow) {
+    bool shown = false;
+    guarded("ShowRewardedFor", [&] {
+        if (!Application::isMobile()) return;
+        Log("Free Cash counter: " + std::to_string(FreeCash_Counter));
+        BL_INFO("ad sequencer: Rewarded at counter ", FreeCash_Counter);
+        shown = walk(FreeCashSequence, FreeCash_Counter, true, &aboutToShow);
+        FreeCash_Counter = advanced(FreeCash_Counter);
+    });
+    return shown;
 }
 
 void AdsLoader::ShowRwardedVideoAd() {

@@ -12,6 +12,7 @@
 //
 // Placements do nothing unless the device reports itself as a phone
 // (--platform android or iphone).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,10 @@ public:
     void FreeCash();
     void ShowRwardedVideoAd();
     void DoubleDailyReward();
+    // The free-cash sequence's rewarded video for a reward the caller will pay: `aboutToShow` runs
+    // just before the first network with a video ready shows it (the caller writes its reward flags
+    // there, and nowhere else). False when no network had one ready, or the device shows no ads.
+    bool ShowRewardedFor(const std::function<void()>& aboutToShow);
 
     // Network 0's banner.
     void ShowBanner_Top();
@@ -101,7 +106,7 @@ public:
     void RunIntertitialSequence(const std::vector<int>& adsequence, int counter);
     void RunVideoAdSequence(const std::vector<int>& adsequence, int counter);
     bool RequestInterstitialAd(int adid);
-    bool RequestVideoAd(int adid);
+    bool RequestVideoAd(int adid, const std::function<void()>* aboutToShow = nullptr);
     void ParseSequences();
     void getBools();
     // A debug line for the ad test panel (when DebugPackage is on).
@@ -114,7 +119,8 @@ public:
     static void reflect(Reflection<AdsLoader>& r);
 
 private:
-    void walk(const std::vector<int>& adsequence, int counter, bool video);
+    bool walk(const std::vector<int>& adsequence, int counter, bool video,
+              const std::function<void()>* aboutToShow = nullptr);
 };
 
 } // namespace bl

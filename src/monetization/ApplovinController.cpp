@@ -94,6 +94,14 @@ bool ApplovinController::_ShowInterstitial() {
     }
 }
 
+bool ApplovinController::RewardedReady() const {
+    try {
+        return ads::message::isRewardedVideoReady();
+    } catch (const std::exception&) {
+        return false; // the network never started
+    }
+}
+
 bool ApplovinController::_ShowRewardedInterstitial() {
     try {
         if (ads::message::isRewardedVideoReady()) {
@@ -118,6 +126,11 @@ bool ApplovinController::isApprovedReward(const std::string& ev) {
 
 void ApplovinController::onAppLovinEventReceived(const std::string& ev) {
     debugLine("ApplovinController ad event: " + ev);
+    // The video's end, watched or not: a reward still pending then is not coming.
+    if (ev.rfind("CLOSED|rewarded", 0) == 0 || ev.rfind("SHOWFAILED|rewarded", 0) == 0) {
+        if (OnRewardedComplete* r = OnRewardedComplete::instance.get()) r->VideoClosed(ev[0] == 'S');
+        return;
+    }
     if (!Application::internetReachable()) return;
     if (!isApprovedReward(ev)) return;
     debugLine("ApplovinController reward approved: " + ev);

@@ -20,6 +20,8 @@ public:
 
     bool _ShowInterstitial();
     bool _ShowRewardedInterstitial();
+    // A rewarded video is ready, so _ShowRewardedInterstitial would show it.
+    bool RewardedReady() const;
     void onAppLovinEventReceived(const std::string& ev);
 
     // The reward rule of a message: it carries the reward marker, field 1 reads as a

@@ -3,21 +3,13 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/Numbers.h"
 #include "platform/core/ParseNumber.h"
 #include "platform/services/Analytics.h"
 
 namespace bl::GameAnalytics {
 
-int truncateScore(float s) {
-    if (!std::isfinite(s)) {
-        if (std::isnan(s)) return 0;
-        return s > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
-    }
-    double t = std::trunc(double(s));
-    if (t > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (t < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return int(t);
-}
+int truncateScore(float s) { return truncateToInt(s); }
 
 std::string scoreText(float s) {
     if (std::isnan(s)) return "NaN";

@@ -11,6 +11,7 @@
 // "TotalEarning" and shows the doubled figure), and GiveReward calls it while that
 // screen is live. With no live results screen (the player left it before the video
 // ended) the doubling is dropped and its flags are cleared.
+#include <cstdint>
 #include <functional>
 
 #include "platform/reflect/Reflection.h"
@@ -25,19 +26,34 @@ public:
     // Doubles the results of the live results screen; false (nothing done) when
     // none is live. Set by registerResultsScreen; tests may set it directly.
     static inline std::function<bool()> resultsDoubling;
+    // Told the number of a bus a watch-to-unlock video has just given (the garage
+    // shows it unlocked). Tests may set it.
+    static inline std::function<void(int32_t)> vehicleUnlocked;
+
+    // What a requested video pays.
+    enum class Reward { FreeCash, DoubleResults, DoubleDaily, UnlockVehicle };
+    // Asks for a rewarded video that pays `what` (`vehicle`: the bus number for
+    // UnlockVehicle). Offline: the toast "No Internet"; no network with a video ready:
+    // "No video available right now". No flag is left written unless a video shows.
+    // True when a video is on its way.
+    static bool RequestReward(Reward what, int32_t vehicle = 0);
 
     template <typename Screen> static void registerResultsScreen(Screen& screen) {
         Ref<Screen> ref(screen);
         resultsDoubling = [ref] {
             Screen* s = ref.get(); // empty once that screen's scene is gone
-            if (!s) return false;
-            s->DoubleFinalCounter();
+            if (!s || s->doubled()) return false;
+            s->DoubleFinalCounter(); // pays and clears the flags in one commit
             return true;
         };
     }
 
     void awake() override;
     void GiveReward();
+    // A rewarded video has ended (`failed`: it could not be played). A reward still
+    // pending then was not earned: its flags are cleared and the player is told.
+    // Ignored while a video is still on screen (the report was about a load).
+    void VideoClosed(bool failed);
 
     static void reflect(Reflection<OnRewardedComplete>& r);
 };

@@ -30,6 +30,10 @@ bool UnityAds::ShowInterstitial() {
     return false;
 }
 
+bool UnityAds::RewardedReady() const {
+    return ads::placement::isReady(myPlacementId);
+}
+
 bool UnityAds::ShowRewarded() {
     if (ads::placement::isReady(myPlacementId)) {
         ads::placement::show(myPlacementId);
@@ -60,6 +64,8 @@ void UnityAds::OnUnityAdsDidFinish(const std::string& placmentId, ads::placement
         else BL_WARN("UnityAds: no OnRewardedComplete on the ad manager; the reward is lost");
         break;
     }
+    if (OnRewardedComplete* r = OnRewardedComplete::instance.get())
+        r->VideoClosed(result == ads::placement::ShowResult::Failed);
 }
 
 void UnityAds::reflect(Reflection<UnityAds>& r) {

@@ -25,6 +25,8 @@ public:
 
     bool ShowInterstitial();
     bool ShowRewarded();
+    // The rewarded placement is ready, so ShowRewarded would show it.
+    bool RewardedReady() const;
     void TestShowRewarded();
 
     void OnUnityAdsReady(const std::string& placementId);

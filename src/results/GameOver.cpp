@@ -12,11 +12,14 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 #include "platform/services/Application.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiRenderer.h"
 #include "results/starFxController.h"
 #include "state/Keys.h"
+#include "state/Progress.h"
 #include "state/Scenes.h"
 
 namespace bl {
@@ -28,7 +31,12 @@ int32_t clampToInt(int64_t v) {
 }
 
 // The wallet never wraps round, whatever the store held.
-int32_t walletPlus(int64_t amount) { return clampToInt(int64_t(prefs::getInt(keys::TotalEarning)) + amount); }
+using progress::walletPlus;
+
+// Cash of the shown result not yet in the wallet: the level recorded it as owed with its outcome.
+bool payOwed() {
+    return prefs::getInt(keys::OwedPay) > 0 || prefs::getInt(keys::OwedUnlock) > 0;
+}
 
 // Figures of the outcome record; a negative value (a damaged store) counts as none,
 // so a result can never take cash out of the wallet.
@@ -84,12 +92,8 @@ void GameOver::awake() {
     if (!completed()) return;
 
     setShown(LevelCompleteThings, true);
+    // The next level opens with the credit (the level recorded it as owed with the pay).
     const int32_t level = prefs::getInt(keys::Level);
-    const int32_t unlocked = prefs::getInt(keys::UnlockedLevel);
-    // Only the highest unlocked level opens the next one; replaying an older level
-    // unlocks nothing, and a level number outside the game unlocks nothing either.
-    if (unlocked == level && level >= 1 && level <= keys::kLevelCount)
-        prefs::setInt(keys::UnlockedLevel, unlocked + 1);
     if (level <= kLastLevelWithNext) setShown(levelComplete, true);
     if (level == kLastLevelWithNext) {
         setShown(levelComplete, true);
@@ -119,7 +123,7 @@ void GameOver::start() {
     // Known from the start, so a doubled reward that lands during the first count
     // doubles the consolation rather than nothing.
     TotalEarnCalculate = counterCoin;
-    creditDue_ = true;
+    creditDue_ = payOwed();
     if (Text* t = HtotalNet.get()) t->text = std::to_string(prefs::getInt(keys::TotalEarning));
     startRoutine(CountUpToTargetFailed());
 }
@@ -133,7 +137,7 @@ void GameOver::onDestroy() {
 void GameOver::creditPending() {
     if (!creditDue_) return;
     creditDue_ = false;
-    prefs::setInt(keys::TotalEarning, walletPlus(TotalEarnCalculate));
+    progress::payOwed("the results screen");
 }
 
 void GameOver::CalculateEarning() {
@@ -157,8 +161,9 @@ void GameOver::CalculateEarning() {
 
 void GameOver::CalculateEarningMechanism() {
     TotalEarnCalculate = levelTotal(outcomeFigure(keys::Time), totalStarsCollected, LevelEarn);
-    creditDue_ = true;
-    prefs::setInt(keys::TempTotalEarning, walletPlus(TotalEarnCalculate));
+    // A result already credited (a start-up paid what it owed) counts its figures but pays nothing more.
+    creditDue_ = payOwed();
+    prefs::setInt(keys::TempTotalEarning, walletPlus(creditDue_ ? prefs::getInt(keys::OwedPay) : 0));
     EndEarnLast = float(prefs::getInt(keys::LastStoredEar));
     EndEarnNew = float(prefs::getInt(keys::TempTotalEarning));
 }
@@ -257,7 +262,7 @@ Routine GameOver::WaitForFinalCounterFailed() {
 // doubled reward arriving mid-count) takes over its duties and runs on from the
 // figure shown to the new target.
 void GameOver::startWalletCount(unsigned duties) {
-    if ((duties & kCredit) && creditDue_) EndEarnNew = float(walletPlus(TotalEarnCalculate));
+    if ((duties & kCredit) && creditDue_) EndEarnNew = float(walletPlus(prefs::getInt(keys::OwedPay)));
     if (walletCounting_) {
         duties |= walletDuties_;
         walletCounting_ = false;
@@ -290,14 +295,29 @@ void GameOver::endWalletCount() {
 // ------------------------------------------------------------------ doubled reward
 
 void GameOver::DoubleFinalCounter() {
+    // One doubling per result.
+    if (doubled_) {
+        BL_WARN("results: this result is already doubled; nothing more is paid");
+        return;
+    }
     if (!walletCounting_) EndEarnLast = float(prefs::getInt(keys::TotalEarning));
     const int64_t doubled = 2 * int64_t(TotalEarnCalculate);
-    prefs::setInt(keys::TotalEarning, walletPlus(doubled));
+    // The doubling and the flags of the video that paid it go in one commit: a restart finds either
+    // both or neither, never the cash without the flags cleared.
+    PrefsBatch b;
+    b.setInt(keys::TotalEarning, walletPlus(doubled))
+        .setInt(keys::MissionCompletDouble, 0)
+        .setInt(keys::FreeCash, 0);
+    prefs::commit(b);
     // A completion count under way still has the level total to add at its end.
     const bool totalStillToCome = walletCounting_ && (walletDuties_ & kCredit) && creditDue_;
-    EndEarnNew = float(walletPlus(totalStillToCome ? TotalEarnCalculate : 0));
+    EndEarnNew = float(walletPlus(totalStillToCome ? prefs::getInt(keys::OwedPay) : 0));
     if (Text* t = totalNet.get()) t->text = std::to_string(doubled);
     doubled_ = true;
+    // DOUBLE IT has paid: the buttons that ask for it go.
+    for (Button* button : world().findObjectsOfType<Button>())
+        for (const ButtonCall& call : button->onClick)
+            if (call.method == "OnDoubelRewardToAD") button->object().setActive(false);
     startWalletCount(kCoins | kNext);
 }
 
@@ -354,9 +374,8 @@ void GameOver::OnDoubelRewardToAD() {
         Toast::show("No Internet");
         return;
     }
-    prefs::setInt(keys::MissionCompletDouble, 1);
-    if (auto* r = remote()) r->FreeCash();
-    else BL_WARN("results: no ad manager is running; the doubling video cannot be asked for");
+    if (doubled_) return; // one doubling per result
+    OnRewardedComplete::RequestReward(OnRewardedComplete::Reward::DoubleResults);
 }
 
 void GameOver::reflect(Reflection<GameOver>& r) {

@@ -87,6 +87,8 @@ public:
     bool counting() const { return counts_ > 0; }
     // Cash of this result not yet in the wallet.
     int32_t pendingCredit() const { return creditDue_ ? TotalEarnCalculate : 0; }
+    // This result has been doubled (it is doubled once at most).
+    bool doubled() const { return doubled_; }
 
     static void reflect(Reflection<GameOver>& r);
 

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "platform/input/Input.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiInput.h"
 
 namespace bl {
 
@@ -25,7 +28,23 @@ void LevelScrollbar::awake() {
     setValue(value_);
 }
 
+float LevelScrollbar::endPosition() const {
+    RectTransform* c = content.get();
+    if (!fitToViewport || !c || !World::exists()) return contentTo;
+    Transform* parent = c->object().transform.parent();
+    if (!parent) return contentTo;
+    auto view =
+        ui::nodeOf(World::current(), parent->object(), UiInput::screenWidth(), UiInput::screenHeight());
+    auto row = ui::nodeOf(World::current(), c->object(), UiInput::screenWidth(), UiInput::screenHeight());
+    if (!view || !row || view->pixelScale.x <= 0) return contentTo;
+    float viewWidth = view->rect.size().x / view->pixelScale.x;
+    float rowWidth = row->rect.size().x / row->pixelScale.x;
+    return contentFrom - std::max(0.0f, rowWidth - viewWidth);
+}
+
 void LevelScrollbar::update() {
+    // A window turned or resized moves the row's end.
+    if (fitToViewport && endPosition() != lastEnd_) apply();
     if (arrowKeys) {
         if (Input::getKeyDown("left")) ScrollLeft();
         if (Input::getKeyDown("right")) ScrollRight();
@@ -37,9 +56,13 @@ void LevelScrollbar::update() {
 }
 
 void LevelScrollbar::apply() {
-    if (RectTransform* c = content.get()) c->anchoredPosition.x = contentFrom + (contentTo - contentFrom) * value_;
-    if (Scrollbar* bar = scrollbar.get()) bar->setValueWithoutNotify(value_);
-    else if (RectTransform* h = handle.get()) h->anchoredPosition.x = handleFrom + (handleTo - handleFrom) * value_;
+    lastEnd_ = endPosition();
+    if (RectTransform* c = content.get())
+        c->anchoredPosition.x = contentFrom + (lastEnd_ - contentFrom) * value_;
+    if (Scrollbar* bar = scrollbar.get())
+        bar->setValueWithoutNotify(value_);
+    else if (RectTransform* h = handle.get())
+        h->anchoredPosition.x = handleFrom + (handleTo - handleFrom) * value_;
 }
 
 void LevelScrollbar::reflect(Reflection<LevelScrollbar>& r) {
@@ -53,6 +76,7 @@ void LevelScrollbar::reflect(Reflection<LevelScrollbar>& r) {
     r.field("step", &LevelScrollbar::step);
     r.field("arrowKeys", &LevelScrollbar::arrowKeys);
     r.field("mouseWheel", &LevelScrollbar::mouseWheel);
+    r.field("fitToViewport", &LevelScrollbar::fitToViewport);
     r.field("value", &LevelScrollbar::value_);
     r.method("ScrollLeft", &LevelScrollbar::ScrollLeft);
     r.method("ScrollRight", &LevelScrollbar::ScrollRight);

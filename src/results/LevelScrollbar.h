@@ -5,6 +5,9 @@
 // click of the mouse wheel (down or right scrolls right) move it a step at a time.
 // With a Scrollbar the player can also drag the bar, and the Scrollbar places its
 // handle; without one the handle slides between handleFrom and handleTo.
+// With fitToViewport the right end is where the row's right edge meets its parent's
+// (the window onto the row) as laid out now, so the last level comes fully into
+// view in a window of any width; contentTo is then only the fallback.
 //   { "type": "LevelScrollbar", "content": "Row", "contentFrom": 0, "contentTo": -1100,
 //     "scrollbar": "Bar", "step": 0.0714 }
 //   { "type": "LevelScrollbar", "content": "Row", "contentFrom": 0, "contentTo": -1100,
@@ -28,6 +31,7 @@ public:
     float step = 0.1f;          // one press of an arrow, one click of the wheel
     bool arrowKeys = true;
     bool mouseWheel = true;
+    bool fitToViewport = false;
 
     // 0..1; anything outside (or not a number) is held to the range.
     float value() const { return value_; }
@@ -43,7 +47,10 @@ public:
 
 private:
     void apply();
+    // The content's x at value 1.
+    float endPosition() const;
     float value_ = 0;
+    float lastEnd_ = 0;
 };
 
 } // namespace bl

@@ -8,6 +8,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Show.h"
 #include "platform/services/Application.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
@@ -26,10 +27,6 @@ SceneObject* childOf(SceneObject* o, int index) {
     if (!o) return nullptr;
     Transform* t = o->transform.child(index);
     return t ? &t->object() : nullptr;
-}
-
-void show(SceneObject* o, bool on) {
-    if (o) o->setActive(on);
 }
 
 void blackLabel(SceneObject* button) {

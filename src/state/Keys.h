@@ -23,11 +23,21 @@ inline constexpr const char* OutcomeLevelComplete = "LevelComplete";
 inline constexpr const char* OutcomeTimeUp = "TimeUp";
 inline constexpr const char* OutcomeCrash = "Crash";
 
+// What the last level's result still owes, written with the outcome record and cleared with the
+// credit, in the same commits, so a quit or a crash on the results screen pays at the next start.
+inline constexpr const char* OwedPay = "OwedPay";       // int, cash not yet in the wallet; 0 = none
+inline constexpr const char* OwedUnlock = "OwedUnlock"; // int, "UnlockedLevel" the credit raises to; 0 = none
+
 // Rewarded-video flags
 inline constexpr const char* FreeCash = "FreeCash";
 inline constexpr const char* MissionCompletDouble = "MissionCompletDouble";
 inline constexpr const char* DoubleDailyReward = "DoubleDailyReward";
 inline constexpr const char* dailyReward = "dailyReward";
+// int 1 = the daily prize claimed last may still be paid once more by a video; written 1 with the
+// claim, 0 with that payment.
+inline constexpr const char* DailyDoubleOpen = "DailyDoubleOpen";
+// int, number of the garage bus a watch-to-unlock video gives; 0 = none pending.
+inline constexpr const char* UnlockVehicle = "UnlockVehicle";
 
 // One-shot markers
 inline constexpr const char* FirstTime = "FirstTime";
@@ -46,10 +56,6 @@ inline constexpr const char* ClickSound = "ClickSound";   // float 0..1
 inline constexpr const char* GameSound = "GameSound";     // float 0..1
 inline constexpr const char* Sound = "Sound";             // int 0 sound on, 1 muted
 inline constexpr const char* Music = "Music";             // int 0 level music on
-
-// Written by the garage's watch-to-unlock button, read by nothing.
-inline constexpr const char* bus2 = "bus2";
-inline constexpr const char* bus6 = "bus6";
 
 inline constexpr int kVehicleCount = 10;
 inline constexpr int kLevelCount = 15;

@@ -37,6 +37,22 @@ TEST(Script, RectTakesTheWholeRestAsThePath) {
     EXPECT_EQ(p.commands[1].name, "Results/Level Total/Figure");
 }
 
+TEST(Script, TextButtonsAndTextsReadAsQuestionsAboutTheFrame) {
+    auto p = parseScript("text HUD/Clock\nbuttons\ntexts  # every text\n", "t");
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.commands.size(), 3u);
+    EXPECT_EQ(p.commands[0].kind, ScriptCommand::Kind::Text);
+    EXPECT_EQ(p.commands[0].name, "HUD/Clock");
+    EXPECT_EQ(p.commands[1].kind, ScriptCommand::Kind::Buttons);
+    EXPECT_EQ(p.commands[2].kind, ScriptCommand::Kind::Texts);
+    for (const char* bad : {"text", "text /HUD", "text HUD//Clock", "buttons HUD", "texts 3"}) {
+        SCOPED_TRACE(bad);
+        auto q = parseScript(std::string("wait 1\n") + bad + "\n", "f.script");
+        EXPECT_EQ(q.error.rfind("script f.script line 2: ", 0), 0u) << q.error;
+        EXPECT_TRUE(q.commands.empty());
+    }
+}
+
 TEST(Script, DrawSwitchesOnAndOff) {
     auto p = parseScript("draw off\nwait 2\ndraw on\n", "t");
     ASSERT_EQ(p.error, "");

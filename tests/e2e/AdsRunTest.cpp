@@ -94,7 +94,7 @@ TEST(AdsRun, OnDesktopThePlacementsDoNothing) {
 // A doubling asked for and skipped stays pending; a restart video watched to the end
 // later, with no results screen live, consumes it: nothing paid, flags cleared. The
 // script does what the results screen's double button does (flag, then FreeCash).
-TEST(AdsRun, SkippedDoublingIsClearedByTheNextFinishedVideoWithoutPay) {
+TEST(AdsRun, SkippedDoublingIsClearedWhenTheVideoClosesAndPaysNothingLater) {
     std::string dir = makeTempDir("ads-double");
     writeFile(dir + "/double.script",
               "wait 1\n"
@@ -119,13 +119,15 @@ TEST(AdsRun, SkippedDoublingIsClearedByTheNextFinishedVideoWithoutPay) {
     auto end = nlohmann::json::parse(atEnd, nullptr, false);
     ASSERT_TRUE(skipped.is_object()) << r.out;
     ASSERT_TRUE(end.is_object()) << r.out;
-    EXPECT_EQ(skipped["FreeCash"], 1);
-    EXPECT_EQ(skipped["MissionCompletDouble"], 1);
+    // Closed before its end: the reward is not coming, so nothing stays pending for another video.
+    EXPECT_EQ(skipped["FreeCash"], 0);
+    EXPECT_EQ(skipped["MissionCompletDouble"], 0);
     EXPECT_EQ(end["FreeCash"], 0);
     EXPECT_EQ(end["MissionCompletDouble"], 0);
     EXPECT_EQ(end["TotalEarning"], 500);
     EXPECT_NE(r.err.find("closed, skipped"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("found no results screen"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("reward: the video ended before its end; nothing is paid"), std::string::npos)
+        << r.err;
 }
 
 TEST(AdsRun, TestPanelIsReachableAndCallsTheSequencer) {

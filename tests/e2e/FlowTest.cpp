@@ -136,12 +136,13 @@ quit
     EXPECT_EQ(garage.value("Vehicle1", 0), 1) << "the first bus is owned from the start";
     EXPECT_FALSE(garage.contains("TotalEarning"));
 
-    // The level ended completed and the results opened: level 2 unlocked, the wallet
-    // not yet credited while the figures count.
+    // The level ended completed and the results opened: the pay and the unlock of level
+    // 2 owed, the wallet not yet credited while the figures count.
     ASSERT_EQ(results.value("GameOver", ""), "LevelComplete");
     EXPECT_EQ(results.value("Vehicle", 0), 1);
     EXPECT_EQ(results.value("Level", 0), 1);
-    EXPECT_EQ(results.value("UnlockedLevel", 0), 2);
+    EXPECT_EQ(results.value("UnlockedLevel", 0), 1);
+    EXPECT_EQ(results.value("OwedUnlock", 0), 2);
     const int time = results.value("Time", 0), earning = results.value("Earning", 0);
     EXPECT_GE(time, 250);
     EXPECT_LT(time, 500);
@@ -149,9 +150,12 @@ quit
     EXPECT_EQ(results.value("LastStoredEar", -1), 0);
     EXPECT_EQ(results.value("TempTotalEarning", 0), total);
     EXPECT_EQ(results.value("TotalEarning", 0), 0);
+    EXPECT_EQ(results.value("OwedPay", 0), total);
 
     // Once the counts end the wallet holds the level total, once.
     EXPECT_EQ(counted.value("TotalEarning", 0), total);
+    EXPECT_EQ(counted.value("OwedPay", -1), 0);
+    EXPECT_EQ(counted.value("UnlockedLevel", 0), 2);
     EXPECT_EQ(next.value("TotalEarning", 0), total);
     EXPECT_EQ(later.value("TotalEarning", 0), total);
     EXPECT_EQ(next.value("Level", 0), 2);

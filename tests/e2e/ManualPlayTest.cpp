@@ -4,6 +4,8 @@
 // keyboard. The bus reports where it is along the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -57,25 +59,25 @@ double turnedRight(const Pose& a, const Pose& b) {
 
 // The HUD's controls at 1280 x 720, in window pixels from the top-left.
 constexpr const char* kGas = "1170 380";
-constexpr const char* kRight = "260 340";
+constexpr const char* kRight = "270 340";
 constexpr const char* kLeft = "110 340";
 
 TEST(ManualPlay, MouseOnTheOnScreenControlsPlaysFromTheGarageToTheResults) {
     std::string dir = makeTempDir("mouseplay");
     std::string s = "until-scene Vehicle Selection 30\n"
-                    "wait 0.5\npointer down 1160 130\npointer up 1160 130\n"            // close the prize calendar
-                    "pointer move 1120 650\npointer down 1120 650\npointer up 1120 650\n" // Continue
+                    "wait 0.5\npointer down 1218 62\npointer up 1218 62\n" // close the prize calendar
+                    "pointer move 1138 666\npointer down 1138 666\npointer up 1138 666\n" // Continue
                     "until-scene Level Selection 20\n"
-                    "wheel -3\nwait 0.2\nwheel 3\nwait 0.2\n" // look along the row and back
-                    "pointer down 140 300\npointer up 140 300\n"                       // level 1
+                    "wheel -3\nwait 0.2\nwheel 3\nwait 0.2\n"    // look along the row and back
+                    "pointer down 140 340\npointer up 140 340\n" // level 1
                     "until-scene Game Play 30\n"
-                    "wait 1\npointer down 1190 50\npointer up 1190 50\n" // skip the tutorial
+                    "wait 1\npointer down 1190 120\npointer up 1190 120\n" // skip the tutorial
                     "wait 1\ndump-tagged Player\n";
     s += std::string("pointer down ") + kGas + "\nwait 4\npointer up " + kGas + "\ndump-tagged Player\n";
     s += std::string("pointer down ") + kRight + "\nwait 2\npointer up " + kRight + "\ndump-tagged Player\n";
     s += std::string("pointer down ") + kLeft + "\nwait 2\npointer up " + kLeft + "\ndump-tagged Player\n";
     s += "until-scene Game Over 400\ndump-prefs\nwait 3\n"
-         "pointer down 640 650\npointer up 640 650\n" // Home
+         "pointer down 753 656\npointer up 753 656\n" // Home, beside Restart
          "until-scene Vehicle Selection 30\nquit\n";
     writeFile(dir + "/mouse.script", s);
     auto r = runGame({"--headless", "--data-dir", dir, "--script", dir + "/mouse.script"});
@@ -128,7 +130,8 @@ TEST_P(RecordedDrive, CompletesLevelOne) {
     ASSERT_TRUE(run.prefs.is_object()) << r.out;
     EXPECT_EQ(run.prefs["GameOver"], "LevelComplete")
         << "if level 1, the buses, the HUD's controls or the physics changed, run tools/key_route.py again";
-    EXPECT_EQ(run.prefs["UnlockedLevel"], 2);
+    // Level 2 opens with the credit of the results, or is owed with it while they count.
+    EXPECT_EQ(std::max(run.prefs.value("UnlockedLevel", 0), run.prefs.value("OwedUnlock", 0)), 2);
     EXPECT_GT(run.prefs["Earning"].get<int>(), 0);
 }
 

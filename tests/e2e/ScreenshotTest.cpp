@@ -225,8 +225,8 @@ wait 1
 screenshot @/levels.png
 )";
     for (int i = 1; i <= 15; ++i) {
-        s += "rect Level Selection/Row/Level " + std::to_string(i) + "\n";
-        s += "rect Level Selection/Row/Level " + std::to_string(i) + "/Number\n";
+        s += "rect Level Selection/Viewport/Row/Level " + std::to_string(i) + "\n";
+        s += "rect Level Selection/Viewport/Row/Level " + std::to_string(i) + "/Number\n";
     }
     s += R"(call LevelSelection.LoadLevel 1
 until-scene Game Play 10
@@ -301,11 +301,11 @@ void checkGarageShowsTheBusAndFilledStatBars(const GameRun& play) {
 void checkLevelSelectionShowsTheLevelButtons(const GameRun& play) {
     Image img = shot(play, "levels");
     ASSERT_FALSE(img.empty());
-    Rgb face = colourOf("Level Selection", "Level Selection/Row/Level 2", "Image");
+    Rgb face = colourOf("Level Selection", "Level Selection/Viewport/Row/Level 2", "Image");
     int onScreen = 0;
     for (int i = 1; i <= 15; ++i) {
         SCOPED_TRACE(i);
-        std::string path = "Level Selection/Row/Level " + std::to_string(i);
+        std::string path = "Level Selection/Viewport/Row/Level " + std::to_string(i);
         PixelRect button = play.rect(path);
         if (button.left < 0 || button.right > img.width || button.area() == 0) continue; // scrolled out of view
         ++onScreen;

@@ -36,17 +36,46 @@ TEST(ScriptRun, UntilActiveWaitsForTheObjectOrTimesOut) {
 TEST(ScriptRun, RectPrintsTheLaidOutRectangleFromTheTop) {
     std::string dir = makeTempDir("rect");
     writeFile(dir + "/s.script",
-              "wait 0.1\nrect Garage/Title\nrect Garage/Stats\nrect Garage/Lock\nrect Garage/Nothing Here\nquit\n");
+              "wait 0.1\nrect Garage/Title\nrect Garage/Stats\nrect Garage/Right Column/Lock\n"
+              "rect Garage/Nothing Here\nquit\n");
     auto r = runGame({"--headless", "--data-dir", dir, "--start-scene", "Vehicle Selection", "--script",
                       dir + "/s.script"});
     ASSERT_EQ(r.status, 0) << r.err;
-    // The title is 500 x 60 canvas units centred 44 below the top edge of the
-    // 1280 x 720 canvas; the stats panel 400 x 330 centred 215 in from the left
-    // edge at mid-height.
-    EXPECT_NE(r.out.find("rect Garage/Title 390 14 890 74\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("rect Garage/Stats 15 195 415 525\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("rect Garage/Lock none\n"), std::string::npos) << "hidden for an owned bus";
+    // The title is 400 x 56 canvas units centred 168 below the top edge of the
+    // 1280 x 720 canvas; the stats panel 400 x 330 with its bottom-left corner 12
+    // in from the left edge and 186 up from the bottom.
+    EXPECT_NE(r.out.find("rect Garage/Title 440 140 840 196\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("rect Garage/Stats 12 204 412 534\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("rect Garage/Right Column/Lock none\n"), std::string::npos)
+        << "hidden for an owned bus";
     EXPECT_NE(r.out.find("rect Garage/Nothing Here none\n"), std::string::npos) << r.out;
+}
+
+TEST(ScriptRun, TextButtonsAndTextsTellWhatTheFrameShows) {
+    std::string dir = makeTempDir("texts");
+    writeFile(dir + "/s.script",
+              "until-scene Vehicle Selection 10\nwait 0.5\ntext screen-calendar\nbuttons\n"
+              "call DailyRewardsInterface.OnClosePanel\nwait 1\ntext screen-hub\n"
+              "text Main Menu/Top Right/Shop\ntext Garage/Right Column/Lock\nbuttons\ntexts\nquit\n");
+    auto r = runGame({"--headless", "--data-dir", dir, "--script", dir + "/s.script"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("text Main Menu/Top Right/Shop SHOP\n"), std::string::npos)
+        << "a button's label" << r.out;
+    EXPECT_NE(r.out.find("text Garage/Right Column/Lock none\n"), std::string::npos) << "hidden";
+    size_t hub = r.out.find("text screen-hub none\n");
+    ASSERT_NE(hub, std::string::npos) << r.out;
+    std::string calendar = r.out.substr(0, hub), menu = r.out.substr(hub);
+    // The open calendar covers the hub: only its own buttons take presses.
+    EXPECT_NE(calendar.find("{\"button\":\"Daily Rewards/Reward Panel/Box/Close\",\"rect\":["),
+              std::string::npos)
+        << calendar;
+    EXPECT_EQ(calendar.find("\"button\":\"Main Menu/"), std::string::npos) << calendar;
+    EXPECT_NE(menu.find("\"button\":\"Main Menu/Top Right/Shop\""), std::string::npos) << menu;
+    EXPECT_NE(menu.find("\"label\":\"CONTINUE\"}"), std::string::npos) << menu;
+    EXPECT_NE(
+        menu.find("{\"text\":\"Garage/Title\",\"rect\":[440.0,140.0,840.0,196.0],\"value\":\"GARAGE\"}"),
+        std::string::npos)
+        << menu;
 }
 
 TEST(ScriptRun, ShotsAndRectsShowTheFrameBeforeTheNextCommand) {

@@ -19,7 +19,7 @@ namespace {
 // Update deliberately: when a change to the physics, level 1, the first bus or the
 // autopilot is meant to change the drive, put the new value printed by the failure
 // here and say in the commit message what changed the drive.
-constexpr uint64_t kLevel1Seed1Poses = 0xf112906e927e4f2d;
+constexpr uint64_t kLevel1Seed1Poses = 0xda01e008c03a178b;
 
 // FNV-1a over the exact bits of the floats.
 struct PoseHash {

@@ -80,6 +80,9 @@ TEST_F(HudControls, ViewButtonCyclesTheFollowCamera) {
     click();
     EXPECT_NE(follow->distance, d1);
     click();
+    // The last view looks down on the bus from well above it.
+    EXPECT_GT(follow->height, 3 * follow->distance);
+    click();
     EXPECT_EQ(follow->distance, d0) << "back to the first view";
     EXPECT_EQ(follow->height, h0);
 }

@@ -14,8 +14,9 @@ TEST(HudClock, TextsAroundTheMinute) {
         const char* text;
     };
     const Case cases[] = {
-        {150.0f, " 2:30"}, {125.3f, " 2:05"}, {60.0f, " 00 Sec"}, {60.5f, " 1:00"},
-        {59.5f, " 59 Sec"}, {45.2f, " 45 Sec"}, {9.0f, " 09 Sec"}, {754.0f, " 2:34"},
+        {720.0f, " 12:00"}, {718.5f, " 11:58"}, {754.0f, " 12:34"}, {600.0f, " 10:00"}, {150.0f, " 2:30"},
+        {125.3f, " 2:05"},  {61.0f, " 1:01"},   {60.5f, " 1:00"},   {60.0f, " 1:00"},   {59.99f, " 59 Sec"},
+        {59.5f, " 59 Sec"}, {45.2f, " 45 Sec"}, {9.0f, " 09 Sec"},  {0.4f, " 00 Sec"},  {-0.5f, " 00 Sec"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -75,7 +76,10 @@ TEST_F(Hud, TimeUpWritesTheOutcomeInOrderThenLoadsTheResults) {
     prefs::setWriteObserver(&WriteLog::record, &log);
     hood().mytime = 0.01f;
     frame(); // the clock runs out in this frame; the load happens at its end
-    EXPECT_EQ(log.keys, (std::vector<std::string>{"Earning", "Time", "TimeForStar", "GameOver"}));
+    // The four in their order, then what the result owes, all in one commit.
+    EXPECT_EQ(log.keys, (std::vector<std::string>{"Earning", "Time", "TimeForStar", "GameOver", "OwedPay",
+                                                  "OwedUnlock"}));
+    EXPECT_EQ(prefs::getInt(keys::OwedPay), prefs::getInt(keys::Time));
     EXPECT_EQ(prefs::getString(keys::GameOver), "TimeUp");
     EXPECT_EQ(prefs::getInt(keys::Earning), 0);
     int t = prefs::getInt(keys::Time);

@@ -121,6 +121,10 @@ TEST_F(Parking, FullGaugeFreezesTheBusAndStartsBoarding) {
     EXPECT_FALSE(marker->activeSelf()); // the pick-up marker vanishes
     EXPECT_EQ(hud->controls->alpha, 0.0f);
     EXPECT_FALSE(hud->controls->blocksRaycasts);
+    // Brought to rest first, then frozen.
+    EXPECT_EQ(body->constraints, RigidbodyConstraints::None);
+    for (int i = 0; i < 20; ++i)
+        world.frame(1.0f / 60);
     EXPECT_EQ(body->constraints, RigidbodyConstraints::FreezeAll);
 }
 

@@ -118,8 +118,9 @@ TEST_F(DailyRewardsTest, FirstUseOffersDayOneAndPaysItIntoTheWallet) {
     EXPECT_EQ(prefs::getInt(keys::TotalEarning), 40 + kCashOfDay[1]);
     EXPECT_EQ(prefs::getInt(keys::dailyReward), kCashOfDay[1]);
     EXPECT_EQ(prefs::getInt("LastReward"), 1);
-    EXPECT_EQ(writes, (std::vector<std::string>{"TotalEarning", "dailyReward", "LastReward", "LastRewardTime",
-                                                "DebugTime"}));
+    EXPECT_EQ(writes, (std::vector<std::string>{"TotalEarning", "dailyReward", "DailyDoubleOpen",
+                                                "LastReward", "LastRewardTime", "DebugTime"}));
+    EXPECT_EQ(prefs::getInt(keys::DailyDoubleOpen), 1) << "the claimed prize may be doubled once";
     DateTime stored;
     std::string error;
     ASSERT_TRUE(DateTime::parseRoundTrip(prefs::getString("LastRewardTime"), stored, error)) << error;
@@ -149,9 +150,8 @@ TEST_F(DailyRewardsTest, TheWaitSinceTheLastClaimDecidesTheDay) {
         double hoursAgo;
         int due; // 0: nothing
     } cases[] = {
-        {3, 30, 4}, {1, 24.01, 2}, {6, 47.9, 7}, {2, 23.9, 0}, {4, 0.5, 0},
-        {5, 50, 1}, {2, 48, 1},    {7, 25, 1},   {7, 200, 1},
-        {3, -30, 4}, // a clock set back a day and more counts as a day, as the calendar always has
+        {3, 30, 4}, {1, 24.01, 2}, {6, 47.9, 7}, {2, 23.9, 0}, {4, 0.5, 0}, {5, 50, 1},
+        {2, 48, 1}, {7, 25, 1},    {7, 200, 1},  {3, -30, 0}, // a claim in the clock's future is no new day
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("last day " + std::to_string(c.lastDay) + ", " + std::to_string(c.hoursAgo) + " h ago");
@@ -196,6 +196,47 @@ TEST_F(DailyRewardsTest, TheWaitSinceTheLastClaimDecidesTheDay) {
     }
 }
 
+// The device clock set back after a claim, by an hour, a day or a year: no prize opens
+// until the clock has passed the claim again and a day more, and the wait is logged once.
+TEST_F(DailyRewardsTest, ClockSetBackOpensNoDayUntilItPassesTheClaimAgain) {
+    for (int64_t back : {int64_t(1), int64_t(24), int64_t(24 * 365)}) {
+        SCOPED_TRACE(std::to_string(back) + " h back");
+        freshInstall();
+        const DateTime claimed = makeTime(2026, 12, 23, 9, 30, 0, 60);
+        clockNow = claimed;
+        openHub();
+        getButton(1).click();
+        EXPECT_EQ(prefs::getInt(keys::TotalEarning), kCashOfDay[1]);
+
+        clockNow = claimed - DateTimeSpan::fromHours(back);
+        openHub();
+        frame(3);
+        EXPECT_EQ(cal().availableReward, 0);
+        EXPECT_FALSE(shown(kPanel));
+        EXPECT_EQ(logged.startingWith("daily prizes: the last claim").size(), 1u) << "logged once";
+        cal().ClaimPrize();
+        EXPECT_EQ(prefs::getInt(keys::TotalEarning), kCashOfDay[1]) << "nothing paid again";
+
+        clockNow = claimed + DateTimeSpan::fromHours(23);
+        openHub();
+        EXPECT_EQ(cal().availableReward, 0) << "the claim is less than a day old on this clock";
+        clockNow = claimed + DateTimeSpan::fromHours(25);
+        openHub();
+        EXPECT_EQ(cal().availableReward, 2);
+    }
+}
+
+// A claim needs a known time: a calendar whose time was never obtained pays nothing.
+TEST_F(DailyRewardsTest, NoClaimWithoutAKnownTime) {
+    openHub();
+    ASSERT_EQ(cal().availableReward, 1);
+    cal().isInitialized = false;
+    cal().ClaimPrize();
+    EXPECT_EQ(prefs::getInt(keys::TotalEarning), 0);
+    EXPECT_FALSE(prefs::hasKey("LastReward"));
+    EXPECT_TRUE(wasLogged("daily prizes: the time is not known; no prize can be claimed"));
+}
+
 TEST_F(DailyRewardsTest, DebugOffsetWalksTheWeekAndTheGarageShowsTheBusOwned) {
     openHub();
     DailyRewardsInterface& panel = face();
@@ -223,8 +264,8 @@ TEST_F(DailyRewardsTest, DebugOffsetWalksTheWeekAndTheGarageShowsTheBusOwned) {
     EXPECT_TRUE(garage.isLocked);
     while (garage.activeObjectIdx < 5) garage.RightFun();
     EXPECT_FALSE(garage.isLocked);
-    EXPECT_TRUE(shown("Garage/Continue"));
-    EXPECT_FALSE(shown("Garage/Buy"));
+    EXPECT_TRUE(shown("Garage/Right Column/Continue"));
+    EXPECT_FALSE(shown("Garage/Right Column/Buy"));
 
     // The offset is kept with the claim: the next visit sees the claim as just made.
     open(scenes::VehicleSelection);

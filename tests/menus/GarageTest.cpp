@@ -43,14 +43,16 @@ protected:
             if (shown("Garage/Showroom/BusModel" + std::to_string(n))) out.push_back(n);
         return out;
     }
-    bool arrow(const char* name) { return at(kUi + name)->getComponent<Button>()->interactable; }
+    bool arrow(const char* name) {
+        return at(kUi + "Right Column/Browse/" + name)->getComponent<Button>()->interactable;
+    }
     std::string number(const char* stat) { return textAt(kUi + "Stats/Stat " + stat + "/Value"); }
     float bar(const char* stat) { return at(kUi + "Stats/Stat " + stat + "/Bar/Fill")->getComponent<Image>()->fillAmount; }
     // The owned look: continue, no buy button, no lock.
     void expectOwnedLook(bool owned) {
-        EXPECT_EQ(shown(kUi + "Continue"), owned);
-        EXPECT_EQ(shown(kUi + "Buy"), !owned);
-        EXPECT_EQ(shown(kUi + "Lock"), !owned);
+        EXPECT_EQ(shown(kUi + "Right Column/Continue"), owned);
+        EXPECT_EQ(shown(kUi + "Right Column/Buy"), !owned);
+        EXPECT_EQ(shown(kUi + "Right Column/Lock"), !owned);
         EXPECT_EQ(garage().isLocked, !owned);
     }
     void browseTo(int index) {
@@ -71,11 +73,11 @@ TEST_F(GarageTest, FreshInstallShowsTheFirstBusOwnedAndContinuesWithIt) {
     EXPECT_EQ(Time::timeScale(), 1.0f);
     EXPECT_EQ(Audio::volume(), 1.0f);
     EXPECT_EQ(Application::sleepTimeout(), Application::SleepTimeout::NeverSleep);
-    EXPECT_TRUE(tween::isTweening(*at(kUi + "Continue"))) << "the continue button pulses";
+    EXPECT_TRUE(tween::isTweening(*at(kUi + "Right Column/Continue"))) << "the continue button pulses";
 
     garage().NextBtnFun();
     EXPECT_EQ(prefs::getInt(keys::Vehicle), 1);
-    EXPECT_TRUE(shown(kUi + "Loading"));
+    EXPECT_TRUE(shown("Garage Dialogs/Loading"));
     EXPECT_EQ(eventNames().back(), "Play_Button");
     frame();
     EXPECT_EQ(scene(), scenes::LevelSelection);
@@ -108,7 +110,7 @@ TEST_F(GarageTest, StoredBusIsShownWithItsStatsCountingUpFromZero) {
     EXPECT_FLOAT_EQ(bar("Grip"), g.gripFill[3]);
     EXPECT_FLOAT_EQ(bar("Handling"), g.handlingFill[3]);
     EXPECT_FLOAT_EQ(bar("Suspension"), g.suspensionFill[3]);
-    EXPECT_EQ(textAt(kUi + "Price/Amount"), std::to_string(g.vehiclesPrices[3]));
+    EXPECT_EQ(textAt(kUi + "Right Column/Price/Amount"), std::to_string(g.vehiclesPrices[3]));
 }
 
 TEST_F(GarageTest, ArrowsStopAtBothEndsOfTheLineUp) {
@@ -158,7 +160,7 @@ TEST_P(GarageBuying, ABusIsBoughtWithEnoughCashAndRefusedWithTooLittle) {
     CarChange& g = garage();
     browseTo(p.index);
     expectOwnedLook(false);
-    EXPECT_EQ(shown(kUi + "Watch To Unlock"), p.index == 3 || p.index == 7);
+    EXPECT_EQ(shown(kUi + "Right Column/Watch To Unlock"), p.index == 3 || p.index == 7);
     const int price = g.vehiclesPrices[size_t(p.index)];
     ASSERT_GT(price, 0);
     const int wallet = price + p.walletMinusPrice;
@@ -174,11 +176,11 @@ TEST_P(GarageBuying, ABusIsBoughtWithEnoughCashAndRefusedWithTooLittle) {
     const bool bought = p.walletMinusPrice >= 0;
     EXPECT_EQ(prefs::getInt(keys::TotalEarning), bought ? 0 : wallet);
     EXPECT_EQ(prefs::getInt(keys::vehicleOwned(p.index + 1)), bought ? 1 : 0);
-    EXPECT_EQ(shown(kUi + "Insufficient Cash"), !bought);
+    EXPECT_EQ(shown("Garage Dialogs/Insufficient Cash"), !bought);
     expectOwnedLook(bought);
     if (!bought) {
         g.OnInsufCash();
-        EXPECT_FALSE(shown(kUi + "Insufficient Cash"));
+        EXPECT_FALSE(shown("Garage Dialogs/Insufficient Cash"));
         return;
     }
     g.NextBtnFun();
@@ -199,7 +201,7 @@ TEST_F(GarageTest, BuyingAnOwnedBusTakesNothing) {
     expectOwnedLook(true);
     garage().UnlockBus();
     EXPECT_EQ(prefs::getInt(keys::TotalEarning), 100000);
-    EXPECT_FALSE(shown(kUi + "Insufficient Cash"));
+    EXPECT_FALSE(shown("Garage Dialogs/Insufficient Cash"));
     expectOwnedLook(true);
 }
 
@@ -226,24 +228,33 @@ TEST_F(GarageTest, StoredNumberOutsideTheLineUpShowsTheFirstBus) {
 struct Offer {
     int index;
     bool online;
-    const char* key; // written, or nullptr
+    const char* toast; // shown, or nullptr
 };
 
 class GarageWatchToUnlock : public GarageTest, public ::testing::WithParamInterface<Offer> {};
 
-TEST_P(GarageWatchToUnlock, WritesItsMarkOnlineForBusesFourAndEight) {
+// Buses four and eight are offered for a video. Where no network has one (a desktop has
+// none), the player is told and no reward is left pending for some later video.
+TEST_P(GarageWatchToUnlock, AsksForAVideoOnlineForBusesFourAndEight) {
     const Offer o = GetParam();
     openGarage();
     browseTo(o.index);
     Application::setInternetReachable(o.online);
     garage().OnWatchToUnlockBus();
-    EXPECT_EQ(prefs::hasKey(keys::bus2), o.key && std::string(o.key) == keys::bus2);
-    EXPECT_EQ(prefs::hasKey(keys::bus6), o.key && std::string(o.key) == keys::bus6);
-    EXPECT_FALSE(Toast::current()) << "nothing is shown";
+    for (const char* key : {keys::FreeCash, keys::UnlockVehicle})
+        EXPECT_EQ(prefs::getInt(key), 0) << key;
+    EXPECT_EQ(prefs::getInt(keys::vehicleOwned(o.index + 1)), 0);
+    if (o.toast) {
+        ASSERT_TRUE(Toast::current());
+        EXPECT_EQ(Toast::current()->text, o.toast);
+    } else {
+        EXPECT_FALSE(Toast::current()) << "nothing is shown";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Garage, GarageWatchToUnlock,
-                         ::testing::Values(Offer{3, true, keys::bus2}, Offer{7, true, keys::bus6},
+                         ::testing::Values(Offer{3, true, "No video available right now"},
+                                           Offer{7, true, "No video available right now"},
                                            Offer{3, false, nullptr}, Offer{5, true, nullptr}));
 
 // The store outlives the process: a bus bought in one run is owned in the next.

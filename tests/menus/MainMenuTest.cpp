@@ -84,7 +84,7 @@ protected:
 TEST_F(HubMenuTest, PrivacyConsentNeedsTheTickAndIsKeptAcrossARestart) {
     openHub();
     EXPECT_FALSE(shown(kPrivacy)) << "the hub opens its privacy panel only on request";
-    press(kHub + "Privacy");
+    press(kHub + "Bottom Left/Links/Privacy");
     ASSERT_TRUE(shown(kPrivacy));
     EXPECT_FALSE(tickShown());
     EXPECT_FALSE(acceptEnabled());
@@ -115,7 +115,7 @@ TEST_F(HubMenuTest, PrivacyConsentNeedsTheTickAndIsKeptAcrossARestart) {
 
 TEST_F(HubMenuTest, ClosingThePrivacyPanelWithoutAcceptingStoresNothing) {
     openHub();
-    press(kHub + "Privacy");
+    press(kHub + "Bottom Left/Links/Privacy");
     press(kPrivacy + "/Box/Consent/Check Box");
     press(kPrivacy + "/Box/Later");
     EXPECT_FALSE(shown(kPrivacy));
@@ -125,12 +125,12 @@ TEST_F(HubMenuTest, ClosingThePrivacyPanelWithoutAcceptingStoresNothing) {
 TEST_F(HubMenuTest, WalletTextsFollowTheStoredWallet) {
     prefs::setInt(keys::TotalEarning, 250);
     openHub();
-    EXPECT_EQ(textAt(kHub + "Wallet/Amount"), "250");
+    EXPECT_EQ(textAt(kHub + "Top Left/Wallet/Amount"), "250");
     EXPECT_EQ(textAt(kHub + "Shop Panel/Box/Wallet/Amount"), "250");
     // A reward paid by another component shows on the next frame.
     prefs::setInt(keys::TotalEarning, 1450);
     frame();
-    EXPECT_EQ(textAt(kHub + "Wallet/Amount"), "1450");
+    EXPECT_EQ(textAt(kHub + "Top Left/Wallet/Amount"), "1450");
     EXPECT_EQ(textAt(kHub + "Shop Panel/Box/Wallet/Amount"), "1450");
 }
 
@@ -139,7 +139,7 @@ TEST_F(HubMenuTest, DailyDoubleOfflineShowsTheToastAndAsksForNothing) {
     openHub();
     Application::setInternetReachable(false);
     countWritesTo(keys::DoubleDailyReward);
-    press(kHub + "Daily Double");
+    press(kHub + "Bottom Left/Daily Double");
     auto toast = Toast::current();
     ASSERT_TRUE(toast.has_value());
     EXPECT_EQ(toast->text, "No Internet");
@@ -147,19 +147,28 @@ TEST_F(HubMenuTest, DailyDoubleOfflineShowsTheToastAndAsksForNothing) {
     EXPECT_EQ(prefs::getInt(keys::FreeCash), 0) << "no video was asked for";
 }
 
-TEST_F(HubMenuTest, DailyDoubleOnlineFlagsTheRewardAndAsksForTheVideo) {
+// The daily double asks for a video only for a claimed prize not yet doubled, and
+// leaves no flag behind when there is no video to show (a desktop has none).
+TEST_F(HubMenuTest, DailyDoubleOnlineAsksForAVideoOnlyForAClaimedPrize) {
     withAdManager();
     openHub();
-    press(kHub + "Daily Double");
-    EXPECT_FALSE(Toast::current().has_value());
-    EXPECT_EQ(prefs::getInt(keys::DoubleDailyReward), 1);
-    EXPECT_EQ(prefs::getInt(keys::FreeCash), 1) << "the free-cash sequence was started";
+    press(kHub + "Bottom Left/Daily Double");
+    ASSERT_TRUE(Toast::current().has_value());
+    EXPECT_EQ(Toast::current()->text, "No prize to double right now");
+
+    Toast::hide();
+    prefs::setInt(keys::DailyDoubleOpen, 1);
+    press(kHub + "Bottom Left/Daily Double");
+    ASSERT_TRUE(Toast::current().has_value());
+    EXPECT_EQ(Toast::current()->text, "No video available right now");
+    EXPECT_EQ(prefs::getInt(keys::DoubleDailyReward), 0);
+    EXPECT_EQ(prefs::getInt(keys::FreeCash), 0);
 }
 
 TEST_F(HubMenuTest, RateUsOpensTheGamesStorePage) {
     Application::setStoreIdentifier("org.example.busgame");
     openHub();
-    press(kHub + "Rate Us");
+    press(kHub + "Bottom Left/Links/Rate Us");
     EXPECT_EQ(OpenUrl::lastOpened(), "https://play.google.com/store/apps/details?id=org.example.busgame");
     press(kPrivacy + "/Box/Read");
     EXPECT_EQ(OpenUrl::lastOpened().rfind("https://", 0), 0u) << OpenUrl::lastOpened();
@@ -168,7 +177,7 @@ TEST_F(HubMenuTest, RateUsOpensTheGamesStorePage) {
 TEST_F(HubMenuTest, PanelsOpenAndCloseAndTheShopIsReported) {
     withAdManager();
     openHub();
-    press(kHub + "Shop");
+    press(kHub + "Top Right/Shop");
     EXPECT_TRUE(shown(kHub + "Shop Panel"));
     press(kHub + "Shop Panel/Box/Back");
     EXPECT_FALSE(shown(kHub + "Shop Panel"));
@@ -177,12 +186,12 @@ TEST_F(HubMenuTest, PanelsOpenAndCloseAndTheShopIsReported) {
     EXPECT_EQ(names[names.size() - 2], "Shop_Open");
     EXPECT_EQ(names.back(), "Shop_Exit");
 
-    press(kHub + "Exit");
+    press(kHub + "Top Right/Exit");
     EXPECT_TRUE(shown(kHub + "Exit Panel"));
     press(kHub + "Exit Panel/Box/No");
     EXPECT_FALSE(shown(kHub + "Exit Panel"));
     EXPECT_FALSE(Application::quitRequested());
-    press(kHub + "Exit");
+    press(kHub + "Top Right/Exit");
     press(kHub + "Exit Panel/Box/Yes");
     EXPECT_TRUE(Application::quitRequested());
 }

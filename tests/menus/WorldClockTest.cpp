@@ -100,8 +100,9 @@ protected:
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dataDir);
         ConfigFiles::setDirs(BAYLINE_SOURCE_DATA_DIR, dataDir.string());
-        // The device says something else entirely: only the web time can give the results below.
-        ASSERT_TRUE(DateTime::fromFields(2031, 3, 4, 5, 6, 37, 0, 60, false, device));
+        // The device says something else (months later, still close enough to believe the web):
+        // only the web time can give the results below.
+        ASSERT_TRUE(DateTime::fromFields(2027, 3, 4, 5, 6, 37, 0, 60, false, device));
         DateTime::setNowProvider([this] { return device; });
         logged.start();
     }
@@ -193,6 +194,60 @@ TEST_F(WorldClockTest, RecordedAnswerSetsTheCalendarsTime) {
     EXPECT_EQ(cal().availableReward, 0);
 }
 
+// An answer that cannot be now is not believed: far from the device clock (a year by
+// default, or the settings' "plausibleWithinDays"), or more than a day before the last
+// claim. It fails like an answer that does not read, and nothing can be claimed.
+TEST_F(WorldClockTest, ImplausibleAnswersAreErrors) {
+    struct Case {
+        const char* name;
+        const char* time;
+        const char* lastClaim; // stored claim, or nullptr
+        const char* window;    // "plausibleWithinDays", or nullptr for the default
+        bool believed;
+    } cases[] = {
+        {"year 2000", "2000-01-01T00:00-05:00", nullptr, nullptr, false},
+        {"year 2100", "2100-06-01T12:00-05:00", nullptr, nullptr, false},
+        {"year 9999", "9999-06-01T12:00-05:00", nullptr, nullptr, false},
+        {"months from the device", "2027-01-10T10:00-05:00", nullptr, nullptr, true},
+        {"outside a shorter window", "2027-01-10T10:00-05:00", nullptr, "30", false},
+        {"a day and more before the last claim", "2027-03-01T10:00-05:00", "2027-03-02T16:00:00.0000000Z",
+         nullptr, false},
+        {"hours before the last claim", "2027-03-02T10:00-05:00", "2027-03-02T16:00:00.0000000Z", nullptr,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshRun();
+        ClockServer server;
+        server.answer(200, std::string(R"({"currentDateTime": ")") + c.time + "\"}");
+        std::ofstream(dataDir / "world-clock.json")
+            << "{\"useWorldClockApi\": true, \"worldClockUrl\": \"" << server.url()
+            << "\", \"timeoutSeconds\": 5"
+            << (c.window ? std::string(", \"plausibleWithinDays\": ") + c.window : std::string()) << "}";
+        prefs::setInt(keys::TotalEarning, 70);
+        if (c.lastClaim) {
+            prefs::setInt("LastReward", 2);
+            prefs::setString("LastRewardTime", c.lastClaim);
+        }
+        open(scenes::VehicleSelection);
+        framesUntilFetched();
+        if (c.believed) {
+            EXPECT_EQ(WorldClockBuilder::currentState, WorldClockBuilder::State::Initialized)
+                << WorldClockBuilder::errorMessage;
+            EXPECT_TRUE(cal().isInitialized);
+            continue;
+        }
+        ASSERT_EQ(WorldClockBuilder::currentState, WorldClockBuilder::State::FailedToInitialize);
+        EXPECT_NE(WorldClockBuilder::errorMessage.find("not believed"), std::string::npos)
+            << WorldClockBuilder::errorMessage;
+        EXPECT_EQ(linesStartingWith("Error Loading World Clock:").size(), 1u);
+        EXPECT_FALSE(cal().isInitialized);
+        EXPECT_FALSE(shown(kPanel));
+        cal().ClaimPrize();
+        EXPECT_EQ(prefs::getInt(keys::TotalEarning), 70) << "a claim needs a known time";
+    }
+}
+
 TEST_F(WorldClockTest, FailedFetchesKeepThePanelShutAndTheGameRunning) {
     struct Case {
         const char* name;
@@ -268,7 +323,7 @@ TEST_F(WorldClockTest, DeviceClockUnlessTheSettingsSwitchTheWorldClockOn) {
         framesUntilFetched();
         EXPECT_TRUE(cal().isInitialized);
         EXPECT_EQ(cal().useWorldClockApi, on);
-        EXPECT_EQ(cal().now.year(), on ? 2026 : 2031);
+        EXPECT_EQ(cal().now.year(), on ? 2026 : 2027);
     }
     EXPECT_EQ(server.requests(), 1);
     // The shipped settings keep the device clock.
@@ -277,7 +332,7 @@ TEST_F(WorldClockTest, DeviceClockUnlessTheSettingsSwitchTheWorldClockOn) {
     open(scenes::VehicleSelection);
     frame();
     EXPECT_FALSE(cal().useWorldClockApi);
-    EXPECT_EQ(cal().now.year(), 2031);
+    EXPECT_EQ(cal().now.year(), 2027);
     // A settings file that does not read leaves them too.
     freshRun();
     std::ofstream(dataDir / "world-clock.json") << "{\"useWorldClockApi\": tru";

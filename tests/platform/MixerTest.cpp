@@ -123,9 +123,65 @@ TEST_P(Levels, MasterAndVoiceVolumesScaleTheOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mixer, Levels,
-                         ::testing::Values(LevelCase{0, 1, 0}, LevelCase{0.5f, 1, 0.25f}, LevelCase{1, 0.5f, 0.25f},
-                                           LevelCase{1, 0, 0}, LevelCase{0.5f, 0.5f, 0.125f},
-                                           LevelCase{-3, 1, 0}, LevelCase{1, 7, 0.5f}));
+                         ::testing::Values(LevelCase{0, 1, 0}, LevelCase{0.5f, 1, 0.25f},
+                                           LevelCase{1, 0.5f, 0.25f}, LevelCase{1, 0, 0},
+                                           LevelCase{0.5f, 0.5f, 0.125f}, LevelCase{-3, 1, 0},
+                                           LevelCase{1, 7, 0.5f}));
+
+// The effects and music buses: each scales only its own voices, under the master.
+TEST_F(MixerTest, EachBusScalesOnlyItsOwnVoices) {
+    struct Case {
+        float effects, music, master;
+    };
+    for (Case c : {Case{0, 1, 1}, Case{1, 0, 1}, Case{0.5f, 0.25f, 1}, Case{1, 1, 0.5f}, Case{-2, 9, 1}}) {
+        SCOPED_TRACE(::testing::Message() << c.effects << " " << c.music << " " << c.master);
+        Mixer mx{kRate};
+        mx.addClip("dc", std::vector<float>(kClipFrames, 0.2f), 1);
+        int effect = mx.play({"dc"}, 1, true);
+        int tune = mx.play({"dc"}, 1, true);
+        mx.setVoiceBus(tune, AudioBus::Music);
+        mx.setBusVolume(AudioBus::Effects, c.effects);
+        mx.setBusVolume(AudioBus::Music, c.music);
+        mx.setMasterVolume(c.master);
+        render(mx, mx.fadeFrames() + mx.rampFrames());
+        float fx = std::clamp(c.effects, 0.0f, 1.0f), mu = std::clamp(c.music, 0.0f, 1.0f);
+        Block both = render(mx, 256);
+        EXPECT_NEAR(both.left(100), 0.2f * (fx + mu) * c.master, 1e-5f);
+        mx.stop(tune);
+        render(mx, mx.rampFrames() + 8);
+        EXPECT_NEAR(render(mx, 256).left(100), 0.2f * fx * c.master, 1e-5f) << "the effect alone";
+        EXPECT_TRUE(mx.isPlaying(effect)) << "a bus at 0 silences, it does not stop";
+        EXPECT_NEAR(mx.busVolume(AudioBus::Music), mu, 1e-6f);
+    }
+}
+
+TEST(AudioBuses, SourcesPlayOnTheirBusAndTheJournalHearsTheBusVolume) {
+    Mixer mx{kRate};
+    mx.addClip("horn", std::vector<float>(kClipFrames * 50, 0.3f), 1);
+    mx.addClip("music", std::vector<float>(kClipFrames * 50, 0.3f), 1);
+    installAudioDevice(&mx);
+    Audio::clearJournal();
+    Audio::setBusVolume(AudioBus::Effects, 0);
+    World world;
+    SceneObject& o = world.createObject("Sounds");
+    AudioSource* horn = o.addComponent<AudioSource>();
+    horn->clip = {"horn"};
+    AudioSource* music = o.addComponent<AudioSource>();
+    music->clip = {"music"};
+    music->bus = AudioBus::Music;
+    horn->play();
+    music->play();
+    render(mx, mx.fadeFrames() + mx.rampFrames());
+    EXPECT_NEAR(render(mx, 256).left(10), 0.3f, 1e-5f) << "only the music is heard";
+    ASSERT_GE(Audio::journal().size(), 2u);
+    EXPECT_EQ(Audio::journal()[Audio::journal().size() - 2].volume, 0.0f) << "the horn, silenced by its bus";
+    EXPECT_EQ(Audio::journal().back().volume, 1.0f);
+    Audio::setBusVolume(AudioBus::Effects, 1);
+    render(mx, mx.fadeFrames());
+    EXPECT_NEAR(render(mx, 256).left(10), 0.6f, 0.05f) << "the horn comes back";
+    installAudioDevice(nullptr);
+    EXPECT_EQ(Audio::busVolume(AudioBus::Effects), 1.0f);
+}
 
 // How long a one-shot lasts at a pitch, and that it then ends by itself.
 struct LengthCase {

@@ -259,6 +259,42 @@ TEST(PrefsDurabilityTest, KilledWriterLosesNoAcknowledgedWriteAcrossRoundsOnTheS
     EXPECT_EQ(st->getInt("counter"), *expect.counter());
 }
 
+// A batch is one commit: a kill at any instant leaves all of its keys from one batch, never some from
+// the batch in flight and some from the one before, and nothing acknowledged is lost.
+TEST(PrefsDurabilityTest, KilledBatchWriterLeavesWholeBatches) {
+    const uint32_t seed = killSeed() + 3;
+    SCOPED_TRACE("BAYLINE_KILL_SEED=" + std::to_string(seed - 3));
+    std::mt19937 rng(seed);
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    int64_t acked = -1;
+    for (int round = 0; round < killRounds(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Killed run = runAndKill({"--batch", path}, rng, round % 3 ? KillFrom::Ready : KillFrom::Launch);
+        if (!run.acks.empty()) acked = run.acks.back();
+        if (!fs::exists(path)) {
+            EXPECT_EQ(acked, -1) << "acknowledged batches but there is no file";
+            continue;
+        }
+        auto st = PrefsStore::open(path);
+        ASSERT_FALSE(st->inMemoryFallback());
+        if (!st->hasKey("counter")) {
+            EXPECT_EQ(acked, -1) << "acknowledged batches lost";
+            for (int k = 0; k < 5; ++k)
+                EXPECT_FALSE(st->hasKey("b" + std::to_string(k)));
+            continue;
+        }
+        const int32_t counter = st->getInt("counter");
+        EXPECT_GE(counter, acked) << "an acknowledged batch was lost";
+        EXPECT_LE(counter, acked + 1) << "a batch that was never written";
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(st->getInt("b" + std::to_string(k), -1), counter) << "b" << k;
+        acked = counter; // the writer goes on from what is stored
+        EXPECT_FALSE(dir.hasAsideFiles());
+        if (HasFailure()) return;
+    }
+}
+
 // One write(2) per line is not atomic against SIGKILL: Linux copies a write page by page and gives up
 // between pages once a fatal signal is pending, so a line that straddles a 4096-byte boundary of the
 // file can be cut there. What must hold instead: complete lines are all valid and in sequence, the only

@@ -434,7 +434,8 @@ const std::vector<DamagedFile>& damagedFiles() {
          [](const std::string& p) {
              {
                  auto st = PrefsStore::open(p);
-                 for (int i = 0; i < 300; ++i) st->setString("Route" + std::to_string(i), std::string(100, 'r'));
+                 for (int i = 0; i < 300; ++i)
+                     st->setString("Route" + std::to_string(i), std::string(100, 'r'));
              }
              std::string bytes = readFile(p);
              ASSERT_GT(bytes.size(), 8192u);
@@ -456,6 +457,12 @@ const std::vector<DamagedFile>& damagedFiles() {
          [](const std::string& p) {
              RawDb raw(p);
              raw.exec("CREATE TABLE prefs(key INTEGER PRIMARY KEY, type INTEGER NOT NULL, value)");
+         }},
+        {"another program's database: tables of its own, no prefs",
+         [](const std::string& p) {
+             RawDb raw(p);
+             raw.exec(
+                 "CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('ada', 9000)");
          }},
         {"prefs is a view",
          [](const std::string& p) {
@@ -679,6 +686,173 @@ TEST_F(FullDiskTest, StartOnAFullDiskReadsTheSavedValuesAndMovesNothing) {
     st.reset();
     diskfaults::setDiskFull(false);
     EXPECT_EQ(PrefsStore::open(path)->getInt("Coins"), 700);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Batches: writes that stand or fall together.
+
+const std::vector<std::pair<std::string, Value>>& batchBefore() {
+    static const std::vector<std::pair<std::string, Value>> v = {{"Wallet", int32_t(100)},
+                                                                 {"Bus3", int32_t(0)},
+                                                                 {"Day", int32_t(1)},
+                                                                 {"Volume", 0.25f},
+                                                                 {"When", std::string("Mon")}};
+    return v;
+}
+PrefsBatch batchAfter() {
+    PrefsBatch b;
+    b.setInt("Wallet", 350)
+        .setInt("Bus3", 1)
+        .setInt("Day", 2)
+        .setFloat("Volume", 0.75f)
+        .setString("When", "Tue");
+    return b;
+}
+// "old", "new", or "mixed" with what the store holds.
+std::string batchState(const PrefsStore& st) {
+    const bool old = st.getInt("Wallet") == 100 && st.getInt("Bus3") == 0 && st.getInt("Day") == 1 &&
+                     st.getFloat("Volume") == 0.25f && st.getString("When") == "Mon";
+    const bool now = st.getInt("Wallet") == 350 && st.getInt("Bus3") == 1 && st.getInt("Day") == 2 &&
+                     st.getFloat("Volume") == 0.75f && st.getString("When") == "Tue";
+    if (old) return "old";
+    if (now) return "new";
+    return "mixed: " + st.dumpJson();
+}
+
+class PrefsBatchTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        diskfaults::failNthStep(0);
+        diskfaults::setDiskFull(false);
+    }
+};
+
+TEST_F(PrefsBatchTest, ReadsInTheSameRunAndAfterARestart) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    auto st = PrefsStore::open(path);
+    for (const auto& [k, v] : batchBefore())
+        ASSERT_TRUE(store(*st, k, v));
+    PrefsBatch b = batchAfter();
+    b.setInt("Wallet", 351); // the later write of a key wins
+    EXPECT_TRUE(st->commit(b));
+    EXPECT_EQ(st->getInt("Wallet"), 351);
+    EXPECT_EQ(st->getString("When"), "Tue");
+    {
+        auto other = PrefsStore::open(path); // what a restart finds, while this run still has the file open
+        EXPECT_EQ(other->getInt("Wallet"), 351);
+        EXPECT_EQ(other->getFloat("Volume"), 0.75f);
+    }
+    EXPECT_TRUE(st->commit(PrefsBatch{})) << "an empty batch has nothing to save";
+
+    // A NaN anywhere refuses the whole batch.
+    PrefsBatch bad;
+    bad.setInt("Wallet", 999).setFloat("Volume", std::nanf(""));
+    EXPECT_FALSE(st->commit(bad));
+    EXPECT_EQ(st->getInt("Wallet"), 351);
+    EXPECT_EQ(st->getFloat("Volume"), 0.75f);
+}
+
+// The disk fails at the first, second, ... write or sync of the commit. Whatever step fails, the file
+// holds all of the batch or none of it, the run reads all of it, and the next save that works takes
+// all of it to disk.
+TEST_F(PrefsBatchTest, AllOrNothingWhicheverStepOfTheCommitFails) {
+    int failedCommits = 0;
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE("failing step " + std::to_string(step));
+        TempDir dir;
+        const std::string path = dir.file("prefs.sqlite");
+        auto st = PrefsStore::open(path);
+        for (const auto& [k, v] : batchBefore())
+            ASSERT_TRUE(store(*st, k, v));
+
+        diskfaults::failNthStep(step);
+        const bool saved = st->commit(batchAfter());
+        const bool reached = diskfaults::stepsSeen() >= step;
+        diskfaults::failNthStep(0);
+        EXPECT_EQ(batchState(*st), "new") << "the run reads the batch either way";
+        const std::string onDisk = batchState(*PrefsStore::open(path));
+        if (saved)
+            EXPECT_EQ(onDisk, "new");
+        else
+            EXPECT_TRUE(onDisk == "old" || onDisk == "new") << onDisk;
+        if (!reached) {
+            EXPECT_TRUE(saved) << "no step failed";
+            break;
+        }
+        ASSERT_LT(step, 100) << "the commit never got past its failures";
+        if (saved) continue; // the failure hit work after the commit (a checkpoint)
+        ++failedCommits;
+        EXPECT_TRUE(st->saveTrouble());
+        // Saving works again: an unrelated write takes the waiting batch with it.
+        EXPECT_TRUE(st->setInt("Other", 1));
+        EXPECT_FALSE(st->saveTrouble());
+        st.reset();
+        st = PrefsStore::open(path);
+        EXPECT_EQ(batchState(*st), "new");
+        EXPECT_EQ(RawDb(path).scalar("PRAGMA integrity_check"), "ok");
+    }
+    EXPECT_GE(failedCommits, 2) << "the commit has a write and a sync that can fail";
+}
+
+// A batch that could not be saved is never saved in part: a later write of one of its keys takes the
+// others with it, so a restart never finds a wallet that was paid without the claim that paid it.
+TEST_F(PrefsBatchTest, AFailedBatchIsNeverSavedInPart) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    auto st = PrefsStore::open(path);
+    for (const auto& [k, v] : batchBefore())
+        ASSERT_TRUE(store(*st, k, v));
+    ASSERT_TRUE(st->setString("Notes", "short"));
+    ASSERT_TRUE(st->freezeFileSizeForTesting());
+
+    // A big value waits alone; the batch fails on a full disk and waits as one.
+    EXPECT_FALSE(st->setString("Notes", std::string(200000, 'x')));
+    diskfaults::setDiskFull(true);
+    EXPECT_FALSE(st->commit(batchAfter()));
+    diskfaults::setDiskFull(false);
+    // The wallet alone is written again (a purchase): the day, the bus and the rest go with it.
+    EXPECT_TRUE(st->setInt("Wallet", 350));
+    {
+        auto other = PrefsStore::open(path);
+        EXPECT_EQ(batchState(*other), "new");
+        EXPECT_EQ(other->getString("Notes"), "short") << "the value that does not fit still waits";
+    }
+    st.reset();
+    EXPECT_EQ(batchState(*PrefsStore::open(path)), "new");
+}
+
+// The player is told once per run of failed saves: the listener hears the first failure of each run,
+// not every save of it, and nothing while saving works.
+TEST_F(PrefsBatchTest, TroubleListenerHearsOncePerRunOfFailures) {
+    TempDir dir;
+    auto st = PrefsStore::open(dir.file("prefs.sqlite"));
+    int heard = 0;
+    st->setTroubleListener([&] { ++heard; });
+    EXPECT_TRUE(st->setInt("Coins", 1));
+    EXPECT_EQ(heard, 0);
+    diskfaults::setDiskFull(true);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(st->setInt("Coins", 2 + i));
+    EXPECT_FALSE(st->commit(batchAfter()));
+    EXPECT_EQ(heard, 1);
+    diskfaults::setDiskFull(false);
+    EXPECT_TRUE(st->setInt("Coins", 10));
+    EXPECT_EQ(heard, 1);
+    diskfaults::setDiskFull(true);
+    EXPECT_FALSE(st->setInt("Coins", 11));
+    EXPECT_EQ(heard, 2);
+    diskfaults::setDiskFull(false);
+
+    // A store that could not use its file at all: the first save already fails.
+    auto none = PrefsStore::open(dir.file("missing-dir/prefs.sqlite"));
+    ASSERT_TRUE(none->inMemoryFallback());
+    int heardNone = 0;
+    none->setTroubleListener([&] { ++heardNone; });
+    EXPECT_FALSE(none->setInt("Coins", 1));
+    EXPECT_FALSE(none->setInt("Coins", 2));
+    EXPECT_EQ(heardNone, 1);
+    EXPECT_EQ(none->getInt("Coins"), 2);
 }
 
 // ---------------------------------------------------------------------------------------------

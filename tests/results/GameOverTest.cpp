@@ -13,6 +13,7 @@
 #include "results/GameOver.h"
 #include "results/MenuSceneFixture.h"
 #include "results/starFxController.h"
+#include "state/Progress.h"
 
 namespace bl::test {
 namespace {
@@ -23,7 +24,7 @@ const std::string kTimeReward = kUi + "Time Reward/Figure";
 const std::string kLevelTotal = kUi + "Level Total/Figure";
 const std::string kWallet = kUi + "Wallet/Figure";
 const std::string kCoins = kUi + "Wallet/Coins";
-const std::string kNext = kUi + "Next";
+const std::string kNext = kUi + "Buttons/Next";
 
 struct Outcome {
     std::string kind = keys::OutcomeLevelComplete;
@@ -42,10 +43,7 @@ protected:
         prefs::setInt(keys::TotalEarning, o.wallet);
         prefs::setInt(keys::Level, o.level);
         prefs::setInt(keys::UnlockedLevel, o.unlocked);
-        prefs::setInt(keys::Earning, o.earning);
-        prefs::setInt(keys::Time, o.time);
-        prefs::setInt(keys::TimeForStar, o.secondsLeft);
-        prefs::setString(keys::GameOver, o.kind);
+        progress::recordOutcome(o.earning, o.time, o.secondsLeft, o.kind.c_str());
         open(scenes::GameOver);
     }
     GameOver& screen() { return *GameOver::instance; }
@@ -200,7 +198,7 @@ TEST_F(ResultsTest, NoOutcomeShowsAndPaysNothing) {
     prefs::setInt(keys::TotalEarning, 777);
     open(scenes::GameOver);
     frame(300);
-    for (const char* p : {"Crash", "Time Up", "Level Complete Things", "Level Complete", "Next"})
+    for (const char* p : {"Crash", "Time Up", "Level Complete Things", "Level Complete", "Buttons/Next"})
         EXPECT_FALSE(shown(kUi + p)) << p;
     EXPECT_FALSE(screen().counting());
     EXPECT_EQ(wallet(), 777);
@@ -266,10 +264,14 @@ struct Unlock {
 
 class ResultsUnlock : public ResultsTest, public ::testing::WithParamInterface<Unlock> {};
 
+// The unlock is stored with the credit, not before it.
 TEST_P(ResultsUnlock, OnlyCompletingTheHighestLevelUnlocksTheNext) {
     const Unlock u = GetParam();
     openWith({.kind = u.kind, .level = u.level, .unlocked = u.unlocked});
+    EXPECT_EQ(prefs::getInt(keys::UnlockedLevel), u.unlocked) << "not before the credit";
+    finishCounts();
     EXPECT_EQ(prefs::getInt(keys::UnlockedLevel), u.after);
+    EXPECT_EQ(prefs::getInt(keys::OwedUnlock), 0);
     frame(10);
     EXPECT_EQ(prefs::getInt(keys::UnlockedLevel), u.after);
 }
@@ -416,12 +418,14 @@ TEST_F(ResultsTest, DoubleRewardButtonAsksForTheVideoOnlyOnline) {
     EXPECT_FALSE(prefs::hasKey(keys::MissionCompletDouble));
     EXPECT_FALSE(prefs::hasKey(keys::FreeCash));
 
+    // A desktop's ad manager has no video to show: the player is told and nothing waits.
     Toast::hide();
     Application::setInternetReachable(true);
     screen().OnDoubelRewardToAD();
-    EXPECT_FALSE(Toast::current());
-    EXPECT_EQ(prefs::getInt(keys::MissionCompletDouble), 1);
-    EXPECT_EQ(prefs::getInt(keys::FreeCash), 1) << "the free-cash video was asked for";
+    ASSERT_TRUE(Toast::current());
+    EXPECT_EQ(Toast::current()->text, "No video available right now");
+    EXPECT_EQ(prefs::getInt(keys::MissionCompletDouble), 0);
+    EXPECT_EQ(prefs::getInt(keys::FreeCash), 0);
 }
 
 TEST_F(ResultsTest, WatchedVideoDoublesThroughTheRewardsAndNotOnceTheScreenIsGone) {
@@ -432,9 +436,21 @@ TEST_F(ResultsTest, WatchedVideoDoublesThroughTheRewardsAndNotOnceTheScreenIsGon
     ASSERT_NE(rewards, nullptr);
     prefs::setInt(keys::FreeCash, 1);
     prefs::setInt(keys::MissionCompletDouble, 1);
+    ASSERT_TRUE(at(kUi + "Level Complete Things/Double"));
+    EXPECT_TRUE(shown(kUi + "Level Complete Things/Double"));
     rewards->GiveReward();
     EXPECT_EQ(wallet(), 950 * 3);
     EXPECT_EQ(prefs::getInt(keys::MissionCompletDouble), 0);
+    EXPECT_FALSE(shown(kUi + "Level Complete Things/Double")) << "DOUBLE IT goes once it has paid";
+
+    // One doubling per result: a further reward report on the same screen pays nothing.
+    prefs::setInt(keys::FreeCash, 1);
+    prefs::setInt(keys::MissionCompletDouble, 1);
+    rewards->GiveReward();
+    finishCounts();
+    EXPECT_EQ(wallet(), 950 * 3);
+    EXPECT_EQ(prefs::getInt(keys::MissionCompletDouble), 0);
+    EXPECT_EQ(prefs::getInt(keys::FreeCash), 0);
 
     screen().MainMenu();
     frame();

@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/input/Input.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiInput.h"
-#include "platform/input/Input.h"
 #include "results/LevelScrollbar.h"
 #include "results/LevelSelection.h"
 #include "results/MenuSceneFixture.h"
@@ -20,8 +20,8 @@
 namespace bl::test {
 namespace {
 
-const std::string kRow = "Level Selection/Row/";
-const std::string kBar = "Level Selection/Scroll Bar";
+const std::string kRow = "Level Selection/Viewport/Row/";
+const std::string kBar = "Level Selection/Scroller/Scroll Bar";
 
 class LevelSelectionTest : public MenuSceneFixture {
 protected:
@@ -156,12 +156,12 @@ TEST_F(LevelSelectionTest, BackReturnsToTheGarage) {
 
 TEST_F(LevelSelectionTest, ScrollArrowsSlideTheRowAndStopAtItsEnds) {
     openWith(1);
-    RectTransform* row = at("Level Selection/Row")->getComponent<RectTransform>();
+    RectTransform* row = at("Level Selection/Viewport/Row")->getComponent<RectTransform>();
     const float from = row->anchoredPosition.x;
-    tap("Level Selection/Scroll Left");
+    tap("Level Selection/Scroller/Scroll Left");
     EXPECT_EQ(bar().value(), 0.0f);
     EXPECT_EQ(row->anchoredPosition.x, from);
-    tap("Level Selection/Scroll Right");
+    tap("Level Selection/Scroller/Scroll Right");
     EXPECT_GT(bar().value(), 0.0f);
     EXPECT_LT(row->anchoredPosition.x, from);
     for (int i = 0; i < 30; ++i) bar().ScrollRight();
@@ -181,7 +181,7 @@ TEST_F(LevelSelectionTest, ScrollArrowsSlideTheRowAndStopAtItsEnds) {
 
 TEST_F(LevelSelectionTest, DraggingTheBarOrTurningTheMouseWheelScrollsTheRow) {
     openWith(1);
-    RectTransform* row = at("Level Selection/Row")->getComponent<RectTransform>();
+    RectTransform* row = at("Level Selection/Viewport/Row")->getComponent<RectTransform>();
     const float from = row->anchoredPosition.x;
     auto handle = [&] {
         auto n = ui::nodeOf(*world, *at(kBar + "/Handle"), 1280, 720);
@@ -218,7 +218,7 @@ TEST_F(LevelSelectionTest, DraggingTheBarOrTurningTheMouseWheelScrollsTheRow) {
     Input::beginFrame();
     frame();
     EXPECT_EQ(bar().value(), 1.0f) << "a click counts in one frame only";
-    tap("Level Selection/Scroll Left");
+    tap("Level Selection/Scroller/Scroll Left");
     EXPECT_NEAR(bar().value(), 1.0f - bar().step, 1e-4f);
     EXPECT_NEAR(handle().max.x, track.max.x - bar().step * free, 1.0f) << "the arrows move the handle too";
 }

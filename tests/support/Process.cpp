@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -116,10 +117,18 @@ ProcessResult runProcess(const std::string& exe, const std::vector<std::string>&
     return r;
 }
 
-ProcessResult runGame(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+ProcessResult runGameUnseeded(const std::vector<std::string>& args,
+                              const std::map<std::string, std::string>& env) {
     std::map<std::string, std::string> all = {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", "offscreen"}};
     for (auto& [k, v] : env) all[k] = v;
     return runProcess(BAYLINE_EXE, args, all);
+}
+
+ProcessResult runGame(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+    if (std::find(args.begin(), args.end(), "--seed") != args.end()) return runGameUnseeded(args, env);
+    std::vector<std::string> seeded{"--seed", "1"};
+    seeded.insert(seeded.end(), args.begin(), args.end());
+    return runGameUnseeded(seeded, env);
 }
 
 std::string makeTempDir(const std::string& prefix) {

@@ -15,8 +15,12 @@ struct ProcessResult {
 ProcessResult runProcess(const std::string& exe, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env = {});
 
-// bayline with the given arguments, headless audio and video.
+// bayline with the given arguments, headless audio and video. A launch without
+// --seed draws a new seed, so runGame puts "--seed 1" first unless the arguments
+// name a seed: every run repeats. runGameUnseeded leaves the arguments alone.
 ProcessResult runGame(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
+ProcessResult runGameUnseeded(const std::vector<std::string>& args,
+                              const std::map<std::string, std::string>& env = {});
 
 // A fresh empty directory under the test temp dir, removed with everything in it
 // once the test that made it passes (kept, and its path printed, when it fails).

@@ -3,6 +3,7 @@
 // acknowledged write survived.
 //
 //   prefs_writer DB                 setInt("k<i % 50>", i), setInt("counter", i), print i
+//   prefs_writer --batch DB         one commit of "b0" .. "b4" and "counter" = i, print i
 //   prefs_writer --analytics FILE   design("kill_test", i), print i
 //
 // Both print "ready" once the store or outbox is open. Numbering continues from what the file
@@ -36,8 +37,23 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--batch") == 0) {
+        auto store = bl::PrefsStore::open(argv[2]);
+        if (store->inMemoryFallback()) return 3;
+        ack("ready");
+        const int first = store->hasKey("counter") ? store->getInt("counter") + 1 : 0;
+        for (int i = first; i < first + kMaxWrites; ++i) {
+            bl::PrefsBatch b;
+            for (int k = 0; k < 5; ++k)
+                b.setInt("b" + std::to_string(k), i);
+            b.setInt("counter", i);
+            if (!store->commit(b)) return 4;
+            ack(std::to_string(i).c_str());
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s DB | --analytics FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DB | --batch DB | --analytics FILE\n", argv[0]);
         return 2;
     }
     auto store = bl::PrefsStore::open(argv[1]);

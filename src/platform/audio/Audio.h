@@ -29,6 +29,11 @@ template <> struct FieldCodec<AudioClip> {
 
 class AudioSource;
 
+// The mixer's groups of voices, each with a volume of its own under the master
+// volume: the settings' SOUND slider turns the effects (engine, horn, warning,
+// doors, counters, clicks) and MUSIC the music.
+enum class AudioBus { Effects, Music };
+
 // Where started sounds go. The windowed game installs its mixer; headless runs
 // keep the null device, which plays nothing.
 class AudioDevice {
@@ -40,6 +45,9 @@ public:
     virtual void setVoiceVolume(int voice, float volume) = 0;
     virtual bool isPlaying(int voice) const = 0;
     virtual void setMasterVolume(float v) = 0;
+    // Voices start on the effects bus.
+    virtual void setVoiceBus(int /*voice*/, AudioBus /*bus*/) {}
+    virtual void setBusVolume(AudioBus /*bus*/, float /*v*/) {}
 };
 
 namespace Audio {
@@ -47,6 +55,9 @@ void installDevice(AudioDevice* device); // nullptr: back to the null device
 // Global volume 0..1 (the listener's volume).
 void setVolume(float v);
 float volume();
+// A bus's volume 0..1 (1 until set; not a number reads as 1).
+void setBusVolume(AudioBus bus, float v);
+float busVolume(AudioBus bus);
 
 struct Played {
     std::string clip;
@@ -66,6 +77,7 @@ public:
     bool loop = false;
     bool playOnAwake = false;
     bool mute = false;
+    AudioBus bus = AudioBus::Effects;
 
     void play();
     void stop();

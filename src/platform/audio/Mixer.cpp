@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "platform/audio/Synth.h"
 #include "platform/log/Log.h"
@@ -74,10 +75,18 @@ Mixer::Mixer(int sampleRate)
 
 Mixer::~Mixer() {
     if (g_installed == this) installAudioDevice(nullptr);
-    if (device_) {
-        SDL_CloseAudioDevice(device_); // waits for a callback in progress
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    cancel_ = true;
+    if (worker_.joinable()) worker_.join();
+    if (handoff_.device) SDL_CloseAudioDevice(handoff_.device); // opened, never taken over
+    if (device_) SDL_CloseAudioDevice(device_);                 // waits for a callback in progress
+    if (subsystemUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Mixer::setRate(int rate) {
+    std::lock_guard lock(mutex_);
+    rate_ = std::clamp(rate, 8000, 192000);
+    rampFrames_ = std::max(1, int(std::lround(rate_ * kRampSeconds)));
+    fadeFrames_ = std::max(1, int(std::lround(rate_ * kFadeSeconds)));
 }
 
 std::unique_ptr<Mixer> Mixer::open(std::string& error) {
@@ -103,9 +112,8 @@ std::unique_ptr<Mixer> Mixer::open(std::string& error) {
     }
     // The device opens paused, so the callback has not run yet.
     m->device_ = dev;
-    m->rate_ = std::clamp(got.freq, 8000, 192000);
-    m->rampFrames_ = std::max(1, int(std::lround(m->rate_ * kRampSeconds)));
-    m->fadeFrames_ = std::max(1, int(std::lround(m->rate_ * kFadeSeconds)));
+    m->subsystemUp_ = true;
+    m->setRate(got.freq);
     const char* driver = SDL_GetCurrentAudioDriver();
     BL_INFO("audio: ", driver ? driver : "?", " driver, ", m->rate_, " Hz stereo, ", got.samples,
             " frames a buffer");
@@ -113,17 +121,135 @@ std::unique_ptr<Mixer> Mixer::open(std::string& error) {
     return m;
 }
 
+// ---------------------------------------------------------------- opening later
+
+std::unique_ptr<Mixer> Mixer::openLater(std::string clipsDir) {
+    std::unique_ptr<Mixer> m(new Mixer(48000));
+    m->clipsDir_ = std::move(clipsDir);
+    m->loadState_ = LoadState::NotStarted;
+    return m;
+}
+
+void Mixer::startLoading() {
+    if (loadState_ != LoadState::NotStarted) return;
+    // SDL's set-up of a subsystem is for one thread at a time: done here, on the
+    // game thread; only the device and the clips are the worker's.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        loadError_ = std::string("no audio: ") + SDL_GetError();
+        loadState_ = LoadState::Failed;
+        waiting_.clear();
+        return;
+    }
+    subsystemUp_ = true;
+    loadState_ = LoadState::Loading;
+    worker_ = std::thread([this] { loadOnWorker(); });
+}
+
+void Mixer::loadOnWorker() {
+    Loaded got;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = kChannels;
+    want.samples = 512;
+    want.callback = audioCallback;
+    want.userdata = this;
+    // It opens paused: the callback runs only once update() has taken the clips over.
+    SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (dev == 0) {
+        got.error = std::string("cannot open the audio device: ") + SDL_GetError();
+    } else {
+        got.device = dev;
+        got.rate = std::clamp(have.freq, 8000, 192000);
+        got.bufferFrames = have.samples;
+        const char* driver = SDL_GetCurrentAudioDriver();
+        got.driver = driver ? driver : "?";
+        for (const std::string& name : Synth::names()) {
+            if (cancel_) break;
+            if (auto clip = makeClip(Synth::make(name, got.rate), 1)) got.clips.emplace_back(name, std::move(clip));
+        }
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        std::vector<fs::path> files;
+        if (!clipsDir_.empty() && fs::is_directory(clipsDir_, ec))
+            for (fs::directory_iterator it(clipsDir_, ec), end; !ec && it != end; it.increment(ec))
+                if (isWav(it->path()) && it->is_regular_file(ec)) files.push_back(it->path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& p : files) {
+            if (cancel_) break;
+            std::vector<float> samples;
+            int channels = 1;
+            std::string error;
+            std::shared_ptr<const Clip> clip;
+            if (decodeWav(p.string(), got.rate, samples, channels, error)) clip = makeClip(std::move(samples), channels);
+            if (clip) got.clips.emplace_back(p.stem().string(), std::move(clip));
+            else BL_WARN("audio: cannot load ", p.string(), ": ", error.empty() ? "bad samples" : error);
+        }
+    }
+    got.done = true;
+    std::lock_guard lock(handoffMutex_);
+    handoff_ = std::move(got);
+}
+
+Mixer::LoadState Mixer::update() {
+    if (loadState_ != LoadState::Loading) return loadState_;
+    Loaded got;
+    {
+        std::lock_guard lock(handoffMutex_);
+        if (!handoff_.done) return loadState_;
+        got = std::move(handoff_);
+        handoff_ = Loaded{};
+    }
+    worker_.join();
+    adoptLoaded(got);
+    return loadState_;
+}
+
+void Mixer::adoptLoaded(Loaded& got) {
+    std::vector<Waiting> waiting = std::exchange(waiting_, {});
+    if (!got.error.empty()) {
+        // The subsystem is quit when the mixer goes, not now: quitting it waits on
+        // SDL's device-watching thread, for a tenth of a second or more.
+        loadError_ = got.error;
+        loadState_ = LoadState::Failed;
+        return;
+    }
+    setRate(got.rate);
+    for (auto& [name, clip] : got.clips) {
+        auto& slot = clips_[name];
+        if (slot) retired_.push_back(std::move(slot));
+        slot = std::move(clip);
+    }
+    for (const Waiting& w : waiting)
+        if (auto it = clips_.find(w.clip); it != clips_.end() && it->second->frames > 0)
+            if (startVoice(it->second.get(), w.id, w.volume, w.pitch, true) != 0 && w.bus != 0)
+                setVoiceBus(w.id, AudioBus::Music);
+    device_ = got.device;
+    loadState_ = LoadState::Ready;
+    BL_INFO("audio: ", got.driver, " driver, ", rate_, " Hz stereo, ", got.bufferFrames, " frames a buffer, ",
+            got.clips.size(), " sounds made and loaded");
+    SDL_PauseAudioDevice(device_, 0);
+}
+
 // ---------------------------------------------------------------- clips
 
-bool Mixer::addClip(const std::string& name, std::vector<float> samples, int channels) {
-    if (name.empty() || (channels != 1 && channels != 2) || samples.size() % size_t(channels) != 0) return false;
-    if (samples.size() / size_t(channels) > size_t(INT_MAX)) return false;
+std::shared_ptr<const Mixer::Clip> Mixer::makeClip(std::vector<float> samples, int channels) {
+    if ((channels != 1 && channels != 2) || samples.size() % size_t(channels) != 0) return nullptr;
+    if (samples.size() / size_t(channels) > size_t(INT_MAX)) return nullptr;
     for (float& v : samples)
         if (!std::isfinite(v)) v = 0;
     auto clip = std::make_shared<Clip>();
     clip->frames = int(samples.size() / size_t(channels));
     clip->channels = channels;
     clip->samples = std::move(samples);
+    return clip;
+}
+
+bool Mixer::addClip(const std::string& name, std::vector<float> samples, int channels) {
+    if (name.empty()) return false;
+    std::shared_ptr<const Clip> clip = makeClip(std::move(samples), channels);
+    if (!clip) return false;
     auto& slot = clips_[name];
     if (slot) retired_.push_back(std::move(slot)); // a voice may still be reading it
     slot = std::move(clip);
@@ -135,6 +261,14 @@ void Mixer::addSynthClips() {
 }
 
 bool Mixer::loadWav(const std::string& name, const std::string& path, std::string& error) {
+    std::vector<float> out;
+    int channels = 1;
+    if (!decodeWav(path, rate_, out, channels, error)) return false;
+    return addClip(name, std::move(out), channels);
+}
+
+bool Mixer::decodeWav(const std::string& path, int rate, std::vector<float>& out, int& channels,
+                      std::string& error) {
     SDL_AudioSpec spec{};
     Uint8* data = nullptr;
     Uint32 len = 0;
@@ -144,15 +278,15 @@ bool Mixer::loadWav(const std::string& name, const std::string& path, std::strin
     }
     // The whole file in one conversion (an SDL_AudioStream in this SDL drops the
     // last few hundred frames when it resamples).
-    int channels = spec.channels >= 2 ? 2 : 1;
+    channels = spec.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt;
-    int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, Uint8(channels), rate_);
+    int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, Uint8(channels), rate);
     if (needed < 0) {
         error = SDL_GetError();
         SDL_FreeWAV(data);
         return false;
     }
-    std::vector<float> out;
+    out.clear();
     if (needed == 0) { // already float at this rate
         out.resize(len / sizeof(float));
         if (!out.empty()) std::memcpy(out.data(), data, out.size() * sizeof(float));
@@ -175,7 +309,7 @@ bool Mixer::loadWav(const std::string& name, const std::string& path, std::strin
         error = "no samples";
         return false;
     }
-    return addClip(name, std::move(out), channels);
+    return true;
 }
 
 int Mixer::loadClips(const std::string& dir) {
@@ -219,14 +353,32 @@ Mixer::Voice* Mixer::findLocked(int id) {
 
 const Mixer::Voice* Mixer::findLocked(int id) const { return const_cast<Mixer*>(this)->findLocked(id); }
 
+Mixer::Waiting* Mixer::findWaiting(int id) {
+    if (id == 0) return nullptr;
+    for (Waiting& w : waiting_)
+        if (w.id == id) return &w;
+    return nullptr;
+}
+
+const Mixer::Waiting* Mixer::findWaiting(int id) const { return const_cast<Mixer*>(this)->findWaiting(id); }
+
 int Mixer::play(const AudioClip& clip, float volume, bool loop) {
     auto it = clips_.find(clip.name);
-    if (it == clips_.end() || it->second->frames == 0) return 0;
-    const Clip* data = it->second.get();
+    const bool loading = loadState_ == LoadState::NotStarted || loadState_ == LoadState::Loading;
+    if (it == clips_.end() || it->second->frames == 0) {
+        // A loop asked for before the clips are made starts once they are.
+        if (!loop || !loading || clip.name.empty() || waiting_.size() >= size_t(kMaxVoices)) return 0;
+        int id = nextId_;
+        nextId_ = nextId_ == INT_MAX ? 1 : nextId_ + 1;
+        waiting_.push_back({id, clip.name, clampVolume(volume), 1});
+        return id;
+    }
     int id = nextId_;
     nextId_ = nextId_ == INT_MAX ? 1 : nextId_ + 1;
-    float vol = clampVolume(volume);
+    return startVoice(it->second.get(), id, clampVolume(volume), 1.0f, loop);
+}
 
+int Mixer::startVoice(const Clip* data, int id, float vol, float pitch, bool loop) {
     std::lock_guard lock(mutex_);
     Voice* slot = nullptr;
     for (Voice& v : voices_)
@@ -241,11 +393,15 @@ int Mixer::play(const AudioClip& clip, float volume, bool loop) {
                 break;
             }
     if (!slot) return 0;
-    *slot = Voice{data, id, 0.0, 1.0f, vol, vol, loop};
+    *slot = Voice{data, id, 0.0, pitch, vol, vol, loop};
     return id;
 }
 
 void Mixer::stop(int voice) {
+    if (findWaiting(voice)) {
+        std::erase_if(waiting_, [voice](const Waiting& w) { return w.id == voice; });
+        return;
+    }
     std::lock_guard lock(mutex_);
     if (Voice* v = findLocked(voice)) {
         v->id = 0;
@@ -255,6 +411,7 @@ void Mixer::stop(int voice) {
 }
 
 void Mixer::stopAll() {
+    waiting_.clear();
     std::lock_guard lock(mutex_);
     for (Voice& v : voices_) {
         v.id = 0;
@@ -264,22 +421,32 @@ void Mixer::stopAll() {
 }
 
 void Mixer::setVoiceVolume(int voice, float volume) {
+    if (Waiting* w = findWaiting(voice)) {
+        w->volume = clampVolume(volume);
+        return;
+    }
     std::lock_guard lock(mutex_);
     if (Voice* v = findLocked(voice)) v->target = clampVolume(volume);
 }
 
 void Mixer::setVoicePitch(int voice, float ratio) {
     float r = std::isfinite(ratio) ? std::clamp(ratio, kMinPitch, kMaxPitch) : 1.0f;
+    if (Waiting* w = findWaiting(voice)) {
+        w->pitch = r;
+        return;
+    }
     std::lock_guard lock(mutex_);
     if (Voice* v = findLocked(voice)) v->pitch = r;
 }
 
 bool Mixer::isPlaying(int voice) const {
+    if (findWaiting(voice)) return true;
     std::lock_guard lock(mutex_);
     return findLocked(voice) != nullptr;
 }
 
 float Mixer::voicePitch(int voice) const {
+    if (const Waiting* w = findWaiting(voice)) return w->pitch;
     std::lock_guard lock(mutex_);
     const Voice* v = findLocked(voice);
     return v ? v->pitch : 0.0f;
@@ -287,7 +454,28 @@ float Mixer::voicePitch(int voice) const {
 
 int Mixer::playingVoices() const {
     std::lock_guard lock(mutex_);
-    return int(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.id != 0; }));
+    return int(waiting_.size()) +
+           int(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.id != 0; }));
+}
+
+void Mixer::setVoiceBus(int voice, AudioBus bus) {
+    const int index = bus == AudioBus::Music ? 1 : 0;
+    if (Waiting* w = findWaiting(voice)) {
+        w->bus = index;
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    if (Voice* v = findLocked(voice)) v->bus = index;
+}
+
+void Mixer::setBusVolume(AudioBus bus, float v) {
+    std::lock_guard lock(mutex_);
+    buses_[bus == AudioBus::Music ? 1 : 0].set(clampVolume(v), fadeFrames_);
+}
+
+float Mixer::busVolume(AudioBus bus) const {
+    std::lock_guard lock(mutex_);
+    return buses_[bus == AudioBus::Music ? 1 : 0].target;
 }
 
 void Mixer::setMasterVolume(float v) {
@@ -339,6 +527,7 @@ void Mixer::render(float* out, int frames) {
     const float gainStep = 1.0f / float(rampFrames_);
     float mix[kChunk * kChannels];
     float bus[kChunk];
+    float group[2][kChunk];
 
     for (int done = 0; done < frames; done += kChunk) {
         const int n = std::min(kChunk, frames - done);
@@ -349,6 +538,8 @@ void Mixer::render(float* out, int frames) {
             float p = pause_.next();
             bus[i] = master_.next() * background_.next() * p;
             if (paused_ && p == 0 && running == n) running = i;
+            group[0][i] = buses_[0].next();
+            group[1][i] = buses_[1].next();
         }
         std::fill(mix, mix + n * kChannels, 0.0f);
 
@@ -356,6 +547,7 @@ void Mixer::render(float* out, int frames) {
             if (!v.clip) continue;
             const Clip& c = *v.clip;
             const bool stereo = c.channels == 2;
+            const float* groupGain = group[v.bus == 1 ? 1 : 0];
             for (int i = 0; i < running; ++i) {
                 if (v.gain != v.target)
                     v.gain = v.gain < v.target ? std::min(v.target, v.gain + gainStep)
@@ -369,8 +561,8 @@ void Mixer::render(float* out, int frames) {
                     r = sampleAt(c, 1, f, v.loop);
                     r += (sampleAt(c, 1, f + 1, v.loop) - r) * frac;
                 }
-                mix[i * kChannels] += l * v.gain;
-                mix[i * kChannels + 1] += r * v.gain;
+                mix[i * kChannels] += l * v.gain * groupGain[i];
+                mix[i * kChannels + 1] += r * v.gain * groupGain[i];
                 v.pos += v.pitch;
                 if (v.pos >= c.frames) {
                     if (!v.loop) {

@@ -13,12 +13,14 @@
 // on load). A voice plays one clip with a volume, a pitch (playback-speed ratio,
 // linear interpolation) and loop on or off. Volume changes and stops glide over
 // rampFrames() so they do not click; the master volume, the background mute and
-// the pause fade over fadeFrames(). The mixed signal is soft-clipped: quiet sound
+// the pause and the volumes of the effects and music buses fade over fadeFrames(). The mixed signal is soft-clipped: quiet sound
 // passes unchanged, loud sound bends smoothly towards ±1 and never past it.
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -53,6 +55,25 @@ public:
     // `error` set when there is no audio (no driver, no device).
     static std::unique_ptr<Mixer> open(std::string& error);
 
+    // ------------------------------------------------------------ opening later
+    // The windowed game's mixer: returned at once, silent, nothing opened. Once the
+    // first frame is on the screen, startLoading() opens the default output device
+    // and makes the clips (every Synth sound, then the WAVs of `clipsDir`, which
+    // replace made ones of the same name) on a worker thread, so neither is on the
+    // way to the first frame. update(), on the game thread once a frame, takes the
+    // device and the clips over when the worker is done and starts the device; the
+    // callback never waits on the worker. Until then a looping sound that is
+    // started (the music, the engine) waits silently and begins once its clip is
+    // there; a one-shot is not played (0). When there is no audio, update() says
+    // Failed and loadError() why; the caller then plays without sound, and keeps
+    // the mixer to the end (letting go of SDL's audio waits on its device watcher).
+    static std::unique_ptr<Mixer> openLater(std::string clipsDir);
+    enum class LoadState { NotStarted, Loading, Ready, Failed };
+    void startLoading();
+    LoadState update();
+    LoadState loadState() const { return loadState_; }
+    const std::string& loadError() const { return loadError_; }
+
     int sampleRate() const { return rate_; }
     bool hasDevice() const { return device_ != 0; }
     int rampFrames() const { return rampFrames_; }
@@ -86,6 +107,11 @@ public:
     bool isPlaying(int voice) const override;
     void setMasterVolume(float v) override;
     void setVoicePitch(int voice, float ratio) override;
+    // Each voice plays on a bus (effects unless moved); a bus's volume glides over
+    // fadeFrames() like the master volume.
+    void setVoiceBus(int voice, AudioBus bus) override;
+    void setBusVolume(AudioBus bus, float v) override;
+    float busVolume(AudioBus bus) const;
 
     void stopAll();
     int playingVoices() const;
@@ -118,6 +144,7 @@ private:
         float gain = 0;   // what is applied now
         float target = 0; // what gain glides to
         bool loop = false;
+        int bus = 0; // index into buses_: 0 effects, 1 music
     };
     // A gain that glides linearly to its target in a fixed number of frames.
     struct Glide {
@@ -125,6 +152,33 @@ private:
         void set(float t, int frames);
         float next();
     };
+
+    // What the worker hands over (under handoffMutex_ until done).
+    struct Loaded {
+        uint32_t device = 0;
+        int rate = 0;
+        int bufferFrames = 0;
+        std::string driver;
+        std::vector<std::pair<std::string, std::shared_ptr<const Clip>>> clips;
+        std::string error;
+        bool done = false;
+    };
+    // A loop started before its clip was made: it starts, with this id, on adoption.
+    struct Waiting {
+        int id = 0;
+        std::string clip;
+        float volume = 1, pitch = 1;
+        int bus = 0;
+    };
+    static std::shared_ptr<const Clip> makeClip(std::vector<float> samples, int channels);
+    void loadOnWorker();
+    void adoptLoaded(Loaded& got);
+    void setRate(int rate);
+    static bool decodeWav(const std::string& path, int rate, std::vector<float>& out, int& channels,
+                          std::string& error);
+    int startVoice(const Clip* data, int id, float volume, float pitch, bool loop);
+    Waiting* findWaiting(int id);
+    const Waiting* findWaiting(int id) const;
 
     Voice* findLocked(int id);
     const Voice* findLocked(int id) const;
@@ -139,11 +193,23 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const Clip>> clips_;
     std::vector<std::shared_ptr<const Clip>> retired_;
     int nextId_ = 1;
+    std::vector<Waiting> waiting_;
+    LoadState loadState_ = LoadState::Ready; // a mixer made directly has nothing to load
+    std::string loadError_;
+    std::string clipsDir_;
+    bool subsystemUp_ = false; // this mixer initialised SDL's audio and quits it when it goes
+
+    // The worker and what it hands over.
+    std::thread worker_;
+    std::atomic<bool> cancel_{false};
+    std::mutex handoffMutex_;
+    Loaded handoff_;
 
     // Shared with the callback, under mutex_.
     mutable std::mutex mutex_;
     std::array<Voice, kMaxVoices> voices_{};
     Glide master_, background_, pause_;
+    std::array<Glide, 2> buses_{};
     float masterVolume_ = 1;
     bool paused_ = false;
     bool backgroundMuted_ = false;

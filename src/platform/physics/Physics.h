@@ -37,6 +37,13 @@ namespace Physics {
 bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit,
              float maxDistance = std::numeric_limits<float>::infinity(),
              uint32_t layerMask = kDefaultRaycastLayers, bool hitTriggers = true);
+// A ball of `radius` swept from `origin` along `direction`: the first solid box it
+// touches (triggers are never seen; with staticOnly, only boxes without a body, the
+// town itself). The boxes count as grown by the radius with square corners, so the
+// ball stops a little early beside an edge, never late. `hit.point` is the ball's
+// centre where it stops. A box the ball starts inside is not hit.
+bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance,
+                uint32_t layerMask = kDefaultRaycastLayers, bool staticOnly = true);
 } // namespace Physics
 
 // Registers "RigidBody" and "BoxCollider" for scene data.

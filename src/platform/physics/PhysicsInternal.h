@@ -182,6 +182,8 @@ struct PhysicsWorld::Impl {
 
     bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
                  bool hitTriggers);
+    bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance,
+                    uint32_t layerMask, bool staticOnly);
 
     // The closest box a ray meets, tested exactly (Bullet's own ray test against
     // boxes drifts by centimetres on boxes a few hundred metres long). Rays starting
@@ -191,6 +193,7 @@ struct PhysicsWorld::Impl {
         bool triggers = true;
         bool staticOnly = false;
         int excludeBody = 0; // the id of a body whose boxes are not seen
+        float radius = 0;    // > 0: a ball swept along the ray (boxes grown by it, corners square)
     };
     struct RayResult {
         detail::ColliderRec* collider = nullptr;

@@ -127,6 +127,11 @@ namespace Physics {
 bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask, bool hitTriggers) {
     return PhysicsWorld::get().raycast(origin, direction, hit, maxDistance, layerMask, hitTriggers);
 }
+bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance,
+                uint32_t layerMask, bool staticOnly) {
+    return PhysicsWorld::get().impl().sphereCast(origin, radius, direction, hit, maxDistance, layerMask,
+                                                 staticOnly);
+}
 } // namespace Physics
 
 // ---------------------------------------------------------------- filter
@@ -862,7 +867,8 @@ struct ClosestBox : btBroadphaseRayCallback {
         if (!c || !(layerBit(c->layer) & q.mask)) return;
         btScalar t;
         btVector3 n;
-        if (!rayBox(from, dir, pose, box.getHalfExtentsWithMargin(), t, n) || t > best) return;
+        btVector3 half = box.getHalfExtentsWithMargin() + btVector3(q.radius, q.radius, q.radius);
+        if (!rayBox(from, dir, pose, half, t, n) || t > best) return;
         best = t;
         result.collider = c;
         result.object = o;
@@ -900,11 +906,36 @@ bool PhysicsWorld::Impl::rayClosest(const btVector3& from, const btVector3& to, 
     btScalar length = d.length();
     if (!(length > btScalar(0))) return false;
     ClosestBox cb(*this, q, from, d / length, length);
-    const_cast<btDbvtBroadphase&>(broadphase).rayTest(from, to, cb);
+    btVector3 r(q.radius, q.radius, q.radius);
+    const_cast<btDbvtBroadphase&>(broadphase).rayTest(from, to, cb, -r, r);
     if (!cb.result.collider) return false;
     out = cb.result;
     out.fraction = cb.result.distance / length;
     out.point = from + cb.dir * cb.result.distance;
+    return true;
+}
+
+bool PhysicsWorld::Impl::sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
+                                    float maxDistance, uint32_t layerMask, bool staticOnly) {
+    float len = glm::length(direction);
+    if (!(len > 1e-12f) || !std::isfinite(len) || !(maxDistance > 0)) return false;
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return false;
+    if (!(radius >= 0) || !std::isfinite(radius)) return false;
+    float dist = std::min(maxDistance, kMaxRayDistance);
+    Vec3 dir = direction / len;
+    sync(false);
+    RayQuery q;
+    q.mask = layerMask;
+    q.triggers = false;
+    q.staticOnly = staticOnly;
+    q.radius = radius;
+    RayResult r;
+    if (!rayClosest(toBt(origin), toBt(origin + dir * dist), q, r)) return false;
+    hit.point = toVec3(r.point); // the ball's centre where it touches
+    hit.normal = toVec3(r.normal);
+    hit.distance = r.distance;
+    hit.collider = r.collider->comp;
+    hit.object = &r.collider->comp->object();
     return true;
 }
 

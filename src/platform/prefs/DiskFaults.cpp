@@ -10,6 +10,14 @@ namespace bl::diskfaults {
 namespace {
 
 std::atomic<bool> g_full{false};
+std::atomic<int> g_failAt{0}; // the step that fails, counted from failNthStep; 0 = none
+std::atomic<int> g_steps{0};
+
+// One more write or sync: whether it is the one that fails.
+bool failsNow() {
+    const int step = g_steps.fetch_add(1, std::memory_order_relaxed) + 1;
+    return step == g_failAt.load(std::memory_order_relaxed);
+}
 
 // Our file: SQLite allocates szOsFile bytes for it; the system layer's own file
 // object follows right behind ours.
@@ -32,10 +40,14 @@ int xClose(sqlite3_file* f) {
 int xRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) { return real(f)->pMethods->xRead(real(f), buf, n, off); }
 int xWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
     if (g_full.load(std::memory_order_relaxed)) return SQLITE_FULL;
+    if (failsNow()) return SQLITE_FULL;
     return real(f)->pMethods->xWrite(real(f), buf, n, off);
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
-int xSync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
+int xSync(sqlite3_file* f, int flags) {
+    if (failsNow()) return SQLITE_IOERR_FSYNC;
+    return real(f)->pMethods->xSync(real(f), flags);
+}
 int xFileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
 int xLock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
 int xUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
@@ -145,5 +157,13 @@ const char* vfsName() {
 
 void setDiskFull(bool full) { g_full.store(full, std::memory_order_relaxed); }
 bool diskFull() { return g_full.load(std::memory_order_relaxed); }
+
+void failNthStep(int n) {
+    g_steps.store(0, std::memory_order_relaxed);
+    g_failAt.store(n, std::memory_order_relaxed);
+}
+int stepsSeen() {
+    return g_steps.load(std::memory_order_relaxed);
+}
 
 } // namespace bl::diskfaults

@@ -14,4 +14,10 @@ const char* vfsName();
 void setDiskFull(bool full);
 bool diskFull();
 
+// Only for tests: the `n`-th write or sync from now (1 = the very next) fails, a write like a
+// full disk, a sync as an I/O error, and the ones after it go through again. 0 turns it off.
+void failNthStep(int n);
+// Writes and syncs counted since the last failNthStep (failed or not).
+int stepsSeen();
+
 } // namespace bl::diskfaults

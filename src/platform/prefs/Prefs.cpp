@@ -10,6 +10,8 @@ namespace {
 std::atomic<PrefsStore*> g_store{nullptr};
 std::atomic<bool> g_warned{false};
 WriteObserver g_observer = nullptr;
+TroubleListener g_trouble = nullptr;
+void* g_troubleUser = nullptr;
 void* g_observerUser = nullptr;
 
 void observe(std::string_view key) {
@@ -20,10 +22,27 @@ void observe(std::string_view key) {
 void dropped(std::string_view key) {
     if (!g_warned.exchange(true)) BL_WARN("prefs: no store installed; not saving '", key, "' (nor later writes)");
 }
+
+void troubled() {
+    if (g_trouble) g_trouble(g_troubleUser);
+}
+
+// The store tells the game only while it is the installed one. A store that was installed before may
+// be gone already (it is not owned here), so it is never touched again.
+void listenTo(PrefsStore* s) {
+    if (!s) return;
+    if (!g_trouble)
+        s->setTroubleListener({});
+    else
+        s->setTroubleListener([s] {
+            if (g_store.load() == s) troubled();
+        });
+}
 } // namespace
 
 void install(PrefsStore* s) {
     g_store.store(s);
+    listenTo(s);
     g_warned.store(false);
 }
 
@@ -65,6 +84,20 @@ void setString(std::string_view key, std::string_view v) {
     observe(key);
     if (PrefsStore* s = store()) s->setString(key, v);
     else dropped(key);
+}
+
+bool commit(const PrefsBatch& batch) {
+    for (const auto& w : batch.writes())
+        observe(w.key);
+    if (PrefsStore* s = store()) return s->commit(batch);
+    if (!batch.empty()) dropped(batch.writes().front().key);
+    return false;
+}
+
+void setTroubleListener(TroubleListener fn, void* user) {
+    g_trouble = fn;
+    g_troubleUser = user;
+    listenTo(store());
 }
 
 bool hasKey(std::string_view key) {

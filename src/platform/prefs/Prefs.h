@@ -5,9 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace bl {
-class PrefsStore;
-}
+#include "platform/prefs/PrefsStore.h"
 
 namespace bl::prefs {
 
@@ -23,6 +21,15 @@ void setFloat(std::string_view key, float v);
 void setString(std::string_view key, std::string_view v);
 bool hasKey(std::string_view key);
 void deleteKey(std::string_view key);
+
+// The batch's writes in one commit, all or none (PrefsStore::commit). True once they are on disk.
+// Without a store nothing is saved and false comes back.
+bool commit(const PrefsBatch& batch);
+
+// Called once each time a run of failed saves begins (see PrefsStore::setTroubleListener), for the
+// installed store and any store installed later. nullptr removes it.
+using TroubleListener = void (*)(void* user);
+void setTroubleListener(TroubleListener fn, void* user);
 
 // Sees every write through this facade, in order (tests check the order in which
 // a screen writes related keys). nullptr removes it.

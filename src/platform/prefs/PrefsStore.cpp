@@ -136,7 +136,19 @@ struct PrefsOpener {
         int rc = sqlite3_prepare_v2(st.db_, "SELECT type FROM sqlite_master WHERE name = 'prefs'", -1, &q.s, nullptr);
         if (rc != SQLITE_OK) return fail(st, rc, "schema");
         rc = sqlite3_step(q.s);
-        if (rc == SQLITE_DONE) return {}; // a new or empty file: the table is created below
+        if (rc == SQLITE_DONE) {
+            // A new or empty file: the table is created below. A file with tables of its own but none
+            // of ours is another program's database, not a place to keep the player's progress.
+            Stmt any;
+            rc = sqlite3_prepare_v2(st.db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table'", -1,
+                                    &any.s, nullptr);
+            if (rc != SQLITE_OK) return fail(st, rc, "schema");
+            rc = sqlite3_step(any.s);
+            if (rc != SQLITE_ROW) return fail(st, rc, "schema");
+            if (sqlite3_column_int(any.s, 0) > 0)
+                return {Failure::BadContent, "tables of another program, no prefs table"};
+            return {};
+        }
         if (rc != SQLITE_ROW) return fail(st, rc, "schema");
         if (!iequals(sqlite3_column_text(q.s, 0), "table")) return {Failure::BadContent, "prefs is not a table"};
 
@@ -322,32 +334,154 @@ bool PrefsStore::hasKey(std::string_view key) const {
 bool PrefsStore::setInt(std::string_view key, int32_t v) { return write(key, v); }
 
 bool PrefsStore::setFloat(std::string_view key, float v) {
-    if (std::isnan(v)) {
-        BL_WARN("prefs: refused to store NaN for '", key, "'");
-        return false;
-    }
     return write(key, v);
-}
+} // commit refuses NaN
 
 bool PrefsStore::setString(std::string_view key, std::string_view v) { return write(key, std::string(v)); }
 
 bool PrefsStore::write(std::string_view key, Value v) {
-    std::lock_guard lock(mutex_);
-    // The mirror first: whatever the disk says, the game sees the new value for the rest of the run.
-    auto it = mirror_.find(key);
-    if (it == mirror_.end()) it = mirror_.emplace(std::string(key), Value{}).first;
-    it->second = std::move(v);
-    const bool ok = commitUpsert(key, it->second);
-    noteWriteResult(ok, "save", key);
-    return ok && !fallback_;
+    PrefsBatch b;
+    switch (PrefKind(v.index())) {
+    case PrefKind::Int:
+        b.setInt(key, std::get<int32_t>(v));
+        break;
+    case PrefKind::Float:
+        b.setFloat(key, std::get<float>(v));
+        break;
+    case PrefKind::String:
+        b.setString(key, std::get<std::string>(v));
+        break;
+    }
+    return commit(b);
+}
+
+bool PrefsStore::commit(const PrefsBatch& batch) {
+    if (batch.empty()) return true;
+    for (const auto& w : batch.writes())
+        if (const float* f = std::get_if<float>(&w.value); f && std::isnan(*f)) {
+            BL_WARN("prefs: refused to store NaN for '", w.key, "'",
+                    batch.writes().size() > 1 ? " (nor the rest of its batch)" : "");
+            return false;
+        }
+    bool began = false, saved = false;
+    std::function<void()> listener;
+    {
+        std::lock_guard lock(mutex_);
+        // The mirror first: whatever the disk says, the game sees the new values for the rest of the run.
+        KeySet keys;
+        for (const auto& w : batch.writes()) {
+            auto it = mirror_.find(w.key);
+            if (it == mirror_.end()) it = mirror_.emplace(w.key, Value{}).first;
+            it->second = w.value;
+            keys.insert(w.key);
+        }
+        began = save(std::move(keys), "save", saved);
+        if (began) listener = troubleListener_;
+    }
+    if (listener) listener();
+    return saved;
 }
 
 bool PrefsStore::deleteKey(std::string_view key) {
+    bool began = false, saved = false;
+    std::function<void()> listener;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = mirror_.find(key); it != mirror_.end()) mirror_.erase(it);
+        began = save(KeySet{std::string(key)}, "delete", saved);
+        if (began) listener = troubleListener_;
+    }
+    if (listener) listener();
+    return saved;
+}
+
+void PrefsStore::setTroubleListener(std::function<void()> fn) {
     std::lock_guard lock(mutex_);
-    if (auto it = mirror_.find(key); it != mirror_.end()) mirror_.erase(it);
-    const bool ok = commitDelete(key);
-    noteWriteResult(ok, "delete", key);
-    return ok && !fallback_;
+    troubleListener_ = std::move(fn);
+}
+
+bool PrefsStore::saveTrouble() const {
+    std::lock_guard lock(mutex_);
+    return trouble_;
+}
+
+bool PrefsStore::commitKeys(const KeySet& keys) {
+    if (!db_ || !upsert_) return false;
+    auto one = [&](const std::string& k) {
+        auto m = mirror_.find(k);
+        return m != mirror_.end() ? commitUpsert(k, m->second) : commitDelete(k);
+    };
+    // One key is one statement: SQLite commits it, with its sync, by itself.
+    if (keys.size() == 1) return one(*keys.begin());
+    auto rollback = [&] {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    };
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        rollback();
+        return false;
+    }
+    for (const std::string& k : keys)
+        if (!one(k)) {
+            rollback();
+            return false;
+        }
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        rollback();
+        return false;
+    }
+    return true;
+}
+
+bool PrefsStore::save(KeySet keys, std::string_view what, bool& saved) {
+    // Values that failed together are saved together: a waiting group that shares a key with this
+    // write goes with it (its values may have been worked out from one another, like a wallet and the
+    // prize claim that paid into it), and so does any group that shares a key with those.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto g = unsaved_.begin(); g != unsaved_.end();) {
+            const bool shares =
+                std::any_of(g->begin(), g->end(), [&](const std::string& k) { return keys.count(k); });
+            if (!shares) {
+                ++g;
+                continue;
+            }
+            keys.insert(g->begin(), g->end());
+            g = unsaved_.erase(g);
+            grew = true;
+        }
+    }
+    const bool ok = commitKeys(keys);
+    saved = ok && !fallback_;
+    const bool began = !saved && !trouble_;
+    trouble_ = !saved;
+    if (!ok) {
+        // The game goes on with the values; they are written out once the disk takes writes again.
+        if (!fallback_) unsaved_.push_back(keys);
+        if (writeFailing_) return began; // one line per run of failures, not one per frame that saves
+        writeFailing_ = true;
+        BL_ERROR("prefs: could not ", what, " '", *keys.begin(), "'",
+                 keys.size() > 1 ? " and the values saved with it" : "", " in ", path_, " (",
+                 db_ ? sqlite3_errmsg(db_) : "no database",
+                 "); the value is kept for this run; further failures are not logged until a save succeeds");
+        return began;
+    }
+    // A write went through: the values whose saves failed before go now, so a restart finds what the
+    // player last saw. The first group that still fails (values too big for what is left) stops the round.
+    size_t flushed = 0;
+    for (auto g = unsaved_.begin(); g != unsaved_.end();) {
+        if (!commitKeys(*g)) break;
+        flushed += g->size();
+        g = unsaved_.erase(g);
+    }
+    if (writeFailing_) {
+        size_t waiting = 0;
+        for (const KeySet& g : unsaved_)
+            waiting += g.size();
+        BL_INFO("prefs: saving to ", path_, " works again; ", flushed, " value(s) kept since were saved, ",
+                waiting, " still wait");
+    }
+    writeFailing_ = false;
+    return began;
 }
 
 bool PrefsStore::commitUpsert(std::string_view key, const Value& v) {
@@ -379,32 +513,6 @@ bool PrefsStore::commitDelete(std::string_view key) {
     sqlite3_clear_bindings(delete_);
     if (!ok && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return ok;
-}
-
-void PrefsStore::noteWriteResult(bool ok, std::string_view what, std::string_view key) {
-    if (!ok) {
-        // The game goes on with the value; it is written out once the disk takes writes again.
-        if (!fallback_) unsaved_.emplace(key);
-        if (writeFailing_) return; // one line per run of failures, not one per frame that saves
-        writeFailing_ = true;
-        BL_ERROR("prefs: could not ", what, " '", key, "' in ", path_, " (", db_ ? sqlite3_errmsg(db_) : "no database",
-                 "); the value is kept for this run; further failures are not logged until a save succeeds");
-        return;
-    }
-    if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
-    // A write went through: the values whose saves failed before go now, so a restart finds what the
-    // player last saw. The first that still fails (a value too big for what is left) stops the round.
-    size_t saved = 0;
-    for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-        auto m = mirror_.find(*it);
-        if (!(m != mirror_.end() ? commitUpsert(*it, m->second) : commitDelete(*it))) break;
-        it = unsaved_.erase(it);
-        ++saved;
-    }
-    if (writeFailing_)
-        BL_INFO("prefs: saving to ", path_, " works again; ", saved, " value(s) kept since were saved, ",
-                unsaved_.size(), " still wait");
-    writeFailing_ = false;
 }
 
 std::vector<PrefEntry> PrefsStore::entries() const {

@@ -207,6 +207,14 @@ struct Renderer::Impl {
     GLuint msFbo = 0, msColor = 0, msDepth = 0;
     GLuint fbo = 0, color = 0, depth = 0;
 
+    // A frame of interface alone, without multisampling, is drawn straight into the
+    // window's own image when that has 8 bits a channel: no offscreen image, no copy
+    // (and the first screen compiles no copying shaders).
+    bool windowIs8Bit = false;
+    bool direct = false; // the last frame went straight to the window
+    int directW = 0, directH = 0;
+    GLuint target() const { return direct ? 0 : msFbo ? msFbo : fbo; }
+
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
 
@@ -232,6 +240,7 @@ struct Renderer::Impl {
     bool init(std::string& error);
     GLuint meshProgram(int taps, MaterialKind material, int detail);
     GLuint skyProgram(bool clouds);
+    GLuint shadowDepthProgram();
     void ensureTargets(int w, int h, int wantSamples);
     void freeTargets();
     void ensureShadowMap(int size);
@@ -264,10 +273,20 @@ bool Renderer::Impl::init(std::string& error) {
     timers = desktop;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     maxSamples = std::max(maxSamples, 1);
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const GLenum back = desktop ? GL_BACK_LEFT : GL_BACK;
+        GLint bits[3] = {0, 0, 0};
+        const GLenum which[3] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                                 GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE};
+        for (int i = 0; i < 3; ++i) glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, back, which[i], &bits[i]);
+        windowIs8Bit = glGetError() == GL_NO_ERROR && bits[0] == 8 && bits[1] == 8 && bits[2] == 8;
+    }
 
-    depthProgram = link(header, shaders::kDepthVertex, shaders::kDepthFragment, error);
-    uiProgram = depthProgram ? link(header, shaders::kUiVertex, shaders::kUiFragment, error) : 0;
-    if (!uiProgram || !meshProgram(0, MaterialKind::Plain, 0)) {
+    // Only the interface's program is built here: the first screen (the splash) is
+    // all interface. The 3D programs are built when a camera first draws.
+    uiProgram = link(header, shaders::kUiVertex, shaders::kUiFragment, error);
+    if (!uiProgram) {
         if (error.empty()) error = "shaders did not build";
         return false;
     }
@@ -345,6 +364,15 @@ bool Renderer::Impl::init(std::string& error) {
 
     if (timers) glGenQueries(GLsizei(queries.size()), queries.data());
     return glGetError() == GL_NO_ERROR || (error = "OpenGL error while setting up", false);
+}
+
+GLuint Renderer::Impl::shadowDepthProgram() {
+    if (!depthProgram) {
+        std::string error;
+        depthProgram = link(header, shaders::kDepthVertex, shaders::kDepthFragment, error);
+        if (!depthProgram) BL_ERROR("renderer: ", error);
+    }
+    return depthProgram;
 }
 
 // One program a material, shadow filter and detail level, built when first drawn.
@@ -622,8 +650,9 @@ glm::mat4 Renderer::Impl::drawShadows(const View& v, Vec3 l, const std::vector<c
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(depthProgram);
-    glUniformMatrix4fv(loc(depthProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lvp));
+    GLuint casterProgram = shadowDepthProgram();
+    glUseProgram(casterProgram);
+    glUniformMatrix4fv(loc(casterProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lvp));
     drawBatches(casters, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     usedShadowSize = size;
@@ -662,7 +691,7 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
             ++stats.meshesCulled;
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, msFbo ? msFbo : fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target());
     glViewport(0, 0, w, h);
     glClearColor(sky.r, sky.g, sky.b, 1);
     glDepthMask(GL_TRUE);
@@ -755,7 +784,7 @@ void Renderer::Impl::drawUi(World& world, int w, int h) {
         if (font) ui.text(*font, line, box, px, Text::TextAlign::Center, {1, 1, 0.6f, 1});
     }
     if (ui.vertices.empty()) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, msFbo ? msFbo : fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target());
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -828,7 +857,6 @@ void Renderer::render(World& world, int w, int h) {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    im.ensureTargets(w, h, Quality::msaaSamples());
 
     const Light* light = nullptr;
     for (Light* l : world.findObjectsOfType<Light>())
@@ -843,8 +871,12 @@ void Renderer::render(World& world, int w, int h) {
         if (c->enabled()) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
+    im.direct = cams.empty() && im.windowIs8Bit && Quality::msaaSamples() <= 1;
+    if (!im.direct) im.ensureTargets(w, h, Quality::msaaSamples());
+    im.directW = w;
+    im.directH = h;
     if (cams.empty()) {
-        glBindFramebuffer(GL_FRAMEBUFFER, im.msFbo ? im.msFbo : im.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, im.target());
         glViewport(0, 0, w, h);
         glClearColor(im.sky.r, im.sky.g, im.sky.b, 1);
         glDepthMask(GL_TRUE);
@@ -858,14 +890,16 @@ void Renderer::render(World& world, int w, int h) {
     im.stats.cpuMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - started).count();
     im.drawUi(world, w, h);
 
-    if (im.msFbo) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, im.msFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.fbo);
+    if (!im.direct) {
+        if (im.msFbo) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, im.msFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.fbo);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     glUseProgram(0);
@@ -880,11 +914,18 @@ void Renderer::render(World& world, int w, int h) {
 
 bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
     Impl& im = *impl_;
-    if (!im.fbo || im.width <= 0 || im.height <= 0) return false;
-    w = im.width;
-    h = im.height;
+    if (im.direct) {
+        w = im.directW;
+        h = im.directH;
+    } else {
+        if (!im.fbo || im.width <= 0 || im.height <= 0) return false;
+        w = im.width;
+        h = im.height;
+    }
+    if (w <= 0 || h <= 0) return false;
     std::vector<uint8_t> up(size_t(w) * size_t(h) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.direct ? 0 : im.fbo);
+    if (im.direct) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -217,26 +217,26 @@ TweenHandle moveAnchoredY(RectTransform& rt, float to, float duration) {
 
 TweenHandle moveLocal(Transform& t, Vec3 to, float duration) {
     return onTransform(
-        t, [](Transform& x) { return x.localPosition; }, [](Transform& x, Vec3 v) { x.localPosition = v; },
-        to, duration);
+        t, [](Transform& x) { return detail::localPlace(x); },
+        [](Transform& x, Vec3 v) { detail::localPlace(x) = v; }, to, duration);
 }
 
 TweenHandle moveLocalX(Transform& t, float to, float duration) {
     return onTransform(
-        t, [](Transform& x) { return x.localPosition.x; },
-        [](Transform& x, float v) { x.localPosition.x = v; }, to, duration);
+        t, [](Transform& x) { return detail::localPlace(x).x; },
+        [](Transform& x, float v) { detail::localPlace(x).x = v; }, to, duration);
 }
 
 TweenHandle moveLocalY(Transform& t, float to, float duration) {
     return onTransform(
-        t, [](Transform& x) { return x.localPosition.y; },
-        [](Transform& x, float v) { x.localPosition.y = v; }, to, duration);
+        t, [](Transform& x) { return detail::localPlace(x).y; },
+        [](Transform& x, float v) { detail::localPlace(x).y = v; }, to, duration);
 }
 
 TweenHandle moveLocalZ(Transform& t, float to, float duration) {
     return onTransform(
-        t, [](Transform& x) { return x.localPosition.z; },
-        [](Transform& x, float v) { x.localPosition.z = v; }, to, duration);
+        t, [](Transform& x) { return detail::localPlace(x).z; },
+        [](Transform& x, float v) { detail::localPlace(x).z = v; }, to, duration);
 }
 
 TweenHandle move(Transform& t, Vec3 to, float duration) {

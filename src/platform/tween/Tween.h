@@ -100,7 +100,9 @@ namespace tween {
 TweenHandle moveAnchored(RectTransform& rt, Vec3 to, float duration);
 TweenHandle moveAnchoredX(RectTransform& rt, float to, float duration);
 TweenHandle moveAnchoredY(RectTransform& rt, float to, float duration);
-// Local position (parent's space).
+// Local position (parent's space). On an interface element (an object with a
+// RectTransform) the local position is its anchored position, which its layout
+// reads: so are the local path tweens' waypoints and the position punches and shakes.
 TweenHandle moveLocal(Transform& t, Vec3 to, float duration);
 TweenHandle moveLocalX(Transform& t, float to, float duration);
 TweenHandle moveLocalY(Transform& t, float to, float duration);

@@ -6,8 +6,14 @@
 #include <glm/gtx/spline.hpp>
 
 #include "platform/core/Random.h"
+#include "platform/ui/RectTransform.h"
 
 namespace bl::detail {
+
+Vec3& localPlace(Transform& t) {
+    if (auto* rt = t.object().getComponent<RectTransform>()) return rt->anchoredPosition;
+    return t.localPosition;
+}
 
 namespace {
 
@@ -109,11 +115,11 @@ struct ChannelStart {
     Quat q{1, 0, 0, 0};
 };
 
-ChannelStart capture(const Transform& t, TransformChannel ch) {
+ChannelStart capture(Transform& t, TransformChannel ch) {
     ChannelStart s;
     switch (ch) {
     case TransformChannel::Position:
-        s.v = t.localPosition;
+        s.v = localPlace(t);
         break;
     case TransformChannel::Scale:
         s.v = t.localScale;
@@ -128,7 +134,7 @@ ChannelStart capture(const Transform& t, TransformChannel ch) {
 void restore(Transform& t, TransformChannel ch, const ChannelStart& s) {
     switch (ch) {
     case TransformChannel::Position:
-        t.localPosition = s.v;
+        localPlace(t) = s.v;
         break;
     case TransformChannel::Scale:
         t.localScale = s.v;
@@ -143,7 +149,7 @@ void restore(Transform& t, TransformChannel ch, const ChannelStart& s) {
 void offset(Transform& t, TransformChannel ch, const ChannelStart& s, Vec3 off) {
     switch (ch) {
     case TransformChannel::Position:
-        t.localPosition = s.v + off;
+        localPlace(t) = s.v + off;
         break;
     case TransformChannel::Scale:
         t.localScale = s.v + off;
@@ -303,10 +309,10 @@ public:
 private:
     static constexpr int kSamplesPerSegment = 24;
 
-    Vec3 read(const Transform& t) const { return options_.local ? t.localPosition : t.position(); }
+    Vec3 read(Transform& t) const { return options_.local ? localPlace(t) : t.position(); }
     void write(Transform& t, Vec3 p) const {
         if (options_.local)
-            t.localPosition = p;
+            localPlace(t) = p;
         else
             t.setPosition(p);
     }

@@ -5,6 +5,7 @@
 
 #include "platform/scene/World.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 
 namespace bl {
@@ -12,6 +13,7 @@ namespace bl {
 void Canvas::reflect(Reflection<Canvas>& r) {
     r.field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .field("matchShorterSide", &Canvas::matchShorterSide)
         .field("sortOrder", &Canvas::sortOrder);
 }
 
@@ -23,6 +25,13 @@ float canvasScale(Vec2 screen, Vec2 reference, float match) {
     float lw = std::log2(screen.x / reference.x);
     float lh = std::log2(screen.y / reference.y);
     return std::exp2(lw + (lh - lw) * m);
+}
+
+float shorterSideScale(Vec2 screen, Vec2 reference) {
+    float ref = std::min(reference.x, reference.y);
+    float side = std::min(screen.x, screen.y);
+    if (!(ref > 0) || !(side > 0)) return 1.0f;
+    return side / ref;
 }
 
 UiRect layoutRect(const UiRect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 anchoredPosition,
@@ -59,19 +68,46 @@ void applyGroups(const SceneObject& obj, UiNode& n) {
     }
 }
 
+// Where a layout group above has put an element: its centre in the parent's
+// units and the scale the group gave it.
+struct Placed {
+    Vec2 center{0, 0};
+    Vec2 size{0, 0};
+    float scale = 1;
+};
+
+// The window's rectangle in the units of an element whose units map to pixels by m.
+UiRect screenIn(const Affine& m, Vec2 screen) {
+    Vec2 a = (Vec2(0, 0) - m.offset) / m.scale, b = (screen - m.offset) / m.scale;
+    return {glm::min(a, b), glm::max(a, b)};
+}
+
 // parentNode is a copy: `out` grows while the subtree is visited.
 void visit(SceneObject& obj, const UiRect& parentLocal, const Affine& parentM, const UiNode parentNode,
-           int parentIndex, std::vector<UiNode>& out) {
+           int parentIndex, Vec2 screen, const Placed* placed, std::vector<UiNode>& out) {
     if (!obj.activeInHierarchy()) return;
     UiRect local = parentLocal;
     Vec2 pivot(0.5f, 0.5f);
-    if (auto* rt = obj.getComponent<RectTransform>()) {
+    Affine base = parentM;
+    auto* rt = obj.getComponent<RectTransform>();
+    if (rt) {
         local = layoutRect(parentLocal, rt->anchorMin, rt->anchorMax, rt->pivot, Vec2(rt->anchoredPosition),
                            rt->sizeDelta);
         pivot = rt->pivot;
     }
+    if (placed) {
+        // The group decides where the element goes; its size stays its own.
+        local = {placed->center - 0.5f * placed->size, placed->center + 0.5f * placed->size};
+        base = scaleAbout(parentM, placed->center, Vec2(placed->scale));
+    }
+    if (auto* area = obj.getComponent<SafeArea>(); area && area->enabled())
+        local = safeRect(*area, parentLocal, screenIn(parentM, screen), Vec2(1) / parentM.scale);
     Vec2 pivotAt = local.min + local.size() * pivot;
-    Affine m = scaleAbout(parentM, pivotAt, Vec2(obj.transform.localScale));
+    if (auto* fit = obj.getComponent<ScaleToFit>(); fit && fit->enabled()) {
+        Vec2 size = local.size() * glm::abs(Vec2(obj.transform.localScale));
+        base = scaleAbout(base, pivotAt, Vec2(fitScale(*fit, size, parentLocal.size())));
+    }
+    Affine m = scaleAbout(base, pivotAt, Vec2(obj.transform.localScale));
 
     UiNode n = parentNode;
     // The turn about z: where the rotation takes the x axis.
@@ -90,10 +126,51 @@ void visit(SceneObject& obj, const UiRect& parentLocal, const Affine& parentM, c
     n.rect = {glm::min(p0, p1), glm::max(p0, p1)};
     n.pixelScale = glm::abs(m.scale);
     n.parent = parentIndex;
+    if (auto* mask = obj.getComponent<RectMask>(); mask && mask->enabled() && !n.turned)
+        n.clip = {glm::max(n.clip.min, n.rect.min),
+                  glm::max(glm::min(n.clip.max, n.rect.max), glm::max(n.clip.min, n.rect.min))};
     applyGroups(obj, n);
     int index = int(out.size());
     out.push_back(n);
-    for (Transform* ch : obj.transform.children()) visit(ch->object(), local, m, n, index, out);
+
+    const LayoutGroup* group = nullptr;
+    for (auto* g : obj.getComponents<LayoutGroup>())
+        if (g->enabled()) group = g;
+    if (!group) {
+        for (Transform* ch : obj.transform.children())
+            visit(ch->object(), local, m, n, index, screen, nullptr, out);
+        return;
+    }
+    // The children the group places: active ones with a rectangle of their own.
+    std::vector<SceneObject*> kids;
+    std::vector<Vec2> sizes;
+    Vec2 pad = glm::max(group->padding, Vec2(0, 0));
+    UiRect inner{local.min + pad, glm::max(local.max - pad, local.min + pad)};
+    for (Transform* ch : obj.transform.children()) {
+        SceneObject& c = ch->object();
+        auto* crt = c.getComponent<RectTransform>();
+        if (!c.activeInHierarchy() || !crt) continue;
+        Vec2 size =
+            group->cellSize.x > 0 && group->cellSize.y > 0
+                ? group->cellSize
+                : layoutRect(inner, crt->anchorMin, crt->anchorMax, crt->pivot, {0, 0}, crt->sizeDelta)
+                      .size();
+        kids.push_back(&c);
+        // Local scales are left out: a child that pulses must not push its neighbours.
+        sizes.push_back(glm::max(size, Vec2(0, 0)));
+    }
+    Arrangement a = arrange(*group, inner, sizes);
+    size_t next = 0;
+    for (Transform* ch : obj.transform.children()) {
+        SceneObject& c = ch->object();
+        if (next < kids.size() && kids[next] == &c) {
+            Placed p{a.centers[next], sizes[next], a.scale};
+            ++next;
+            visit(c, inner, m, n, index, screen, &p, out);
+        } else {
+            visit(c, local, m, n, index, screen, nullptr, out);
+        }
+    }
 }
 
 } // namespace
@@ -129,18 +206,22 @@ std::vector<UiNode> collect(World& world, int width, int height) {
     std::vector<UiNode> out;
     Vec2 screen{float(width), float(height)};
     for (auto& [canvas, root] : canvases) {
-        float s = canvasScale(screen, canvas->referenceResolution, canvas->matchWidthOrHeight);
+        float s = canvas->matchShorterSide
+                      ? shorterSideScale(screen, canvas->referenceResolution)
+                      : canvasScale(screen, canvas->referenceResolution, canvas->matchWidthOrHeight);
         UiRect local{{0, 0}, screen / s};
         Affine m{{s, s}, {0, 0}};
         UiNode n;
         n.object = root;
         n.rect = {{0, 0}, screen};
+        n.clip = n.rect;
         n.pixelScale = {s, s};
         n.canvasOrder = canvas->sortOrder;
         applyGroups(*root, n);
         int index = int(out.size());
         out.push_back(n);
-        for (Transform* ch : root->transform.children()) visit(ch->object(), local, m, n, index, out);
+        for (Transform* ch : root->transform.children())
+            visit(ch->object(), local, m, n, index, screen, nullptr, out);
     }
     return out;
 }

@@ -6,7 +6,11 @@
 // The canvas is authored at its reference resolution and scaled to the window:
 // the scale is the width ratio and the height ratio blended in log space by
 // matchWidthOrHeight (0 follows the width, 1 the height), so layouts hold up from
-// a 16:9 monitor to a tall phone. The root's own RectTransform, if any, is ignored:
+// a 16:9 monitor to a tall phone. With "matchShorterSide": true the scale is the
+// window's shorter side over the reference's shorter side instead, whichever way
+// the window is turned: a 1280 x 720 canvas in a 720 x 1280 window is 720 units
+// wide and 1280 tall, so screens laid out by anchors and groups (Layout.h) fit any
+// shape from 9:19.5 to 21:9. The root's own RectTransform, if any, is ignored:
 // the canvas is the whole window.
 //
 // Inside the canvas each object's RectTransform places it in its parent's rectangle
@@ -33,6 +37,7 @@ class Canvas : public Component {
 public:
     Vec2 referenceResolution{1280, 720};
     float matchWidthOrHeight = 0.5f;
+    bool matchShorterSide = false;
     int sortOrder = 0;
 
     static void reflect(Reflection<Canvas>& r);
@@ -52,6 +57,8 @@ namespace ui {
 
 // Canvas units to window pixels for a window of `screen` pixels.
 float canvasScale(Vec2 screen, Vec2 reference, float matchWidthOrHeight);
+// The same for a canvas that matches the shorter sides.
+float shorterSideScale(Vec2 screen, Vec2 reference);
 
 // A child's rectangle inside its parent's, in the parent's units.
 UiRect layoutRect(const UiRect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 anchoredPosition,
@@ -73,6 +80,9 @@ struct UiNode {
     int parent = -1;
     // Sort order of the canvas it belongs to.
     int canvasOrder = 0;
+    // Window pixels it can be seen and pressed in: the window, cut by every
+    // RectMask at or above it.
+    UiRect clip;
     // Upright layout pixels to window pixels: the turns of this object and those
     // above it about their pivots. Identity for anything that is not turned.
     glm::mat3 pose{1.0f};

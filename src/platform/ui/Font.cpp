@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -128,7 +130,106 @@ struct Font::Impl {
 
 Font::~Font() = default;
 
-std::unique_ptr<Font> Font::load(const std::string& path, std::string& error) {
+// ---------------------------------------------------------------- the baked atlas on disk
+// One file: a header naming what was baked (the font's bytes by length and hash,
+// the sizes, the code points, the packing), the glyph boxes, then the atlas. Any
+// mismatch or short read and the font is baked again and the file rewritten.
+
+namespace {
+
+constexpr char kCacheMagic[8] = {'B', 'L', 'A', 'T', 'L', 'A', 'S', '2'};
+
+struct CacheHeader {
+    char magic[8];
+    uint64_t ttfBytes;
+    uint64_t ttfHash;
+    uint64_t recipeHash; // sizes, code points, oversampling, glyph record size
+    int32_t atlasW, atlasH;
+    uint32_t sizes, glyphs;
+};
+
+// FNV-1a over 8-byte words (then the tail bytes): quick, and enough to tell one
+// font file or recipe from another.
+uint64_t fnv1a(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 1099511628211ull;
+    }
+    for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+uint64_t recipeHash(const std::vector<int>& codepoints) {
+    uint64_t h = fnv1a(kSizes, sizeof kSizes);
+    h = fnv1a(codepoints.data(), codepoints.size() * sizeof(int), h);
+    const int packing[] = {2, 24, 1, 1, int(sizeof(stbtt_packedchar))}; // oversampling 2 up to 24 px
+    return fnv1a(packing, sizeof packing, h);
+}
+
+} // namespace
+
+bool Font::readCache(Font& f, const std::string& file) {
+    Impl& im = *f.impl_;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    CacheHeader h{};
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
+    const size_t n = im.codepoints.size();
+    if (std::memcmp(h.magic, kCacheMagic, sizeof kCacheMagic) != 0 || h.ttfBytes != im.ttf.size() ||
+        h.ttfHash != fnv1a(im.ttf.data(), im.ttf.size()) || h.recipeHash != recipeHash(im.codepoints) ||
+        h.sizes != std::size(kSizes) || h.glyphs != n || h.atlasW < 1 || h.atlasH < 1 || h.atlasW > 4096 ||
+        h.atlasH > 4096)
+        return false;
+    std::vector<std::vector<stbtt_packedchar>> chars(std::size(kSizes), std::vector<stbtt_packedchar>(n));
+    for (auto& c : chars)
+        if (!in.read(reinterpret_cast<char*>(c.data()), std::streamsize(n * sizeof(stbtt_packedchar)))) return false;
+    std::vector<uint8_t> pixels(size_t(h.atlasW) * size_t(h.atlasH));
+    if (!in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()))) return false;
+    if (in.peek() != std::char_traits<char>::eof()) return false;
+    for (const auto& c : chars)
+        for (const stbtt_packedchar& g : c)
+            if (g.x1 < g.x0 || g.y1 < g.y0 || g.x1 > h.atlasW || g.y1 > h.atlasH) return false;
+    f.atlas_ = std::move(pixels);
+    f.atlasW_ = h.atlasW;
+    f.atlasH_ = h.atlasH;
+    im.chars = std::move(chars);
+    f.sizes_.assign(std::begin(kSizes), std::end(kSizes));
+    return true;
+}
+
+void Font::writeCache(const Font& f, const std::string& file) {
+    const Impl& im = *f.impl_;
+    CacheHeader h{};
+    std::memcpy(h.magic, kCacheMagic, sizeof kCacheMagic);
+    h.ttfBytes = im.ttf.size();
+    h.ttfHash = fnv1a(im.ttf.data(), im.ttf.size());
+    h.recipeHash = recipeHash(im.codepoints);
+    h.atlasW = f.atlasW_;
+    h.atlasH = f.atlasH_;
+    h.sizes = uint32_t(im.chars.size());
+    h.glyphs = uint32_t(im.codepoints.size());
+    // Written aside and renamed, so a reader never sees half a file.
+    const std::string tmp = file + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        for (const auto& c : im.chars)
+            out.write(reinterpret_cast<const char*>(c.data()), std::streamsize(c.size() * sizeof(stbtt_packedchar)));
+        out.write(reinterpret_cast<const char*>(f.atlas_.data()), std::streamsize(f.atlas_.size()));
+        if (!out) {
+            out.close();
+            std::remove(tmp.c_str());
+            BL_WARN("font: cannot keep the baked atlas in ", file);
+            return;
+        }
+    }
+    if (std::rename(tmp.c_str(), file.c_str()) != 0) std::remove(tmp.c_str());
+}
+
+std::unique_ptr<Font> Font::load(const std::string& path, std::string& error, const std::string& cacheFile) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read font " + path;
@@ -137,7 +238,13 @@ std::unique_ptr<Font> Font::load(const std::string& path, std::string& error) {
     std::unique_ptr<Font> f(new Font());
     f->impl_ = std::make_unique<Impl>();
     Impl& im = *f->impl_;
-    im.ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.seekg(0, std::ios::end);
+    const std::streamoff bytes = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (bytes > 0 && bytes < (std::streamoff(64) << 20)) {
+        im.ttf.resize(size_t(bytes));
+        if (!in.read(reinterpret_cast<char*>(im.ttf.data()), bytes)) im.ttf.clear();
+    }
     if (im.ttf.empty() || !stbtt_InitFont(&im.info, im.ttf.data(), stbtt_GetFontOffsetForIndex(im.ttf.data(), 0))) {
         error = "not a TrueType font: " + path;
         return nullptr;
@@ -150,8 +257,11 @@ std::unique_ptr<Font> Font::load(const std::string& path, std::string& error) {
         else if (!im.firstExtra) im.firstExtra = i;
     }
 
-    // Grow the atlas until every size fits.
-    static constexpr int kAtlas[][2] = {{1024, 1024}, {2048, 1024}, {2048, 2048}, {4096, 2048}, {4096, 4096}};
+    if (!cacheFile.empty() && readCache(*f, cacheFile)) return f;
+
+    // Grow the atlas until every size fits. The baked sizes of Latin-1 need 2048 x
+    // 2048, so packing starts there: each smaller try would be a whole wasted pack.
+    static constexpr int kAtlas[][2] = {{2048, 2048}, {4096, 2048}, {4096, 4096}};
     for (auto [w, h] : kAtlas) {
         std::vector<uint8_t> pixels(size_t(w) * size_t(h), 0);
         stbtt_pack_context pc;
@@ -176,20 +286,27 @@ std::unique_ptr<Font> Font::load(const std::string& path, std::string& error) {
         f->atlasH_ = h;
         im.chars = std::move(chars);
         f->sizes_.assign(std::begin(kSizes), std::end(kSizes));
+        if (!cacheFile.empty()) writeCache(*f, cacheFile);
         return f;
     }
     error = "font atlas too large for " + path;
     return nullptr;
 }
 
+namespace {
+bool g_sharedTried = false;
+std::string g_cacheFile;
+} // namespace
+
+void Font::setSharedCacheFile(std::string file) { g_cacheFile = std::move(file); }
+
 Font* Font::shared() {
     static std::unique_ptr<Font> font;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        std::string err;
-        font = load(kDefaultPath, err);
-        if (!font) BL_ERROR("text will not show: ", err);
+    if (!g_sharedTried) {
+        g_sharedTried = true;
+        std::string error;
+        font = load(kDefaultPath, error, g_cacheFile);
+        if (!font) BL_ERROR("text will not show: ", error);
     }
     return font.get();
 }
@@ -208,15 +325,8 @@ float Font::measure(std::string_view utf8, float px) const {
     return impl_->width(s, 0, s.size(), px);
 }
 
-std::vector<Font::Quad> Font::layout(std::string_view utf8, const UiRect& rect, float px,
-                                     Text::TextAlign align) const {
-    std::vector<Quad> out;
-    if (px <= 0.5f) return out;
+std::vector<std::pair<size_t, size_t>> Font::breakLines(const std::u32string& s, float maxW, float px) const {
     const Impl& im = *impl_;
-    std::u32string s = decodeUtf8(utf8);
-    float maxW = rect.size().x;
-
-    // Lines as [from, to) ranges of s.
     std::vector<std::pair<size_t, size_t>> lines;
     size_t start = 0;
     while (true) {
@@ -250,11 +360,66 @@ std::vector<Font::Quad> Font::layout(std::string_view utf8, const UiRect& rect, 
         if (end == s.size()) break;
         start = end + 1;
     }
+    return lines;
+}
+
+Vec2 Font::measureBlock(std::string_view utf8, float maxWidth, float px) const {
+    if (px <= 0.5f) return {0, 0};
+    std::u32string s = decodeUtf8(utf8);
+    auto lines = breakLines(s, maxWidth, px);
+    float w = 0;
+    for (auto [from, to] : lines)
+        w = std::max(w, impl_->width(s, from, to, px));
+    Metrics m = metrics(px);
+    float h = float(lines.size()) * (m.ascent - m.descent) + float(lines.size() - 1) * m.lineGap;
+    return {w, h};
+}
+
+float Font::fitSize(std::string_view utf8, Vec2 box, float px, float minPx) const {
+    minPx = std::max(1.0f, std::min(minPx, px));
+    auto fits = [&](float size) {
+        Vec2 b = measureBlock(utf8, box.x, size);
+        return b.x <= box.x + 0.01f && b.y <= box.y + 0.01f;
+    };
+    if (fits(px)) return px;
+    // Sizes that fit are all below some limit; halve the gap a dozen times.
+    float lo = minPx, hi = px;
+    if (!fits(lo)) return lo;
+    for (int i = 0; i < 12 && hi - lo > 0.05f; ++i) {
+        float mid = 0.5f * (lo + hi);
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+std::vector<Font::Quad> Font::layout(std::string_view utf8, const UiRect& rect, float px,
+                                     Text::TextAlign align, Text::VerticalAlign valign) const {
+    std::vector<Quad> out;
+    if (px <= 0.5f) return out;
+    const Impl& im = *impl_;
+    std::u32string s = decodeUtf8(utf8);
+    auto lines = breakLines(s, rect.size().x, px);
 
     Metrics m = metrics(px);
     float lineStep = m.lineHeight();
+    if (valign != Text::VerticalAlign::Middle) {
+        // A block set at one edge keeps the lines nearest that edge: a log set at the
+        // bottom shows its newest lines, and nothing spills past the other edge.
+        size_t fit = size_t(std::max(0.0f, (rect.size().y - (m.ascent - m.descent)) / lineStep + 1.0f));
+        fit = std::max<size_t>(fit, 1);
+        if (lines.size() > fit) {
+            if (valign == Text::VerticalAlign::Bottom)
+                lines.erase(lines.begin(), lines.end() - long(fit));
+            else
+                lines.resize(fit);
+        }
+    }
     float blockH = float(lines.size()) * (m.ascent - m.descent) + float(lines.size() - 1) * m.lineGap;
     float top = rect.center().y + 0.5f * blockH;
+    if (valign == Text::VerticalAlign::Top)
+        top = rect.max.y;
+    else if (valign == Text::VerticalAlign::Bottom)
+        top = rect.min.y + blockH;
     size_t size = im.sizeFor(px);
     float k = px / kSizes[size];
     const auto& chars = im.chars[size];
@@ -285,4 +450,24 @@ std::vector<Font::Quad> Font::layout(std::string_view utf8, const UiRect& rect, 
     return out;
 }
 
+namespace ui {
+
+TextSetting settleText(const Font* font, const Text& text, const UiRect& rect, Vec2 pixelScale) {
+    TextSetting t;
+    Vec2 pad = glm::max(text.padding, Vec2(0, 0)) * pixelScale;
+    t.box = rect;
+    t.box.min += pad;
+    t.box.max -= pad;
+    // Padding wider than the box leaves a zero-width box at the middle.
+    t.box.max = glm::max(t.box.max, t.box.min);
+    if (t.box.max.x == t.box.min.x) t.box.min.x = t.box.max.x = rect.center().x;
+    if (t.box.max.y == t.box.min.y) t.box.min.y = t.box.max.y = rect.center().y;
+    t.pixelSize = std::max(0.0f, text.fontSize) * pixelScale.y;
+    if (text.bestFit && font && !text.text.empty() && t.pixelSize > 0)
+        t.pixelSize = font->fitSize(text.text, t.box.size(), t.pixelSize,
+                                    std::max(0.0f, text.minFontSize) * pixelScale.y);
+    return t;
+}
+
+} // namespace ui
 } // namespace bl

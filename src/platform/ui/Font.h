@@ -25,9 +25,16 @@ public:
     Font& operator=(const Font&) = delete;
 
     // Reads and bakes a TrueType file; nullptr with `error` set when it cannot.
-    static std::unique_ptr<Font> load(const std::string& path, std::string& error);
+    // With a cache file, a bake kept there for the same font bytes and sizes is read
+    // instead of baking again, and a new bake is kept there (a file that does not
+    // match or cannot be read is baked over; one that cannot be written is skipped).
+    static std::unique_ptr<Font> load(const std::string& path, std::string& error,
+                                      const std::string& cacheFile = {});
     // DejaVu Sans, baked on first use; nullptr (logged once) when the file is missing.
     static Font* shared();
+    // Where shared() keeps its bake between runs (the game's data directory); set
+    // before the first shared(). Empty (the default): baked every run.
+    static void setSharedCacheFile(std::string file);
     static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
     int atlasWidth() const { return atlasW_; }
@@ -54,12 +61,26 @@ public:
     };
     // Glyph quads of `utf8` set inside `rect` (pixels, y up): lines broken at '\n'
     // and wrapped at spaces to the rect's width, aligned left/centre/right, the block
-    // centred vertically. Text may spill out of a rect too small for it.
+    // set at the top, middle or bottom. Text may spill out of a rect too small for it
+    // (a block taller than the rect keeps its aligned edge: a bottom-aligned log
+    // shows its newest lines).
     std::vector<Quad> layout(std::string_view utf8, const UiRect& rect, float pixelSize,
-                             Text::TextAlign align) const;
+                             Text::TextAlign align,
+                             Text::VerticalAlign valign = Text::VerticalAlign::Middle) const;
+
+    // The size of the block `layout` sets: its widest line and its height, for
+    // lines wrapped to maxWidth (no wrapping when maxWidth <= 0).
+    Vec2 measureBlock(std::string_view utf8, float maxWidth, float pixelSize) const;
+    // The largest pixel size from `pixelSize` down to `minPixelSize` at which the
+    // wrapped text fits inside `box` (width and height); minPixelSize when none does.
+    float fitSize(std::string_view utf8, Vec2 box, float pixelSize, float minPixelSize) const;
 
 private:
     Font() = default;
+    // Lines of s as [from, to) ranges: broken at '\n' and wrapped at spaces to maxW.
+    std::vector<std::pair<size_t, size_t>> breakLines(const std::u32string& s, float maxW, float px) const;
+    static bool readCache(Font& f, const std::string& file);
+    static void writeCache(const Font& f, const std::string& file);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<uint8_t> atlas_;
@@ -67,4 +88,16 @@ private:
     std::vector<float> sizes_;
 };
 
+namespace ui {
+
+// Where a Text element's lines go and how large: its box (the element's rect in
+// window pixels) less the padding, and the font size in pixels, shrunk to fit
+// when the text asks for it and a font is at hand.
+struct TextSetting {
+    UiRect box;
+    float pixelSize = 0;
+};
+TextSetting settleText(const Font* font, const Text& text, const UiRect& rect, Vec2 pixelScale);
+
+} // namespace ui
 } // namespace bl

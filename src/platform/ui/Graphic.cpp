@@ -15,7 +15,13 @@ void Image::reflect(Reflection<Image>& r) {
 
 void Text::reflect(Reflection<Text>& r) {
     reflectGraphic(r);
-    r.field("text", &Text::text).field("fontSize", &Text::fontSize).field("alignment", &Text::alignment);
+    r.field("text", &Text::text)
+        .field("fontSize", &Text::fontSize)
+        .field("alignment", &Text::alignment)
+        .field("verticalAlignment", &Text::verticalAlignment)
+        .field("bestFit", &Text::bestFit)
+        .field("minFontSize", &Text::minFontSize)
+        .field("padding", &Text::padding);
 }
 
 } // namespace bl

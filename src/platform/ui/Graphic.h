@@ -51,11 +51,20 @@ public:
 class Text : public Graphic {
 public:
     enum class TextAlign { Left, Center, Right };
+    enum class VerticalAlign { Middle, Top, Bottom };
 
     std::string text;
     // Canvas units.
     float fontSize = 24.0f;
     TextAlign alignment = TextAlign::Left;
+    // Where the block of lines sits in the box: a log reads from the bottom up.
+    VerticalAlign verticalAlignment = VerticalAlign::Middle;
+    // Shrinks the text (no further than minFontSize) until its wrapped lines fit
+    // inside the box: a caption longer than its button stays on it.
+    bool bestFit = false;
+    float minFontSize = 10.0f;
+    // Canvas units kept clear inside the box: x on the left and right, y above and below.
+    Vec2 padding{0, 0};
 
     static void reflect(Reflection<Text>& r);
 };

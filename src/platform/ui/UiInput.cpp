@@ -51,7 +51,9 @@ UiInput::Hit UiInput::hitTest(World& world, int x, int y) {
     Vec2 p(float(x) + 0.5f, float(gHeight - y) - 0.5f);
     for (int i = int(nodes.size()) - 1; i >= 0; --i) {
         const ui::UiNode& n = nodes[size_t(i)];
-        if (!n.blocksRaycasts || !n.rect.contains(n.toLayout(p)) || !catchesHits(*n.object)) continue;
+        if (!n.blocksRaycasts || !n.clip.contains(p) || !n.rect.contains(n.toLayout(p)) ||
+            !catchesHits(*n.object))
+            continue;
         hit.graphic = n.object;
         for (int j = i; j >= 0; j = nodes[size_t(j)].parent) {
             SceneObject& o = *nodes[size_t(j)].object;

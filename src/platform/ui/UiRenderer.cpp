@@ -111,8 +111,8 @@ void UiDrawList::filledRect(const UiRect& r, Image::FillMethod method, float amo
 }
 
 void UiDrawList::text(const Font& font, std::string_view utf8, const UiRect& r, float pixelSize,
-                      Text::TextAlign align, glm::vec4 color) {
-    for (const Font::Quad& q : font.layout(utf8, r, pixelSize, align)) {
+                      Text::TextAlign align, glm::vec4 color, Text::VerticalAlign valign) {
+    for (const Font::Quad& q : font.layout(utf8, r, pixelSize, align, valign)) {
         Vec2 a = q.box.min, b{q.box.max.x, q.box.min.y}, c = q.box.max, d{q.box.min.x, q.box.max.y};
         Vec2 ta = q.uv0, tb{q.uv1.x, q.uv0.y}, tc = q.uv1, td{q.uv0.x, q.uv1.y};
         vertices.push_back({a, ta, color});
@@ -186,6 +186,10 @@ void drawImage(UiDrawList& out, const Image& img, const ui::UiNode& n, const But
 
 void buildUiDrawList(World& world, int width, int height, const Font* font, UiDrawList& out) {
     for (const ui::UiNode& n : ui::collect(world, width, height)) {
+        // Wholly outside the mask it scrolls in.
+        if (!n.turned && (n.rect.max.x <= n.clip.min.x || n.rect.min.x >= n.clip.max.x ||
+                          n.rect.max.y <= n.clip.min.y || n.rect.min.y >= n.clip.max.y))
+            continue;
         size_t first = out.vertices.size();
         for (const auto& c : n.object->components()) {
             auto* g = dynamic_cast<Graphic*>(c.get());
@@ -204,7 +208,9 @@ void buildUiDrawList(World& world, int width, int height, const Font* font, UiDr
             } else if (auto* txt = dynamic_cast<Text*>(g)) {
                 glm::vec4 col = times(txt->color, Color{}, alpha);
                 if (col.a <= 0 || !font || txt->text.empty()) continue;
-                out.text(*font, txt->text, n.rect, txt->fontSize * n.pixelScale.y, txt->alignment, col);
+                ui::TextSetting set = ui::settleText(font, *txt, n.rect, n.pixelScale);
+                out.text(*font, txt->text, set.box, set.pixelSize, txt->alignment, col,
+                         txt->verticalAlignment);
             }
         }
         if (n.turned)

@@ -38,8 +38,9 @@ public:
     // The part of r an Image with these fill settings shows.
     void filledRect(const UiRect& r, Image::FillMethod method, float amount, int origin, bool clockwise,
                     glm::vec4 color);
-    void text(const Font& font, std::string_view utf8, const UiRect& r, float pixelSize, Text::TextAlign align,
-              glm::vec4 color);
+    void text(const Font& font, std::string_view utf8, const UiRect& r, float pixelSize,
+              Text::TextAlign align, glm::vec4 color,
+              Text::VerticalAlign valign = Text::VerticalAlign::Middle);
 };
 
 // Appends the world's canvases and the toast for a width x height window. Text is

@@ -1,12 +1,14 @@
 #include "platform/ui/UiTypes.h"
 
 #include "platform/reflect/Registry.h"
+#include "platform/ui/BackKey.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/PointerCalls.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/Slider.h"
 #include "platform/ui/Scrollbar.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/SteeringWheel.h"
 
 namespace bl {
@@ -21,6 +23,13 @@ void registerUiTypes() {
     r.add<PointerCalls>("PointerCalls");
     r.add<Scrollbar>("Scrollbar");
     r.add<SteeringWheel>("SteeringWheel");
+    r.add<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+    r.add<VerticalLayoutGroup>("VerticalLayoutGroup");
+    r.add<GridLayoutGroup>("GridLayoutGroup");
+    r.add<ScaleToFit>("ScaleToFit");
+    r.add<SafeArea>("SafeArea");
+    r.add<RectMask>("RectMask");
+    r.add<BackKey>("BackKey");
 }
 
 } // namespace bl
