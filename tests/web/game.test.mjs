@@ -88,6 +88,10 @@ test("the page shows the splash and then the garage", async () => {
   assertShowsContent(await screenshot(page, "splash"), "splash", { colours: 8, share: 0.985 });
   await waitForScene(page, "Vehicle Selection", 30000);
   await sleep(1500); // the garage's panels slide in
+  await screenshot(page, "garage-daily-prize");
+  // The day's prize comes first; behind it, the garage.
+  await tap(page, await findControl(page, /Reward Panel\/Box\/Close$/));
+  await sleep(1000);
   assertShowsContent(await screenshot(page, "garage"), "garage");
   assert.deepEqual(errors, []);
   await ctx.close();
@@ -130,18 +134,19 @@ test("touching the pedals and the steering at once drives and turns the bus", as
   const { ctx, page, errors } = await freshPage("?level=2");
   await waitForScene(page, "Game Play", 60000);
   await sleep(1500);
-  const gas = await findControl(page, /HUD\/Controls\/Accelerator$/);
-  const right = await findControl(page, /HUD\/Controls\/Steer Buttons\/Right$/);
+  const gas = await findControl(page, /HUD\/(.*\/)?Accelerator$/);
+  const right = await findControl(page, /HUD\/(.*\/)?Right$/);
   const at = (c, id) => ({ x: (c.left + c.right) / 2, y: (c.top + c.bottom) / 2, id });
   const cdp = await page.createCDPSession();
   const sound = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
   // (Headless Chromium lets pages play sound untouched, so only the after is seen here.)
   const s0 = await gameState(page);
+  // The accelerator alone until the bus has gone a few metres, then the right
+  // steering button beside it, a second finger, until the bus has turned.
   await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [at(gas, 1)] });
-  await sleep(1500);
-  const pressed = await gameState(page);
+  const pressed = await waitFor(page, "the bus to move", (s) => s.drive.accelerate && moved(s0, s) > 3, 20000);
   await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [at(gas, 1), at(right, 2)] });
-  await sleep(2500);
+  await waitFor(page, "the bus to turn", (s) => Math.abs(turned(pressed, s)) > 5, 20000);
   await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
   await sleep(300);
   const s1 = await gameState(page);
@@ -150,7 +155,7 @@ test("touching the pedals and the steering at once drives and turns the bus", as
   assert.equal(s1.drive.accelerate, false, "and let go");
   assert.ok(moved(s0, s1) > 3, `the bus moved ${moved(s0, s1).toFixed(2)} m`);
   // Headings grow turning right, as the bus seen from above turns clockwise.
-  assert.ok(turned(s0, s1) > 5, `the bus turned ${turned(s0, s1).toFixed(1)} degrees right`);
+  assert.ok(turned(pressed, s1) > 5, `the bus turned ${turned(pressed, s1).toFixed(1)} degrees right`);
 
   // Another tab in front: the level pauses and the sound stops.
   const other = await ctx.newPage();
@@ -172,10 +177,10 @@ test("with tilt steering chosen, the phone's orientation steers", async () => {
   const { ctx, page, errors } = await freshPage("", landscape);
   await waitForScene(page, "Vehicle Selection", 60000);
   await sleep(1500);
-  const close = (await controls(page)).find((c) => /Reward Panel\/Box\/Close$/.test(c.path));
-  if (close) await tap(page, close);
+  // A new player's first visit opens the day's prize.
+  await tap(page, await findControl(page, /Reward Panel\/Box\/Close$/));
   await sleep(800);
-  await tap(page, await findControl(page, /Main Menu\/Settings$/));
+  await tap(page, await findControl(page, /Main Menu\/(.*\/)?Settings$/));
   await sleep(1000);
   const next = await findControl(page, /Settings Panel\/.*\/Steering Right$/);
   await tap(page, next); // the wheel
@@ -197,22 +202,19 @@ test("with tilt steering chosen, the phone's orientation steers", async () => {
   await tilt(20);
   const steered = await waitFor(page, "the tilt to reach the bus", (s) => s.drive.mode === 2 && s.drive.tilt > 0.5, 5000);
   assert.ok(Math.abs(steered.drive.tilt - 2 * Math.sin((20 * Math.PI) / 180)) < 0.05, `tilt ${steered.drive.tilt}`);
-  const gas = await findControl(page, /HUD\/Controls\/Accelerator$/);
+  const gas = await findControl(page, /HUD\/(.*\/)?Accelerator$/);
   const cdp = await page.createCDPSession();
-  const s0 = await gameState(page);
   const centre = { x: (gas.left + gas.right) / 2, y: (gas.top + gas.bottom) / 2, id: 1 };
+  const s0 = await gameState(page);
   await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [centre] });
-  await sleep(3000);
-  const s1 = await gameState(page);
+  // Tilted right, the bus turns right (headings grow); tilted left, left.
+  const s1 = await waitFor(page, "a turn to the right", (s) => turned(s0, s) > 5, 20000);
   await tilt(-20);
   const other = await waitFor(page, "the other way", (s) => s.drive.tilt < -0.5, 5000);
-  await sleep(3000);
-  const s2 = await gameState(page);
+  const s2 = await waitFor(page, "a turn to the left", (s) => turned(s1, s) < -5, 20000);
   await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-  const right = turned(s0, s1), left = turned(s1, s2);
-  assert.ok(other.drive.tilt < -0.5);
-  assert.ok(right > 5, `tilted right, the bus turned ${right.toFixed(1)} degrees`);
-  assert.ok(left < -5, `tilted left, the bus turned ${left.toFixed(1)} degrees`);
+  assert.ok(Math.abs(other.drive.tilt + 2 * Math.sin((20 * Math.PI) / 180)) < 0.05, `tilt ${other.drive.tilt}`);
+  assert.ok(turned(s1, s2) < -5);
   assert.deepEqual(errors, []);
   await ctx.close();
 });
