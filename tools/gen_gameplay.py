@@ -445,7 +445,9 @@ def airfield():
                         mesh("box", [40.0, 1.0, 180.0], (0.3, 0.3, 0.32, 1), shadows=False)]},
         {"name": "Circuit", "components": [{"type": "SplinePath", "points": circuit, "closed": True}]},
         {"name": "Jet Plane", "position": circuit[0],
-         "components": [{"type": "RigidBody", "mass": 20000, "isKinematic": True},
+         # A real body: the follower flies it round the circuit, and a plane that
+         # leaves it (its follower stopped) falls, hits the runway and explodes.
+         "components": [{"type": "RigidBody", "mass": 20000},
                         {"type": "BoxCollider", "size": [14.0, 3.0, 16.0]},
                         {"type": "SplineFollower", "spline": "Airfield/Circuit", "speed": 25, "rotateYOnly": False,
                          "useRigidBody": True},

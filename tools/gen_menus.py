@@ -160,8 +160,9 @@ def garage(buses):
                 image((0, 0, 0, 0.55)), {"type": "CanvasGroup", "blocksRaycasts": False}],
                 children=[label("Label", "LOCKED", (0, 14), (280, 50), 44, ACCENT),
                           label("Hint", "Buy it with your cash", (0, -28), (280, 30), 20, GREY)]),
-            button("Watch To Unlock", "WATCH TO UNLOCK", [call("#garage", "CarChange", "OnWatchToUnlockBus")],
-                   size=(260, 70), color=BLUE, active=False, id_="watchBtn", font=22),
+            video_offer(button("Watch To Unlock", "WATCH TO UNLOCK",
+                               [call("#garage", "CarChange", "OnWatchToUnlockBus")], size=(260, 70), color=BLUE,
+                               active=False, id_="watchBtn", font=22)),
             rect("Browse", (0, 0), (260, 80), comps=[group("Horizontal", spacing=(20, 0), wrap=False)], children=[
                 button("Left Arrow", "<", [call("#garage", "CarChange", "LeftFun")], size=(120, 80), font=56,
                        id_="leftArrow"),
@@ -326,6 +327,7 @@ def game_over():
                anchor=(0.5, 0), color=GREEN, font=28, id_="doubleBtn",
                children=[label("Hint", "watch a video", (0, -54), (230, 28), 18, GREY)]),
     ])
+    complete_things["children"][-1]["components"].append({"type": "VideoOffer"})
     # The stars are addressed by id from the star display.
     for i, s in enumerate(stars):
         s["id"] = "star%d" % (i + 1)

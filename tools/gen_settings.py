@@ -103,7 +103,9 @@ def objects():
         row_label("SOUND", so), slider("Sound", (CONTROL_X, so), 440, 1, "setSound", gsm("OnSoundSlider")),
         row_label("MUSIC", mu), slider("Music", (CONTROL_X, mu), 440, 1, "setMusic", gsm("OnMusicSlider")),
         button("Cancel", "CANCEL", gsm("CancelSettings"), (-150, -265), (250, 80), color=GREY, id_="setCancel"),
-        button("Save", "SAVE", gsm("SaveSettings"), (150, -265), (250, 80), color=GREEN, id_="setSave"),
+        # Saving says so and closes the panel.
+        button("Save", "SAVE", gsm("SaveSettings") + close_calls(), (150, -265), (250, 80), color=GREEN,
+               id_="setSave"),
     ])
     manager = {
         "type": GSM,

@@ -112,6 +112,12 @@ def button(name, caption, calls, pos=(0, 0), size=(240, 76), anchor=(0.5, 0.5), 
     return rect(name, pos, size, anchor, active=active, id_=id_, comps=comps, children=kids + (children or []))
 
 
+def video_offer(b):
+    """A button that offers a rewarded video: hidden where no ad network can show one."""
+    b["components"].append({"type": "VideoOffer"})
+    return b
+
+
 def call(target, component, method, arg=None):
     c = {"target": target, "component": component, "method": method}
     if arg is not None:

@@ -10,6 +10,7 @@
 #include "platform/render/Quality.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Show.h"
+#include "platform/ui/UiRenderer.h"
 #include "platform/vehicle/VehicleInput.h"
 #include "state/Keys.h"
 
@@ -288,6 +289,8 @@ void GameSettingsManager::SaveSettings() {
     prefs::setFloat(keys::Sensitivity, saveValueSteer);
     prefs::setInt(keys::Shadow, ShadowValue);
     CheckBeforeSavingSettings();
+    // The player sees the choice taken; the panel's SAVE button closes it too.
+    Toast::show("Settings saved");
 }
 
 void GameSettingsManager::CheckBeforeSavingSettings() {

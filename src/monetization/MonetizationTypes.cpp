@@ -8,6 +8,7 @@
 #include "monetization/RemoteValues.h"
 #include "monetization/TestCalling.h"
 #include "monetization/UnityAds.h"
+#include "monetization/VideoOffer.h"
 #include "platform/reflect/Registry.h"
 
 namespace bl {
@@ -15,6 +16,7 @@ namespace bl {
 void registerMonetizationTypes() {
     Registry& r = Registry::get();
     r.add<AdsLoader>("AdsLoader");
+    r.add<VideoOffer>("VideoOffer");
     r.add<AdIds>("AdIds");
     r.add<AdMobAds>("AdMobAds");
     r.add<ApplovinController>("ApplovinController");

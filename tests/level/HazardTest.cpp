@@ -138,10 +138,14 @@ TEST_F(HazardTest, ExplosionZoneRemovesThePlaneAndFailsAfterTwoSeconds) {
 
 TEST_F(HazardTest, ThePlaneExplodesWhenItHitsTheRunway) {
     SceneObject& plane = named("Jet Plane");
+    Vec3 start = plane.transform.position();
     frame(kFps * 5);
     EXPECT_TRUE(plane.activeInHierarchy()) << "a circling plane never crashes by itself";
+    EXPECT_GT(glm::length(plane.transform.position() - start), 10) << "it flies its circuit";
+    EXPECT_NEAR(plane.transform.position().y, start.y, 0.5f) << "and holds its height";
+    EXPECT_FALSE(plane.getComponent<RigidBody>()->isKinematic);
+    // The engines fail: nothing flies the plane any more.
     plane.getComponent<SplineFollower>()->setEnabled(false);
-    plane.getComponent<RigidBody>()->setKinematic(false);
     int toCrash = frameUntil([&] { return !plane.activeInHierarchy(); }, kFps * 10);
     ASSERT_LT(toCrash, kFps * 10) << "the plane never reached the runway";
     EXPECT_NE(world->find("Explosion"), nullptr);

@@ -22,6 +22,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiInput.h"
+#include "platform/ui/UiRenderer.h"
 #include "platform/vehicle/BusController.h"
 #include "platform/vehicle/VehicleInput.h"
 #include "results/MenuSceneFixture.h"
@@ -88,6 +89,12 @@ protected:
         UiInput::pointerDown(x, y);
         UiInput::pointerUp(x, y);
         frame();
+        // SAVE closes the panel; the player opens it again to go on.
+        if (path == "Save") {
+            EXPECT_FALSE(panel().activeInHierarchy()) << "saving closes the panel";
+            EXPECT_EQ(Toast::current().value_or(Toast::State{}).text, "Settings saved");
+            openPanel();
+        }
     }
     void press(const std::string& path) {
         pointAt(path, 0.5f, px_, py_);
@@ -376,7 +383,8 @@ TEST_F(SettingsTest, TheSplashMakesTheMusicThatFollowsThePlayer) {
     EXPECT_FLOAT_EQ(source->volume, 0.1f);
     AudioController::setMusicVolume(0.5f);
     frame();
-    EXPECT_FLOAT_EQ(source->volume, 0.05f) << "the player's music volume scales it";
+    EXPECT_FLOAT_EQ(source->volume, 0.1f);
+    EXPECT_FLOAT_EQ(Audio::busVolume(AudioBus::Music), 0.5f) << "the player's music volume is the music bus's";
     AudioController::setMusicVolume(1);
     open(scenes::LevelSelection);
     frame();

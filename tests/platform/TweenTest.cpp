@@ -1158,5 +1158,53 @@ TEST(TweenUiTypesTest, RegisteredWithTheirFields) {
     EXPECT_TRUE(group->blocksRaycasts);
 }
 
+// An interface element is placed by its anchored position: local moves, local path
+// tweens and position punches go there, and its Transform is left alone.
+TEST_F(TweenTest, LocalMovesOfAnInterfaceElementMoveItsAnchoredPosition) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&)> start;
+        Vec3 end;
+    };
+    PathOptions local;
+    local.local = true;
+    const Case cases[] = {
+        {"moveLocal",
+         [](SceneObject& o) {
+             tween::moveLocal(o.transform, {5, 6, 0}, 1);
+         },
+         {5, 6, 0}},
+        {"moveLocalY", [](SceneObject& o) { tween::moveLocalY(o.transform, 0, 1); }, {10, 0, 0}},
+        {"path",
+         [&](SceneObject& o) {
+             tween::path(o.transform, {{10, 40, 0}, {10, 0, 0}}, 1, local);
+         },
+         {10, 0, 0}},
+        {"punch",
+         [](SceneObject& o) {
+             tween::punchPosition(o.transform, {0, 30, 0}, 1);
+         },
+         {10, -1000, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& o = make();
+        auto* rt = o.addComponent<RectTransform>();
+        rt->anchoredPosition = {10, -1000, 0};
+        o.transform.localPosition = {1, 2, 3};
+        c.start(o);
+        run(20);
+        EXPECT_NE(rt->anchoredPosition, Vec3(10, -1000, 0)) << "it never moved";
+        run(60);
+        EXPECT_NEAR(glm::length(rt->anchoredPosition - c.end), 0, 1e-3);
+        EXPECT_EQ(o.transform.localPosition, Vec3(1, 2, 3));
+    }
+    // Anything else still moves its Transform.
+    SceneObject& plain = make("Plain");
+    tween::moveLocalY(plain.transform, 4, 1);
+    run(70);
+    EXPECT_FLOAT_EQ(plain.transform.localPosition.y, 4);
+}
+
 } // namespace
 } // namespace bl
