@@ -169,8 +169,12 @@ def parked_cars():
     # Along the grass outside the north and south edges of town.
     edge = origin + (grid - 1) * block
     for z, yaw in ((origin - T["ROAD_WIDTH"] / 2 - 4.0, 90), (edge + T["ROAD_WIDTH"] / 2 + 4.0, 270)):
+        stops = [b[0] for pair in T["bays"] for b in pair]
         for s in range(12):
             x = origin + 20 + s * 33.0 + 6 * ((s * 7) % 3)
+            # Clear of the stops along the same edge, where people wait and walk.
+            if any(abs(p[0] - x) < 16 and abs(p[2] - z) < 12 for p in stops):
+                continue
             k = len(out)
             out.append(car("Car %d" % k, [x, 0.0, z], yaw, CAR_COLOURS[(k * 3) % len(CAR_COLOURS)], k))
     return out
