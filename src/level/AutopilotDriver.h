@@ -3,6 +3,8 @@
 // level's road graph to the active bay, enters it straight and aligned, waits
 // through the cut-scenes and goes on to the next bay until the level ends. It only
 // works the bus's pedals and steering, exactly as a player does.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <vector>
 
 #include "platform/core/Math.h"

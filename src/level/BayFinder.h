@@ -1,6 +1,8 @@
 #pragma once
 // The HUD's pick-and-drop sign: tells the driver which bay comes next (pick-up or
 // drop-off) and how far and which way it lies from the bus, e.g. "PICK-UP 120 m ahead".
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <string>
 
 #include "platform/core/Math.h"

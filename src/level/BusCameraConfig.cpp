@@ -35,16 +35,14 @@ void BusCameraConfig::fail(const char* message) {
         if (message)
             if (Text* t = hood->gameFailedText()) t->text = message;
         hood->hideControls();
-        if (hood->gameFailed)
-            tween::moveAnchored(*hood->gameFailed, Vec3(0, 0, 0), 1).ease(Ease::Spring).ignoreTimeScale();
+        HoodScript::slideIn(hood->gameFailed.get());
     }
     tween::delayedCall(kFailDelay, [this] { GameFailedWithPassengerKilled(); }).ignoreTimeScale().target(*this);
 }
 
 void BusCameraConfig::GameFailedWithPassengerKilled() {
     HoodScript* hood = HoodScript::instance.get();
-    if (hood && hood->gameFailed)
-        tween::moveAnchored(*hood->gameFailed, Vec3(-2000, 0, 0), 1).ease(Ease::Spring).ignoreTimeScale();
+    if (hood) HoodScript::slideOut(hood->gameFailed.get());
     HoodScript::setWorldTimeScale(1);
     if (hood) hood->endAsCrash();
 }

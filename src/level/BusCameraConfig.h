@@ -3,6 +3,8 @@
 // its door. The water and pedestrian handlers live here too: running into water or
 // into a pedestrian fails the level after three seconds of real time, the world
 // running in slow motion meanwhile.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <string>
 
 #include "platform/reflect/Reflection.h"

@@ -8,6 +8,8 @@
 //     doorLeaves: the leaves on it, each swinging about its own origin (its hinge)
 //     by doorAngle degrees, alternating the direction leaf by leaf, while the door
 //     is open, and back when it closes, doorSpeed degrees a second.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <vector>
 
 #include "platform/core/Math.h"

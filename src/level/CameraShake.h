@@ -5,6 +5,8 @@
 // fade-out time; roughness sets how fast the noise changes, magnitude how far it
 // swings. CameraShakerOnGas shakes the camera the first time the accelerator is
 // pressed after the level loads.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <vector>
 
 #include "platform/core/Math.h"

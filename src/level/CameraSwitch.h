@@ -1,6 +1,8 @@
 #pragma once
 // The HUD's camera button: steps the follow camera through a few views of the bus
 // (close behind, high behind, far back) and round again.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <vector>
 
 #include "level/SmoothFollowVista1.h"

@@ -4,6 +4,8 @@
 // spread and thin out. Each part is a child object with a MeshRenderer; the effect
 // animates their local position, scale and colour in game time, and switches each
 // part off once it has burnt out.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <vector>
 
 #include "platform/core/Math.h"

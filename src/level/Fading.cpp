@@ -137,7 +137,7 @@ void Fading1::action() {
     GameManager* gm = manager();
     if (h) {
         h->picDone = true;
-        h->passengerTime = h->mytime > h->passengerTime ? 300.0f : h->mytime;
+        h->passengerTime = h->mytime > h->passengerTime ? HoodScript::kPassengerSecondsAfterBoarding : h->mytime;
         if (h->passengerDropTime) h->passengerDropTime->object().setActive(true);
     }
     setBusTrigger(false);

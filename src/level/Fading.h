@@ -8,6 +8,8 @@
 //   FadingDrop2  drop-off, second half: next parking point, bus released
 // The HUD is held from the start of Fading to the end of Fading1's action and from
 // the start of FadingDrop1 to the end of FadingDrop2's action.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include "platform/reflect/Reflection.h"
 #include "platform/scene/Component.h"
 #include "platform/time/Routine.h"

@@ -3,6 +3,8 @@
 // level's spawn point, shows the first-level tutorial, and activates the parking
 // point where the passengers wait. Later picks a random parking point for each
 // further passenger.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <array>
 #include <vector>
 

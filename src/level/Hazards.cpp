@@ -10,9 +10,6 @@
 namespace bl {
 
 namespace {
-void slideIn(RectTransform* panel, float duration) {
-    if (panel) tween::moveAnchored(*panel, Vec3(0, 0, 0), duration).ease(Ease::Spring).ignoreTimeScale();
-}
 } // namespace
 
 void ExplosionBase::explode() {
@@ -25,7 +22,7 @@ void ExplosionBase::explode() {
         if (SceneObject* blast = _object.instantiate(at.position(), at.rotation()))
             if (auto* body = blast->getComponent<RigidBody>()) body->addForce(blast->transform.forward() * fors);
     }
-    if (HoodScript* hood = HoodScript::instance.get()) slideIn(hood->gameFailed.get(), 1);
+    if (HoodScript* hood = HoodScript::instance.get()) HoodScript::slideIn(hood->gameFailed.get());
     tween::delayedCall(kFailDelay, [this] { levelFail(); }).ignoreTimeScale().target(*this);
 }
 
@@ -46,7 +43,7 @@ void End::onTriggerEnter(SceneObject& other) {
     if (HoodScript* hood = HoodScript::instance.get()) {
         if (!hood->claimOutcome(HoodScript::Ending::Crash) && hood->ending() != HoodScript::Ending::Crash)
             return;
-        slideIn(hood->gameFailed.get(), 1);
+        HoodScript::slideIn(hood->gameFailed.get());
     }
     invoke("gameover", kFailDelay);
 }
@@ -72,7 +69,7 @@ Routine Planeland::PlaneWait() {
     if (temp)
         if (auto* body = temp->getComponent<RigidBody>()) body->setKinematic(true);
     HoodScript* hood = HoodScript::instance.get();
-    if (hood) slideIn(hood->gameComplete.get(), 0.5f);
+    if (hood) HoodScript::slideIn(hood->gameComplete.get(), 0.5f);
     HoodScript::setWorldTimeScale(kFrozenScale);
     co_await WaitForSecondsRealtime{1};
     hood = HoodScript::instance.get();

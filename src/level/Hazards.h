@@ -2,6 +2,8 @@
 // Hazards and end triggers placed in the level: a jet plane that explodes when it
 // hits the terrain, an explosion zone the bus must not enter, an end zone that a
 // passenger must not fall into, and the plane landing zone that completes the level.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include "platform/reflect/Reflection.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Prefab.h"

@@ -196,7 +196,7 @@ void HoodScript::gameCalculation() {
         passengerTime -= Time::deltaTime();
         if (passengerDropTime)
             passengerDropTime->text = std::to_string(truncateSeconds(passengerTime)) + " sec to Drop";
-        if (passengerTime < 11) {
+        if (passengerTime < kLowTimeSeconds) {
             if (timeWarning) timeWarning->object().setActive(true);
             if (passengerDropTime) {
                 enablePulse(*passengerDropTime);
@@ -206,8 +206,7 @@ void HoodScript::gameCalculation() {
                 MakeDecionOnPassengerMissed();
                 if (timeWarning) timeWarning->object().setActive(false);
                 picDone = false;
-                if (passengerlost)
-                    tween::moveAnchored(*passengerlost, kOnScreen, 1).ease(Ease::Spring).ignoreTimeScale();
+                slideIn(passengerlost.get());
                 invoke("Goaway1", 2);
             }
         }
@@ -217,7 +216,7 @@ void HoodScript::gameCalculation() {
     remianingTime = TimeSpan::fromSeconds(mytime);
     if (timeText) timeText->text = clockText(remianingTime);
 
-    if (mytime <= 11) {
+    if (mytime <= kLowTimeSeconds) {
         if (timeText) {
             enablePulse(*timeText);
             timeText->color = kRed;
@@ -285,8 +284,12 @@ void HoodScript::MakeDecionOnPassengerMissed() {
     if (bubbleEffect::instance) tween::cancel(bubbleEffect::instance->id);
 }
 
-void HoodScript::slideOut(RectTransform* panel) {
-    if (panel) tween::moveAnchored(*panel, kOffScreen, 1).ease(Ease::Spring).ignoreTimeScale();
+void HoodScript::slideIn(RectTransform* panel, float seconds) {
+    if (panel) tween::moveAnchored(*panel, kOnScreen, seconds).ease(Ease::Spring).ignoreTimeScale();
+}
+
+void HoodScript::slideOut(RectTransform* panel, float seconds) {
+    if (panel) tween::moveAnchored(*panel, kOffScreen, seconds).ease(Ease::Spring).ignoreTimeScale();
 }
 
 void HoodScript::Goaway() {
@@ -331,12 +334,7 @@ void HoodScript::ClickFun() {
 }
 
 void HoodScript::pauseFunction() {
-    if (RemoteValues* rv = RemoteValues::Instance.get()) {
-        rv->pauseMenuAds();
-        rv->LogGamePause();
-    } else {
-        GameAnalytics::LogGamePause();
-    }
+    RemoteValues::adBreakThenEvent(&RemoteValues::pauseMenuAds, GameAnalytics::LogGamePause);
     ClickFun();
     beginHold(paused_, kPausedScale);
     if (pauseMenu) pauseMenu->setActive(true);
@@ -358,12 +356,7 @@ void HoodScript::ResumeFun() {
 }
 
 void HoodScript::RestartFun() {
-    if (RemoteValues* rv = RemoteValues::Instance.get()) {
-        rv->pauseRestartAds();
-        rv->LogPauseRestart();
-    } else {
-        GameAnalytics::LogPauseRestart();
-    }
+    RemoteValues::adBreakThenEvent(&RemoteValues::pauseRestartAds, GameAnalytics::LogPauseRestart);
     ClickFun();
     Time::setTimeScale(1);
     if (loadingtoVS) loadingtoVS->setActive(true);
@@ -371,12 +364,7 @@ void HoodScript::RestartFun() {
 }
 
 void HoodScript::MenuFun() {
-    if (RemoteValues* rv = RemoteValues::Instance.get()) {
-        rv->pauseHomeAds();
-        rv->LogPauseHome();
-    } else {
-        GameAnalytics::LogPauseHome();
-    }
+    RemoteValues::adBreakThenEvent(&RemoteValues::pauseHomeAds, GameAnalytics::LogPauseHome);
     ClickFun();
     Time::setTimeScale(1);
     if (loadingtoVS) loadingtoVS->setActive(true);

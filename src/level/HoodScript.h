@@ -3,6 +3,8 @@
 // passenger timer and the level clock down, warns when either runs low, and ends
 // the level (time up, crash, complete) by writing the outcome record and loading
 // the results.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -151,6 +153,19 @@ public:
     static void reflect(Reflection<HoodScript>& r);
 
     static constexpr float kPausedScale = 0.001f;
+    // The passenger clock and the level clock turn red and pulse from 11 s left.
+    static constexpr float kLowTimeSeconds = 11;
+    // The passenger clock, in seconds, after the boarding and after a drop-off (the
+    // level clock instead when it holds less).
+    static constexpr float kPassengerSecondsAfterBoarding = 300;
+    static constexpr float kPassengerSecondsAfterDropOff = 180;
+
+    // The HUD's message panels (passenger lost, level complete, game failed, good
+    // job) slide in to their place and out past the left edge on a spring, in real
+    // time whatever the world's time scale; an unset panel is left alone.
+    static constexpr float kSlideSeconds = 1;
+    static void slideIn(RectTransform* panel, float seconds = kSlideSeconds);
+    static void slideOut(RectTransform* panel, float seconds = kSlideSeconds);
 
 private:
     bool paused_ = false;     // the pause menu is open
@@ -167,7 +182,6 @@ private:
     void finish(Ending ending);
     void writeOutcome(int earning, int timeBonus, const char* outcome);
     void enablePulse(Text& text);
-    void slideOut(RectTransform* panel);
 };
 
 } // namespace bl

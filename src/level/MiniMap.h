@@ -6,6 +6,8 @@
 //   { "type": "MiniMap", "roads": "Level", "roadWidth": 14 }
 // The streets come from the road graph the built-in driver follows. All the map's
 // pieces are made at start; a frame only moves and turns them.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <vector>
 
 #include "platform/core/Math.h"

@@ -7,6 +7,8 @@
 //   - a follower walking back out (the drop-off): the passenger steps out, also the
 //     one the back door took, and, once on the pavement, stops and turns to face its
 //     way off (isvehicleParked), after which its controller puts the group away.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <vector>
 
 #include "platform/reflect/Reflection.h"

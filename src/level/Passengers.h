@@ -1,6 +1,8 @@
 #pragma once
 // Waiting passengers that turn to face a point and reset after a while, the bus's
 // back door that takes a passenger in, and town doors that open for the bus.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include "platform/anim/Animator.h"
 #include "platform/core/Math.h"
 #include "platform/reflect/Reflection.h"

@@ -90,7 +90,7 @@ void RayCastControllerScript::update() {
     hood->picDone = false;
     hideControls();
     if (hood->passengerdropPanel1) hood->passengerdropPanel1->setActive(true);
-    hood->passengerTime = hood->mytime > hood->passengerTime ? 180.0f : hood->mytime;
+    hood->passengerTime = hood->mytime > hood->passengerTime ? HoodScript::kPassengerSecondsAfterDropOff : hood->mytime;
     if (Text* t = hood->passengerDropTime.get()) {
         if (auto* pulse = t->object().getComponent<bubbleEffect>()) pulse->setEnabled(false);
         t->color = Color{1, 1, 1, 1};
@@ -144,8 +144,7 @@ void RayCastControllerScript::ActivitiesOnPassengerDrop() {
     // Reaching the target completes the level unless it is already ending otherwise.
     if (e >= target && (hood->claimOutcome(HoodScript::Ending::LevelComplete) ||
                         hood->ending() == HoodScript::Ending::LevelComplete)) {
-        if (hood->gameComplete)
-            tween::moveAnchored(*hood->gameComplete, {0, 0, 0}, 1).ease(Ease::Spring).ignoreTimeScale();
+        HoodScript::slideIn(hood->gameComplete.get());
         tween::delayedCall(1.5f, [self] {
             if (self) self->LevelCompleteFun();
         }).ignoreTimeScale().target(*this);
@@ -167,7 +166,7 @@ void RayCastControllerScript::ActivitiesOnPassengerDrop() {
 void RayCastControllerScript::GoodJobFun() {
     HoodScript* hood = hoodObj.get();
     if (!hood || !hood->goodJob) return;
-    tween::moveAnchored(*hood->goodJob, {0, 0, 0}, 1).ease(Ease::Spring).ignoreTimeScale();
+    HoodScript::slideIn(hood->goodJob.get());
     Ref<RayCastControllerScript> self(this);
     tween::delayedCall(2, [self] {
         if (self) self->MoveGoodJob();
@@ -176,8 +175,7 @@ void RayCastControllerScript::GoodJobFun() {
 
 void RayCastControllerScript::MoveGoodJob() {
     HoodScript* hood = hoodObj.get();
-    if (hood && hood->goodJob)
-        tween::moveAnchored(*hood->goodJob, {-2000, 0, 0}, 1).ease(Ease::Spring).ignoreTimeScale();
+    if (hood) HoodScript::slideOut(hood->goodJob.get());
 }
 
 void RayCastControllerScript::LevelCompleteFun() {

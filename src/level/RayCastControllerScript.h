@@ -3,6 +3,8 @@
 // aligned in a pick-up or drop-off bay. An aligned bus fills the parking gauge;
 // a full gauge freezes the bus and starts the boarding or drop-off cut-scene.
 // After a drop-off it pays the passenger and tests the level's earning target.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include "platform/reflect/Reflection.h"
 #include "platform/scene/Component.h"
 #include "platform/time/Routine.h"

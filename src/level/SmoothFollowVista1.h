@@ -8,6 +8,8 @@
 //     camera in front of it, so the view is never from inside a building;
 //   - as the bus slows near the bay it is heading for, the camera rises and pulls
 //     back and looks a little ahead, so the bay is not hidden behind the bus.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include "platform/reflect/Reflection.h"
 #include "platform/scene/Component.h"
 

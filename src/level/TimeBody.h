@@ -3,6 +3,8 @@
 // tick records the bus's world pose; while rewinding, the ticks move the bus back
 // through the history, newest first, one pose per tick. Holding Z rewinds; the
 // rewind button of the save-me offer starts one that runs until the history ends.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <deque>
 
 #include "platform/reflect/Reflection.h"

@@ -4,6 +4,8 @@
 // skip, the overlay closes, the driving controls open and "On" = 1 is stored.
 // The controls are the HUD's real widgets: while the hints run they are seen but the
 // driving controls' panel takes no touches.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <array>
 
 #include "platform/audio/Audio.h"

@@ -3,6 +3,8 @@
 // sits on a passenger or pedestrian whose limbs are child objects pivoting at the hip
 // and shoulder. The swing follows the distance walked, so a slow walker takes slow
 // steps; limbs ease back to rest within a few frames of stopping.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include "platform/core/Math.h"
 #include "platform/reflect/Reflection.h"
 #include "platform/scene/Component.h"

@@ -3,6 +3,8 @@
 // the component is enabled it starts pulsing, and keeps on until its current tween
 // is cancelled by id; disabling it later does not stop the pulse, and enabling it
 // again does not start a second one.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include "platform/reflect/Reflection.h"
 #include "platform/scene/Component.h"
 

@@ -7,6 +7,8 @@
 //
 // It does not guard against a second copy: only the splash (and --start-scene,
 // standing in for it) makes one, once per run.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <string>
 
 #include "platform/reflect/Reflection.h"

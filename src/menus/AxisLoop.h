@@ -5,6 +5,8 @@
 // starting after `delay` seconds. On a widget the coordinate is its anchored
 // position inside the parent's rectangle. VerticalMovement, VerticalRotation and
 // HorizontalMovement are this same effect under the names the scenes use.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <string>
 
 #include "platform/reflect/Reflection.h"

@@ -2,6 +2,8 @@
 // A quick pulse of a button: while the object is active its scale breathes in to
 // 98 % and back out in 0.2 s steps, in real time so it pulses in a paused menu too.
 // Each activation starts from scale 1; deactivation stops the pulse.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <cstdint>
 
 #include "platform/reflect/Reflection.h"

@@ -1,6 +1,8 @@
 #pragma once
 // A button that blinks between two looks: B1 and B2 take turns every half second
 // of game time for as long as the object lives.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include "platform/reflect/Reflection.h"
 #include "platform/scene/Component.h"
 

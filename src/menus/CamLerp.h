@@ -4,6 +4,8 @@
 // part as the glide goes on, so it speeds up towards the point and settles on it
 // exactly time2reach seconds after the glide began. The next and previous buttons
 // start a new glide and stop at the first and the last point.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <cstdint>
 
 #include "platform/reflect/Reflection.h"

@@ -7,6 +7,8 @@
 // The line-up, prices, fills and stat values are scene data (tools/gen_menus.py
 // derives them from the buses the level drives). Ownership is "Vehicle1" ..
 // "Vehicle10"; the first bus is always owned.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <array>
 #include <cstdint>
 #include <vector>

@@ -4,6 +4,8 @@
 // "Sound" / "Music" say otherwise (nothing in the game writes those), and the sun
 // casts soft shadows at LOW, none at MEDIUM, and keeps what the scene gives it at
 // HIGH.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include "platform/reflect/Reflection.h"
 #include "platform/render/Light.h"
 #include "platform/scene/Component.h"

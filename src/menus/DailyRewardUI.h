@@ -4,6 +4,8 @@
 // shows the tile's state. The tile's pulse is whatever component named "BubbleFast"
 // sits on the tile's object (the menus' pulse effect): switched on while the day
 // can be claimed and off once it is claimed; a tile without one simply does not pulse.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <cstdint>
 #include <string>
 #include <vector>

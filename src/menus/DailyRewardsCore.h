@@ -16,6 +16,8 @@
 // With the device clock, "now" is the device's local time at start-up. With the world
 // clock, it is the fetched time (WorldClockBuilder, once per run). Either way it then
 // advances by the unscaled frame time on every tick of the calendar panel.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -6,6 +6,8 @@
 //
 // Besides the buttons it wires itself, the scene may bind OnOpenPanel (a menu button
 // that opens the calendar), OnClosePanel and OnCloseRewardCar (the bus popup's close).
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -2,6 +2,8 @@
 // Leads into the next scene: when the scene starts, a full-screen image fades in
 // from clear over `time` seconds, and 1.1 s after the fade began the scene named
 // `loadLevel` starts loading in the background (the image need not be opaque yet).
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <string>
 
 #include "platform/reflect/Reflection.h"

@@ -12,6 +12,8 @@
 // mode, sensitivity) are process-wide, so an unsaved preview stays in force until
 // the panel next applies the stored settings. applyStoredSettings() puts the
 // stored choices into the engine when the game starts.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <cstdint>
 #include <vector>
 

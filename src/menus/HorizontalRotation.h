@@ -3,6 +3,8 @@
 // time it is activated. The turn runs in real time, so it also plays in a menu that
 // has stopped the clock. It has the fields of the bobbing effects so that the
 // scenes can swap one for the other; only `value` is used.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <string>
 
 #include "platform/reflect/Reflection.h"

@@ -6,6 +6,8 @@
 // open, and shows a pointing-hand hint until the player has used it.
 //
 // The title menu's consent is kept under "FirstTime", apart from the hub's.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include "platform/reflect/Reflection.h"
 #include "platform/scene/Component.h"
 #include "platform/ui/Graphic.h"

@@ -6,6 +6,8 @@
 // the garage's continue button leads on.
 //
 // The hub's consent is kept under "CheckBox", apart from the title menu's.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <string>
 
 #include "platform/reflect/Reflection.h"

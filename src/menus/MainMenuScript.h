@@ -2,6 +2,8 @@
 // A small title menu: play, an exit confirmation that the back key opens and
 // closes, and two link buttons. It also applies the global mute ("Sound") and keeps
 // the screen awake while it is up.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <string>
 
 #include "platform/reflect/Reflection.h"

@@ -5,6 +5,8 @@
 //
 // Another component starts it with Typer(message, startdelay); a caption that
 // should type itself when the scene opens sets typeOnStart in the scene.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <string>
 
 #include "platform/reflect/Reflection.h"

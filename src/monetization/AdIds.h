@@ -2,6 +2,8 @@
 // The ad unit identifiers the adapters hand to their networks. They are
 // configuration (the "ids" of data/config/ads.json), read when the ad manager is
 // created, and never written to the log.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <string>
 
 #include "platform/reflect/Reflection.h"

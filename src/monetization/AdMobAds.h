@@ -3,6 +3,8 @@
 // ad, and one rewarded video object loaded again and again. Its show operations
 // show a loaded ad and answer true, or answer false at once and start a fresh load.
 // A reward earned on the rewarded video is handed to OnRewardedComplete.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <memory>
 #include <string>
 

@@ -12,6 +12,8 @@
 //
 // Placements do nothing unless the device reports itself as a phone
 // (--platform android or iphone).
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <functional>
 #include <string>
 #include <vector>

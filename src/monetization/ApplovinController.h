@@ -3,6 +3,8 @@
 // the network's SDK. The SDK reports by text messages to this object's
 // onAppLovinEventReceived; a reward-approved message, while the device is online,
 // is handed to OnRewardedComplete and the next rewarded video starts loading.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <string>
 
 #include "platform/reflect/Reflection.h"

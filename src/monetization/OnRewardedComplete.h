@@ -11,6 +11,8 @@
 // "TotalEarning" and shows the doubled figure), and GiveReward calls it while that
 // screen is live. With no live results screen (the player left it before the video
 // ended) the doubling is dropped and its flags are cleared.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <cstdint>
 #include <functional>
 

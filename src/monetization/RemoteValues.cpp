@@ -58,6 +58,11 @@ void RemoteValues::UpdateValues() {
     a->UnityStatus = RemoteSettings::getBool("unityStatus", false);
 }
 
+void RemoteValues::adBreakThenEvent(void (RemoteValues::*adBreak)(), void (*event)()) {
+    if (RemoteValues* rv = Instance.get()) (rv->*adBreak)();
+    event();
+}
+
 AdsLoader* RemoteValues::manager() const {
     if (AdsLoader* a = AdManager.get()) return a;
     // The scene left the reference empty (or it pointed at a copy that is gone).

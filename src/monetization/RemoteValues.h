@@ -14,6 +14,8 @@
 // It also runs the analytics upload when the remote settings name a collector:
 // "analyticsUploadUrl" (empty: off), "analyticsUploadBatch" (events per request),
 // "analyticsUploadIntervalSeconds" (wait after the outbox was emptied).
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <memory>
 #include <string>
 
@@ -43,6 +45,11 @@ public:
     void update() override;
 
     void UpdateValues();
+
+    // A button's ad break through the running RemoteValues (which keeps the caps),
+    // then the button's analytics event, which is sent whether or not one runs (a
+    // scene started on its own has none).
+    static void adBreakThenEvent(void (RemoteValues::*adBreak)(), void (*event)());
 
     // Ad requests, passed to the sequencer.
     void mainMenuAds();

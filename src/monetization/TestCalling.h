@@ -7,6 +7,8 @@
 // manager through AdManagerCall, whose argument names an AdsLoader operation
 // ("MainMenu_Ads", "ShowApplovinRewarded", ...), since a button calls only objects of
 // its own scene file.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <string>
 
 #include "platform/reflect/Reflection.h"

@@ -2,6 +2,8 @@
 // Adapter of ad network 2: ads by placement. The interstitial is the network's
 // default placement, the rewarded video the placement `myPlacementId`; only that
 // placement finishing with Finished pays a reward.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <string>
 
 #include "platform/reflect/Reflection.h"

@@ -329,35 +329,20 @@ void GameOver::leave(const char* scene) {
 }
 
 void GameOver::Restart() {
-    if (auto* r = remote()) {
-        r->gameOverRestartAds();
-        r->LogGameOverRestart();
-    } else {
-        GameAnalytics::LogGameOverRestart();
-    }
+    RemoteValues::adBreakThenEvent(&RemoteValues::gameOverRestartAds, GameAnalytics::LogGameOverRestart);
     Time::setTimeScale(1);
     leave(scenes::GamePlay);
 }
 
 void GameOver::MainMenu() {
-    if (auto* r = remote()) {
-        r->gameOverHomeAds();
-        r->LogGameOverHome();
-    } else {
-        GameAnalytics::LogGameOverHome();
-    }
+    RemoteValues::adBreakThenEvent(&RemoteValues::gameOverHomeAds, GameAnalytics::LogGameOverHome);
     Time::setTimeScale(1);
     leave(scenes::VehicleSelection);
 }
 
 void GameOver::NextButton() {
     Time::setTimeScale(1);
-    if (auto* r = remote()) {
-        r->gameOverNextAds();
-        r->LogGameOverNext();
-    } else {
-        GameAnalytics::LogGameOverNext();
-    }
+    RemoteValues::adBreakThenEvent(&RemoteValues::gameOverNextAds, GameAnalytics::LogGameOverNext);
     const int32_t level = prefs::getInt(keys::Level);
     if (level > kLastLevelWithNext) return;
     // Never into a level that is still locked (the button only shows after a completion).

@@ -16,6 +16,8 @@
 // DoubleFinalCounter) is credited at once; if it lands while the figures are still
 // counting, the one wallet count simply runs on to the new figure, so the count
 // always ends on the wallet that is stored.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,6 +26,7 @@
 #include "platform/scene/Component.h"
 #include "platform/time/Routine.h"
 #include "platform/ui/Graphic.h"
+#include "state/Keys.h"
 
 namespace bl {
 
@@ -37,7 +40,7 @@ public:
     static constexpr float kTimeBonusRate = 800;
     static constexpr float kConsolationRate = 80;
     static constexpr float kWalletRate = 1500;
-    static constexpr int32_t kLastLevelWithNext = 14; // the next button leads up to level 15
+    static constexpr int32_t kLastLevelWithNext = keys::kLevelCount - 1; // next leads up to the last
 
     // Scene references.
     Ref<SceneObject> crash, timeUp, levelComplete, nextButton, loading;

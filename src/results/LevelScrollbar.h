@@ -12,6 +12,8 @@
 //     "scrollbar": "Bar", "step": 0.0714 }
 //   { "type": "LevelScrollbar", "content": "Row", "contentFrom": 0, "contentTo": -1100,
 //     "handle": "Bar/Handle", "handleFrom": -280, "handleTo": 280, "step": 0.0714 }
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include "platform/reflect/Reflection.h"
 #include "platform/scene/Component.h"
 #include "platform/ui/RectTransform.h"

@@ -11,6 +11,8 @@
 // After the last level is completed "UnlockedLevel" is one more than there are
 // levels: then the whole row shows as finished (every level open with its stars,
 // no marker, nothing shaking) and any level can be replayed.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <cstdint>
 #include <vector>
 

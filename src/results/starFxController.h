@@ -2,6 +2,8 @@
 // The results screen's star rating: reveals `ea` of its three stars one after
 // another, `delay` seconds apart, after a first wait of `currentDelay` (scene data).
 // The down-arrow key hides them and plays the reveal again.
+// Its field and method names are the ones the scene data binds and the saves keep:
+// frozen, misspellings included.
 #include <cstdint>
 #include <vector>
 

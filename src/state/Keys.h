@@ -1,6 +1,8 @@
 #pragma once
 // Every stored key of the game, each name written once. Scenes pass nothing to one
 // another in memory: what crosses a scene change or a run travels under these keys.
+// The names are the saves' own (a player's stored progress is found under them), so
+// they are frozen, misspellings included ("MissionCompletDouble").
 #include <string>
 
 namespace bl::keys {
