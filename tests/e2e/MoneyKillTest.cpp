@@ -51,7 +51,11 @@ ProcessResult runKilledAtSync(int n, const std::vector<std::string>& args) {
                                   "-e",       "inject=fdatasync:signal=KILL:when=" + std::to_string(n),
                                   BAYLINE_EXE};
     a.insert(a.end(), args.begin(), args.end());
-    return runProcess(kStrace, a, kHeadlessEnv);
+    // The leak checker stops the world with ptrace, which it cannot do under strace: in the
+    // sanitizer build it would fail every traced run at exit.
+    auto env = kHeadlessEnv;
+    env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+    return runProcess(kStrace, a, env);
 }
 
 // Every JSON object the run printed (dump-prefs lines), in order.
