@@ -15,7 +15,12 @@ namespace {
 float g_musicVolume = 1;
 }
 
-void AudioController::setMusicVolume(float v) { g_musicVolume = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; }
+// The player's volume is the music bus's, so the music starts at it from its very
+// first sample.
+void AudioController::setMusicVolume(float v) {
+    g_musicVolume = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+    Audio::setBusVolume(AudioBus::Music, g_musicVolume);
+}
 float AudioController::musicVolume() { return g_musicVolume; }
 
 void AudioController::start() { world().dontDestroyOnLoad(object()); }
@@ -25,7 +30,7 @@ void AudioController::update() {
     AudioSource* source = object().getComponent<AudioSource>();
     if (!source) return;
     const float base = lastScene_ == scenes::GamePlay ? kInLevelVolume : kMenuVolume;
-    source->setVolume(base * g_musicVolume);
+    source->setVolume(base);
 }
 
 void AudioController::reflect(Reflection<AudioController>&) {}

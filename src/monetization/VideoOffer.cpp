@@ -6,7 +6,9 @@
 
 namespace bl {
 
-bool VideoOffer::videosExist() { return Application::isMobile(); }
+bool VideoOffer::videosExist() {
+    return Application::isMobile();
+}
 
 void VideoOffer::awake() {
     if (videosExist()) return;

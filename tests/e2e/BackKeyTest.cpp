@@ -20,9 +20,9 @@ TEST(BackKey, ClosesEachPanelAndTogglesThePauseInALevel) {
     std::string s = "until-scene Vehicle Selection 10\nwait 0.5\n"
                     "rect Daily Rewards/Reward Panel\n";
     s += kBack;
-    s += "rect Daily Rewards/Reward Panel\n";                                  // the calendar closed
+    s += "rect Daily Rewards/Reward Panel\n"; // the calendar closed
     s += kBack;
-    s += "rect Main Menu/Exit Panel\n";                                        // the hub asks to leave
+    s += "rect Main Menu/Exit Panel\n"; // the hub asks to leave
     s += kBack;
     s += "rect Main Menu/Exit Panel\ncall MainMenuManager.OnSetting\nwait 0.5\nrect Settings Panel\n";
     s += kBack;
@@ -31,7 +31,8 @@ TEST(BackKey, ClosesEachPanelAndTogglesThePauseInALevel) {
     s += "rect Main Menu/Shop Panel\ncall CarChange.NextBtnFun\nuntil-scene Level Selection 10\nwait 0.5\n";
     s += kBack;
     s += "until-scene Vehicle Selection 10\ncall CarChange.NextBtnFun\nuntil-scene Level Selection 10\n"
-         "call LevelSelection.LoadLevel 1\nuntil-scene Game Play 10\nwait 0.5\ncall? Tutorial.OnSkip\nwait 0.5\n";
+         "call LevelSelection.LoadLevel 1\nuntil-scene Game Play 10\nwait 0.5\ncall? Tutorial.OnSkip\nwait "
+         "0.5\n";
     s += kBack;
     s += "rect HUD/Pause Menu\n";
     s += kBack;
@@ -41,7 +42,8 @@ TEST(BackKey, ClosesEachPanelAndTogglesThePauseInALevel) {
     ASSERT_EQ(r.status, 0) << r.err;
     auto count = [&](const std::string& what) {
         size_t n = 0;
-        for (size_t at = r.out.find(what); at != std::string::npos; at = r.out.find(what, at + 1)) ++n;
+        for (size_t at = r.out.find(what); at != std::string::npos; at = r.out.find(what, at + 1))
+            ++n;
         return n;
     };
     auto order = [&](const std::string& a, const std::string& b) {

@@ -383,7 +383,8 @@ TEST_F(SettingsTest, TheSplashMakesTheMusicThatFollowsThePlayer) {
     EXPECT_FLOAT_EQ(source->volume, 0.1f);
     AudioController::setMusicVolume(0.5f);
     frame();
-    EXPECT_FLOAT_EQ(source->volume, 0.05f) << "the player's music volume scales it";
+    EXPECT_FLOAT_EQ(source->volume, 0.1f);
+    EXPECT_FLOAT_EQ(Audio::busVolume(AudioBus::Music), 0.5f) << "the player's music volume is the music bus's";
     AudioController::setMusicVolume(1);
     open(scenes::LevelSelection);
     frame();

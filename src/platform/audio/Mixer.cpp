@@ -470,7 +470,13 @@ void Mixer::setVoiceBus(int voice, AudioBus bus) {
 
 void Mixer::setBusVolume(AudioBus bus, float v) {
     std::lock_guard lock(mutex_);
-    buses_[bus == AudioBus::Music ? 1 : 0].set(clampVolume(v), fadeFrames_);
+    const int index = bus == AudioBus::Music ? 1 : 0;
+    Glide& g = buses_[index];
+    g.set(clampVolume(v), fadeFrames_);
+    // Nothing sounding on the bus: nothing to fade, so the next sound starts at the
+    // new volume rather than gliding down from the old one.
+    if (std::none_of(voices_.begin(), voices_.end(), [&](const Voice& x) { return x.clip && x.bus == index; }))
+        g.value = g.target;
 }
 
 float Mixer::busVolume(AudioBus bus) const {
