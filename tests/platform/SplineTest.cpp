@@ -363,5 +363,37 @@ TEST_F(SplineTest, PathsAndWalkersComeFromSceneData) {
     EXPECT_TRUE(near(f->transform().position(), {2, 0, 6}, 1e-3f));
 }
 
+// pose() is evaluate() and tangent() at once: the same numbers to the last bit, on
+// open and closed paths, in a moved, turned and scaled parent, past the ends, on a
+// straight leg, a cusp and paths too short to have a direction.
+TEST_F(SplineTest, PoseIsExactlyEvaluateAndTangent) {
+    SceneObject& parent = world->createObject("Parent");
+    parent.transform.localPosition = {3, -1, 7};
+    parent.transform.setLocalEulerAngles({10, 35, -5});
+    parent.transform.localScale = {2, 1, 0.5f};
+    struct Case {
+        const char* what;
+        SplinePath* p;
+    };
+    const Case cases[] = {
+        {"open", &path({{0, 0, 0}, {4, 0, 1}, {6, 2, 5}, {2, 0, 9}})},
+        {"closed", &path(circle(5, 8), true)},
+        {"in a parent", &path({{0, 0, 0}, {3, 1, 4}, {8, 0, 4}}, false, &parent.transform)},
+        {"straight", &path({{0, 0, 0}, {0, 0, 10}})},
+        {"cusp", &path({{0, 0, 0}, {5, 0, 0}, {0, 0, 0}})},
+        {"one point", &path({{1, 2, 3}})},
+        {"no points", &path({})},
+    };
+    for (const Case& c : cases) {
+        float len = c.p->length();
+        for (float d : {-3.0f, 0.0f, 0.01f, 0.37f * len, 0.5f * len, len - 0.01f, len, len + 4}) {
+            Vec3 pos, dir;
+            c.p->pose(d, pos, dir);
+            EXPECT_EQ(pos, c.p->evaluate(d)) << c.what << " at " << d;
+            EXPECT_EQ(dir, c.p->tangent(d)) << c.what << " at " << d;
+        }
+    }
+}
+
 } // namespace
 } // namespace bl

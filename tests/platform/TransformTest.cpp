@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "WorldFixture.h"
@@ -233,6 +234,43 @@ TEST_F(TransformTest, ReparentingFollowsTheNewParentsActivityAndScene) {
     EXPECT_TRUE(k.activeInHierarchy());
     EXPECT_EQ(take(), (Log{"K:onEnable"}));
     EXPECT_EQ(k.sceneId(), kSurvivingScene);
+}
+
+// The local matrix is remembered between asks: every change of position, rotation
+// or scale, through a parent too, gives what a fresh transform with the same values
+// gives, bit for bit (0 and -0 are different bits and may give different matrices).
+TEST_F(TransformTest, RememberedMatricesFollowEveryChange) {
+    Transform& root = make("Root");
+    Transform& child = make("Child", &root);
+    auto fresh = [&](const Transform& t) {
+        Transform& f = make("Fresh");
+        f.localPosition = t.localPosition;
+        f.localRotation = t.localRotation;
+        f.localScale = t.localScale;
+        return f.localMatrix();
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"position", [&] { root.localPosition = {1, 2, 3}; }},
+        {"rotation", [&] { root.setLocalEulerAngles({0, 90, 0}); }},
+        {"scale", [&] { root.localScale = {2, 2, 2}; }},
+        {"child position", [&] { child.localPosition = {0, 0, 4}; }},
+        {"child set in world", [&] { child.setPosition({5, 5, 5}); }},
+        {"negative zero", [&] { child.localPosition = {-0.0f, 0, 4}; }},
+        {"back to zero", [&] { child.localPosition = {0, 0, 4}; }},
+        {"child rotated", [&] { child.rotate({1, 0, 0}, 30); }},
+    };
+    for (const Change& c : changes) {
+        (void)root.worldMatrix(), (void)child.worldMatrix(); // remembered before the change
+        c.apply();
+        EXPECT_EQ(root.localMatrix(), fresh(root)) << c.what;
+        EXPECT_EQ(child.localMatrix(), fresh(child)) << c.what;
+        EXPECT_EQ(child.worldMatrix(), fresh(root) * fresh(child)) << c.what;
+        EXPECT_TRUE(near(child.position(), Vec3(fresh(root) * glm::vec4(child.localPosition, 1)))) << c.what;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/scene/SceneObject.h"
@@ -9,9 +10,21 @@
 namespace bl {
 
 glm::mat4 Transform::localMatrix() const {
+    // Compared bit for bit, so the cached matrix is exactly the one that would be made.
+    LocalCache& c = cache_;
+    if (c.valid && std::memcmp(&c.position, &localPosition, sizeof(Vec3)) == 0 &&
+        std::memcmp(&c.rotation, &localRotation, sizeof(Quat)) == 0 &&
+        std::memcmp(&c.scale, &localScale, sizeof(Vec3)) == 0)
+        return c.matrix;
     glm::mat4 m = glm::translate(glm::mat4(1), localPosition);
     m *= glm::mat4_cast(localRotation);
-    return glm::scale(m, localScale);
+    m = glm::scale(m, localScale);
+    c.position = localPosition;
+    c.rotation = localRotation;
+    c.scale = localScale;
+    c.matrix = m;
+    c.valid = true;
+    return m;
 }
 
 glm::mat4 Transform::worldMatrix() const {

@@ -62,6 +62,16 @@ public:
 
 private:
     friend class World;
+    // The last local matrix made and what it was made from: most transforms do
+    // not move between two asks, and a world matrix asks every parent for its own.
+    struct LocalCache {
+        Vec3 position{0, 0, 0};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1, 1, 1};
+        glm::mat4 matrix{1.0f};
+        bool valid = false;
+    };
+    mutable LocalCache cache_;
     SceneObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

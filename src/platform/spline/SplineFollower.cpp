@@ -48,9 +48,10 @@ void SplineFollower::fixedUpdate() {
 }
 
 void SplineFollower::place(const SplinePath& path) {
-    Vec3 pos = path.evaluate(distance);
+    Vec3 pos, dir;
+    path.pose(distance, pos, dir);
     float sign = float(direction_) * (speed < 0 ? -1.0f : 1.0f);
-    Vec3 dir = path.tangent(distance) * sign;
+    dir *= sign;
     Quat rot = transform().rotation();
     Vec3 up(0, 1, 0);
     Vec3 flat(dir.x, 0, dir.z);

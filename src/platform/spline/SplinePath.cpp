@@ -120,6 +120,22 @@ Vec3 SplinePath::tangent(float distance) const {
     return len > 1e-9f ? chord / len : transform().forward();
 }
 
+void SplinePath::pose(float distance, Vec3& position, Vec3& direction) const {
+    if (segmentCount() == 0) {
+        position = evaluate(distance);
+        direction = tangent(distance);
+        return;
+    }
+    // evaluate() and tangent() in one: the same arithmetic, the parameter and the
+    // world matrix found once.
+    float u = paramAt(distance);
+    glm::mat4 world = transform().worldMatrix();
+    position = Vec3(world * glm::vec4(localAt(u), 1));
+    Vec3 d = glm::mat3(world) * localSlope(u);
+    float len = glm::length(d);
+    direction = len > 1e-9f ? d / len : tangent(distance);
+}
+
 float SplinePath::length() const {
     refresh();
     return lengths_.empty() ? 0.0f : lengths_.back();

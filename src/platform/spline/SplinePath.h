@@ -26,6 +26,8 @@ public:
     Vec3 evaluate(float distance) const;
     // World direction of travel there (unit length).
     Vec3 tangent(float distance) const;
+    // Both at once, exactly as evaluate() and tangent() give them, for less work.
+    void pose(float distance, Vec3& position, Vec3& direction) const;
     // World length of the path.
     float length() const;
 
