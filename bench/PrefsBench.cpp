@@ -43,6 +43,34 @@ void BM_PrefsSetIntDurable(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefsSetIntDurable)->Unit(benchmark::kMicrosecond);
 
+// The five keys of a daily prize claim (wallet, prize, double mark, day, time): one batch, one
+// transaction and one sync, against the same five written one durable write each.
+void BM_PrefsFiveKeys(benchmark::State& state) {
+    const bool batched = state.range(0) != 0;
+    BenchDir dir;
+    if (!dir.ok()) return state.SkipWithError("cannot create a temp dir");
+    auto store = bl::PrefsStore::open(dir.file("prefs.sqlite"));
+    if (store->inMemoryFallback()) return state.SkipWithError("store fell back to memory");
+    const char* keys[5] = {"TotalEarning", "dailyReward", "DailyDoubleOpen", "LastReward", "LastRewardTime"};
+    int32_t i = 0;
+    for (auto _ : state) {
+        ++i;
+        if (batched) {
+            bl::PrefsBatch b;
+            for (int k = 0; k < 4; ++k) b.setInt(keys[k], i + k);
+            b.setString(keys[4], "2026-12-24T08:00:00.0000000Z");
+            if (!store->commit(b)) return state.SkipWithError("write failed");
+        } else {
+            for (int k = 0; k < 4; ++k)
+                if (!store->setInt(keys[k], i + k)) return state.SkipWithError("write failed");
+            if (!store->setString(keys[4], "2026-12-24T08:00:00.0000000Z")) return state.SkipWithError("write failed");
+        }
+    }
+    state.SetLabel(batched ? "one batch" : "five single writes");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PrefsFiveKeys)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 void BM_PrefsGetInt(benchmark::State& state) {
     BenchDir dir;
     if (!dir.ok()) return state.SkipWithError("cannot create a temp dir");

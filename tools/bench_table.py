@@ -148,6 +148,11 @@ def main(argv):
         b = take(name)
         if b:
             rows.append(("One durable prefs write", fmt(to_ms(b) * 1000, "us"), "-", flt(name)))
+    for name in family("BM_PrefsFiveKeys"):
+        b = take(name)
+        if b:
+            what = "one batch of five keys" if name.split("/")[1:2] == ["1"] else "five single durable writes"
+            rows.append((f"Five prefs keys: {what}", fmt(to_ms(b) * 1000, "us"), "-", flt(name)))
     for name in family("BM_SoakResidentMemory"):
         b = take(name)
         if b:
