@@ -124,7 +124,8 @@ void DailyRewardsInterface::OnClaimPrize(int day) {
     }
     show(PanelRewardCar, true);
     setText(daynoTextCar, "DAY " + std::to_string(day));
-    setText(CarText, std::to_string(amount) + " + CAR " + std::to_string(DailyRewards::captionNumberOfDay(day)) +
+    // The caption names the bus the day gives, as its picture does.
+    setText(CarText, std::to_string(amount) + " + CAR " + std::to_string(DailyRewards::vehicleOfDay(day)) +
                          " UNLOCKED");
     for (auto& b : busUnlocked) show(b, false);
     if (size_t(day - 1) < busUnlocked.size()) show(busUnlocked[size_t(day - 1)], true);

@@ -17,6 +17,7 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRenderer.h"
+#include "results/LevelSelection.h"
 #include "results/starFxController.h"
 #include "state/Keys.h"
 #include "state/Progress.h"
@@ -100,8 +101,13 @@ void GameOver::awake() {
         setShown(nextButton, false);
     }
     CalculateEarning();
-    if (auto* stars = starFxController::myStarFxController.get())
-        stars->ea = starsFor(prefs::getInt(keys::TimeForStar));
+    const int32_t earned = starsFor(prefs::getInt(keys::TimeForStar));
+    if (auto* stars = starFxController::myStarFxController.get()) stars->ea = earned;
+    // The level's card shows the best it has earned.
+    if (level >= 1) {
+        const std::string best = LevelSelection::starsKey(level);
+        if (!prefs::hasKey(best) || prefs::getInt(best) < earned) prefs::setInt(best, earned);
+    }
 }
 
 void GameOver::start() {
