@@ -100,7 +100,7 @@ inline std::string shortestTextPrintf(float f) {
     const int n = int(digits.size());
     std::string sci = digits.substr(0, 1);
     if (n > 1) sci += "." + digits.substr(1);
-    char ebuf[8];
+    char ebuf[16]; // room for any int exponent ("e-2147483648"), though a float's has two or three digits
     std::snprintf(ebuf, sizeof ebuf, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
     sci += ebuf;
     std::string fixed;
