@@ -8,6 +8,7 @@
 #include "monetization/OnRewardedComplete.h"
 #include "monetization/RemoteValues.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/Numbers.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneManager.h"
@@ -26,10 +27,6 @@
 namespace bl {
 
 namespace {
-
-int32_t clampToInt(int64_t v) {
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 // The wallet never wraps round, whatever the store held.
 using progress::walletPlus;
@@ -64,7 +61,7 @@ int32_t GameOver::starsFor(int32_t secondsLeft) {
 }
 
 int32_t GameOver::levelTotal(int32_t time, int32_t stars, int32_t earning) {
-    return clampToInt(2 * int64_t(time) + int64_t(stars) * kStarCash + int64_t(earning));
+    return clampToInt32(2 * int64_t(time) + int64_t(stars) * kStarCash + int64_t(earning));
 }
 
 std::string GameOver::countText(float value) {
