@@ -162,11 +162,12 @@ TEST_F(DailyRewardsTest, TheWaitSinceTheLastClaimDecidesTheDay) {
         EXPECT_EQ(cal().availableReward, c.due);
         EXPECT_EQ(shown(kPanel), c.due > 0);
         EXPECT_EQ(claimableTiles(), c.due ? std::vector<int>{c.due} : std::vector<int>{});
+        // Opened by hand when nothing is due: the panel's tiles are first shown now.
+        if (!c.due) at("Main Menu/Bottom Left/Links/Daily Prizes")->getComponent<Button>()->click();
         for (int d = 1; d <= 7; ++d) {
             const bool claimedBefore = c.due != 1 && d <= c.lastDay;
-            if (claimedBefore) {
-                EXPECT_EQ(caption(d), "CLAIMED") << "day " << d;
-            }
+            const char* want = d == c.due ? "GET IT NOW" : claimedBefore ? "CLAIMED" : "SOON";
+            EXPECT_EQ(caption(d), want) << "day " << d;
         }
         if (!c.due) {
             cal().ClaimPrize();
