@@ -192,9 +192,10 @@ TEST_F(DailyRewardsTest, TheWaitSinceTheLastClaimDecidesTheDay) {
         for (int d = 1; d <= 7; ++d) {
             std::string picture = kBus + "Pictures/" + at(kBus + "Pictures")->transform.child(d - 1)->object().name;
             EXPECT_EQ(shown(picture), d == c.due) << "picture of day " << d;
-            if (d == c.due)
+            if (d == c.due) {
                 EXPECT_EQ(textAt(picture + "/Label"), "BUS " + std::to_string(kBusOfDay[c.due]))
                     << "the picture shows the bus the caption names";
+            }
         }
         EXPECT_FALSE(at(kCash + "Amount")->activeSelf()) << "the cash amount is hidden for a bus prize";
     }
