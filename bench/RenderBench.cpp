@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "Percentiles.h"
@@ -89,6 +90,15 @@ void buildTown(World& world) {
     }
 }
 
+// CPU time of every thread of the process (the software renderer's too), in ms:
+// the work a frame costs, much less swayed by a busy machine than the wall clock.
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](timeval t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 const char* qualityName(int level) {
     return level == Quality::LOW ? "LOW" : level == Quality::MEDIUM ? "MEDIUM" : "HIGH";
 }
@@ -109,9 +119,12 @@ void BM_TownFrame(benchmark::State& state) {
     g.renderer->finish();
     double gpu = 0;
     int gpuFrames = 0;
+    double workMs = 0;
     for (auto _ : state) {
+        double c0 = processCpuMs();
         g.renderer->render(world, 1280, 720);
         g.renderer->finish();
+        workMs += processCpuMs() - c0;
         if (g.renderer->stats().gpuMs >= 0) {
             gpu += g.renderer->stats().gpuMs;
             ++gpuFrames;
@@ -125,12 +138,16 @@ void BM_TownFrame(benchmark::State& state) {
     state.counters["casters"] = s.shadowCasters;
     state.counters["shadowMap"] = g.renderer->shadowMapSize();
     state.counters["msaa"] = g.renderer->msaaSamples();
+    state.counters["frame_cpu_ms"] = workMs / double(std::max<int64_t>(state.iterations(), 1));
     if (gpuFrames) state.counters["gpu_ms"] = gpu / gpuFrames;
     state.SetLabel(qualityName(level));
     Quality::setLevel(Quality::MEDIUM);
     log::setStderr(true);
 }
-BENCHMARK(BM_TownFrame)->DenseRange(Quality::LOW, Quality::HIGH)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TownFrame)
+    ->DenseRange(Quality::LOW, Quality::HIGH)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_TownFrameWithoutShadows(benchmark::State& state) {
     Gl& g = gl();
@@ -185,14 +202,20 @@ void BM_LevelFrame(benchmark::State& state) {
             state.SkipWithError("cannot load Game Play");
         } else {
             // Past the level's opening, with the bus under way.
-            for (int i = 0; i < 120; ++i) world.frame(1.0f / 60);
+            for (int i = 0; i < 120; ++i)
+                world.frame(1.0f / 60);
             g.renderer->render(world, 1280, 720);
             g.renderer->finish();
             std::vector<double> frameMs;
+            double workMs = 0;
+            int redraws = 0;
             for (auto _ : state) {
                 auto t0 = std::chrono::steady_clock::now();
+                double c0 = processCpuMs();
                 g.renderer->render(world, 1280, 720);
                 g.renderer->finish();
+                workMs += processCpuMs() - c0;
+                redraws += g.renderer->stats().shadowRedraws;
                 frameMs.push_back(
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
                 state.PauseTiming();
@@ -200,10 +223,13 @@ void BM_LevelFrame(benchmark::State& state) {
                 state.ResumeTiming();
             }
             double total = 0;
-            for (double ms : frameMs) total += ms;
+            for (double ms : frameMs)
+                total += ms;
             state.counters["fps"] = frameMs.empty() ? 0 : 1000.0 * double(frameMs.size()) / total;
             state.counters["frame_p99_ms"] = bench::quantile(frameMs, 0.99);
             state.counters["frame_median_ms"] = bench::quantile(frameMs, 0.5);
+            state.counters["frame_cpu_ms"] = frameMs.empty() ? 0 : workMs / double(frameMs.size());
+            state.counters["shadow_redraws"] = redraws;
             state.counters["draws"] = g.renderer->stats().drawCalls;
             state.counters["triangles"] = g.renderer->stats().triangles;
             state.counters["msaa"] = g.renderer->msaaSamples();

@@ -14,6 +14,7 @@
 #include "platform/render/Quality.h"
 #include "platform/render/Renderer.h"
 #include "support/Image.h"
+#include "support/RequireGl.h"
 
 namespace bl::test {
 namespace {
@@ -35,7 +36,7 @@ protected:
     }
     static void TearDownTestSuite() { renderer.reset(); }
     void SetUp() override {
-        if (!renderer) GTEST_SKIP() << "no OpenGL context: " << error;
+        if (!renderer) BL_SKIP_WITHOUT_GL() << "no OpenGL context: " << error;
         LevelFixture::SetUp();
         context->makeCurrent();
         Quality::setLevel(Quality::MEDIUM);

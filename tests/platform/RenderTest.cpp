@@ -22,7 +22,6 @@
 #include <stb/stb_image_write.h>
 
 #include "WorldFixture.h"
-#include "platform/window/Window.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlContext.h"
 #include "platform/render/Light.h"
@@ -31,6 +30,7 @@
 #include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderer.h"
+#include "platform/window/Window.h"
 #include "support/RequireGl.h"
 
 namespace bl::testing {
@@ -456,6 +456,64 @@ TEST_F(RenderTest, FogFadesDistantShapesIntoTheSky) {
     EXPECT_TRUE(near(clear, {255, 0, 0}, 2));
     glm::ivec3 halfway = (glm::ivec3(255, 0, 0) + bytes(kSky)) / 2;
     EXPECT_TRUE(near(fogged, halfway, 12)) << fogged.x << "," << fogged.y << "," << fogged.z;
+}
+
+TEST_F(RenderTest, SmallPropsAreLeftOutSoonerOnLowerLevels) {
+    Camera& cam = camera("Camera", {0, 0, 0});
+    cam.farClip = 400;
+    light().shadows = false;
+    shape("box", {-1, 0, 100}, {1, 1, 1}, {1, 0, 0, 1}); // a prop
+    shape("box", {12, 0, 100}, {6, 6, 6}, {0, 0, 1, 1}); // a building
+    for (int level : {Quality::LOW, Quality::MEDIUM, Quality::HIGH}) {
+        Quality::setLevel(level);
+        draw();
+        EXPECT_EQ(renderer->stats().meshesDrawn, level == Quality::LOW ? 1 : 2) << "level " << level;
+        EXPECT_EQ(renderer->stats().meshesCulled, level == Quality::LOW ? 1 : 0) << "level " << level;
+    }
+}
+
+// The still scene's shadows are drawn once and kept; a shape that starts moving
+// casts from the small map that is drawn each frame, and the still map is drawn
+// again only when a shape joins or leaves the still scene.
+TEST_F(RenderTest, StillShadowsAreKeptUntilSomethingMoves) {
+    camera("Camera", {0, 4, 0}, {30, 0, 0});
+    light({90, 0, 0});
+    shape("plane", {0, 0, 8}, {30, 1, 30}, {0.8f, 0.8f, 0.8f, 1});
+    MeshRenderer& box = shape("box", {0, 2.0f, 8}, {1.5f, 1, 1.5f}, {1, 0, 0, 1});
+    auto darkBelow = [](const Pixels& p, int x0, int x1) {
+        glm::ivec3 sunlit = p.at(kW / 2, kH - 2);
+        int n = 0;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = x0; x < x1; ++x) {
+                glm::ivec3 q = p.at(x, y);
+                n += std::abs(q.x - q.y) < 24 && std::abs(q.y - q.z) < 24 && q.x < sunlit.x * 4 / 5 ? 1 : 0;
+            }
+        return n;
+    };
+    Pixels first = draw();
+    EXPECT_EQ(renderer->stats().shadowRedraws, 1);
+    int shadow = darkBelow(first, 0, kW);
+    EXPECT_GT(shadow, 150);
+    for (int i = 0; i < 3; ++i) {
+        Pixels again = draw();
+        EXPECT_EQ(renderer->stats().shadowRedraws, 0) << "nothing moved";
+        EXPECT_EQ(again.rgba, first.rgba);
+    }
+    // Moved to the right: the box leaves the still scene (one redraw) and its
+    // shadow follows it from the moving shapes' map.
+    box.object().transform.localPosition = {2.5f, 2.0f, 8};
+    Pixels moved = draw();
+    EXPECT_EQ(renderer->stats().shadowRedraws, 1);
+    EXPECT_GT(renderer->stats().shadowCasters, 0);
+    EXPECT_GT(darkBelow(moved, kW / 2 + 10, kW), shadow * 2 / 3) << "the shadow is under the box's new place";
+    EXPECT_LT(darkBelow(moved, 0, kW / 2 - 10), shadow / 10) << "and gone from the old one";
+    int redraws = 0;
+    for (int i = 0; i < 40; ++i) {
+        Pixels settled = draw();
+        redraws += renderer->stats().shadowRedraws;
+        EXPECT_GT(darkBelow(settled, kW / 2 + 10, kW), shadow * 2 / 3) << "frame " << i;
+    }
+    EXPECT_EQ(redraws, 1) << "once, when the box has stood still long enough to join the still scene";
 }
 
 TEST_F(RenderTest, StatsCountInstancedBatchesAndCulling) {

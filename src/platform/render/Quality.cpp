@@ -1,6 +1,7 @@
 #include "platform/render/Quality.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace bl {
 
@@ -31,7 +32,7 @@ int Quality::shadowMapSizeFor(int level) {
     return kSize[clampLevel(level)];
 }
 int Quality::shadowFilterTapsFor(int level) {
-    static constexpr int kTaps[] = {1, 9, 16};
+    static constexpr int kTaps[] = {1, 4, 5};
     return kTaps[clampLevel(level)];
 }
 float Quality::drawDistanceScaleFor(int level) {
@@ -54,6 +55,16 @@ float Quality::drawDistanceScale() {
 }
 int Quality::msaaSamples() {
     return msaaSamplesFor(gLevel);
+}
+float Quality::propDistanceFor(int level) {
+    static constexpr float kDistance[] = {70.0f, 160.0f, 0.0f};
+    return kDistance[clampLevel(level)];
+}
+float Quality::propDistance() {
+    return propDistanceFor(gLevel);
+}
+int Quality::movingShadowMapSize() {
+    return gLevel == LOW ? 512 : 1024;
 }
 float Quality::shadowDistance() {
     return 80.0f;

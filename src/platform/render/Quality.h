@@ -2,7 +2,9 @@
 // Graphics quality: the player's choice in the options (stored as "Graphics",
 // 0 LOW, 1 MEDIUM, 2 HIGH) and the global shadow switch. Each level changes what
 // the renderer really spends: shadow-map resolution, shadow filter taps, how far
-// the cameras draw, and multisampling.
+// the cameras draw and how far small props are kept, multisampling, and surface
+// detail (LOW: plainer patterns; HIGH: the sky's light dimmed where walls meet the
+// ground).
 namespace bl {
 
 class Quality {
@@ -17,16 +19,23 @@ public:
 
     // What the current level asks for.
     static int shadowMapSize();       // texels per side: 1024 / 2048 / 4096
-    static int shadowFilterTaps();    // depth comparisons per pixel: 1 / 9 / 16
+    static int shadowFilterTaps();    // filtered shadow-map lookups per pixel: 1 / 4 / 5
     static float drawDistanceScale(); // times the camera's far clip: 0.5 / 0.75 / 1
     static int msaaSamples();         // 1 (off) / 2 / 4; the renderer may get fewer
     static float shadowDistance();    // metres of the view that receive shadows
+    // Metres beyond which small shapes (props: bounds of a radius under kPropRadius)
+    // are left out: 70 / 160 / 0 (0: as far as everything else).
+    static float propDistance();
+    static constexpr float kPropRadius = 2.5f;
+    // Texels per side of the small map for shapes that move: 512 / 1024 / 1024.
+    static int movingShadowMapSize();
 
     // The same for a given level (menus show what a choice costs; tests).
     static int shadowMapSizeFor(int level);
     static int shadowFilterTapsFor(int level);
     static float drawDistanceScaleFor(int level);
     static int msaaSamplesFor(int level);
+    static float propDistanceFor(int level);
 };
 
 } // namespace bl

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -49,6 +48,8 @@ struct Instance {
 static_assert(sizeof(Instance) == 33 * sizeof(float));
 
 struct Item {
+    const MeshRenderer* source;
+    int still; // frames its placement has not changed
     MeshKind kind;
     MaterialKind material;
     float roughness;
@@ -84,12 +85,37 @@ struct GpuMesh {
 };
 
 // Shapes to draw, by material and shape kind: one instanced draw a non-empty batch.
-// Kept from frame to frame so their storage is reused.
-constexpr int kBatchCount = kMaterialKindCount * kMeshKindCount;
+// Kept from frame to frame so their storage is reused. Batches go in an order that
+// lets the depth test spare most hidden pixels their shading: walls and things on
+// the ground first, the surfaces they stand on after them, and shapes that span the
+// whole view (the ground itself) last.
+constexpr int kSlots = kMaterialKindCount * kMeshKindCount;
+constexpr int kBatchCount = kSlots * 2;
 using Batches = std::array<std::vector<const Item*>, kBatchCount>;
-int batchOf(MaterialKind m, MeshKind k) {
-    return int(m) * kMeshKindCount + int(k);
+constexpr std::array<MaterialKind, kMaterialKindCount> kDrawOrder = {
+    MaterialKind::Facade,  MaterialKind::Roof,  MaterialKind::Glass, MaterialKind::Plain,
+    MaterialKind::Kerb,    MaterialKind::Paint, MaterialKind::Grass, MaterialKind::Paving,
+    MaterialKind::Asphalt, MaterialKind::Water, MaterialKind::Sand};
+constexpr std::array<int, kMaterialKindCount> kDrawRank = [] {
+    std::array<int, kMaterialKindCount> r{};
+    for (int i = 0; i < kMaterialKindCount; ++i)
+        r[size_t(kDrawOrder[size_t(i)])] = i;
+    return r;
+}();
+// Radius beyond which a shape counts as ground-sized.
+constexpr float kHugeRadius = 120.0f;
+int batchOf(const Item& it) {
+    int slot = kDrawRank[size_t(it.material)] * kMeshKindCount + int(it.kind);
+    return it.radius > kHugeRadius ? slot + kSlots : slot;
 }
+MaterialKind materialOfBatch(int key) {
+    return kDrawOrder[size_t((key % kSlots) / kMeshKindCount)];
+}
+// Frames a shape must stay put before it counts as part of the still scene, whose
+// shadows are drawn once and kept.
+constexpr int kStillFrames = 30;
+// Metres of the moving shapes' shadow map: a box this far round the near view.
+constexpr float kMovingShadowRadius = 24.0f;
 
 void clear(Batches& b) {
     for (auto& v : b)
@@ -215,8 +241,22 @@ struct Renderer::Impl {
     int directW = 0, directH = 0;
     GLuint target() const { return direct ? 0 : msFbo ? msFbo : fbo; }
 
-    GLuint shadowFbo = 0, shadowTex = 0;
-    int shadowSize = 0;
+    // Shadows come from two maps: the still scene's, drawn again only when its box
+    // moves on or something in it starts or stops moving, and a small one round the
+    // near view for the shapes that move, drawn every frame.
+    struct ShadowMap {
+        GLuint fbo = 0, tex = 0;
+        int size = 0;
+        glm::mat4 lightViewProj{1};
+        float texelWorld = 0;
+        bool valid = false;
+        Vec3 centre{0};
+        float radius = 0;
+        Vec3 lightDir{0};
+    };
+    ShadowMap stillMap, movingMap;
+    bool stillChanged = true;
+    int stillRedraws = 0;
 
     int usedShadowSize = 0, usedTaps = 0;
     Stats stats;
@@ -230,8 +270,11 @@ struct Renderer::Impl {
     SteadyClock::time_point lastFrame{};
     double frameMs = 0;
 
-    std::vector<Item> items;
+    std::vector<Item> items, lastItems;
     std::vector<const Item*> all;
+    std::vector<MeshRenderer*> meshRenderers;
+    std::vector<Light*> lights;
+    std::vector<Camera*> cameras;
     Batches visible, casters;
     float time = 0;
     UiDrawList ui;
@@ -243,12 +286,12 @@ struct Renderer::Impl {
     GLuint shadowDepthProgram();
     void ensureTargets(int w, int h, int wantSamples);
     void freeTargets();
-    void ensureShadowMap(int size);
+    void ensureShadowMap(ShadowMap& map, int size);
     void gather(World& world);
     // Camera passes: `setup` readies each material's program before its batches.
-    void drawBatches(const Batches& batches, bool depthOnly,
-                     const std::function<bool(MaterialKind)>& setup = {});
-    glm::mat4 drawShadows(const View& v, Vec3 lightDir, const std::vector<const Item*>& all);
+    template <typename Setup> void drawBatches(const Batches& batches, bool depthOnly, Setup&& setup);
+    void drawDepth(ShadowMap& map, const Batches& batches);
+    void drawShadows(const View& v, Vec3 lightDir);
     void drawCamera(const Camera& cam, const Light* light, int w, int h);
     void drawUi(World& world, int w, int h);
 };
@@ -401,8 +444,10 @@ GLuint Renderer::Impl::skyProgram(bool clouds) {
 
 Renderer::Impl::~Impl() {
     freeTargets();
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    for (ShadowMap* m : {&stillMap, &movingMap}) {
+        if (m->fbo) glDeleteFramebuffers(1, &m->fbo);
+        if (m->tex) glDeleteTextures(1, &m->tex);
+    }
     for (auto& m : meshes) {
         if (m.vao) glDeleteVertexArrays(1, &m.vao);
         if (m.vbo) glDeleteBuffers(1, &m.vbo);
@@ -489,12 +534,12 @@ void Renderer::Impl::ensureTargets(int w, int h, int want) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::Impl::ensureShadowMap(int size) {
-    if (size == shadowSize) return;
-    if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
-    if (shadowTex) glDeleteTextures(1, &shadowTex);
-    glGenTextures(1, &shadowTex);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
+void Renderer::Impl::ensureShadowMap(ShadowMap& map, int size) {
+    if (size == map.size) return;
+    if (!map.fbo) glGenFramebuffers(1, &map.fbo);
+    if (map.tex) glDeleteTextures(1, &map.tex);
+    glGenTextures(1, &map.tex);
+    glBindTexture(GL_TEXTURE_2D, map.tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                  nullptr);
     // Linear filtering on a comparison texture blends four comparisons per tap.
@@ -505,23 +550,26 @@ void Renderer::Impl::ensureShadowMap(int size) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.tex, 0);
     GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         BL_ERROR("renderer: shadow map incomplete");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    shadowSize = size;
+    map.size = size;
+    map.valid = false;
 }
 
 // ---------------------------------------------------------------- the 3D view
 
 void Renderer::Impl::gather(World& world) {
     static std::set<std::string> warned;
+    std::swap(items, lastItems);
     items.clear();
-    for (MeshRenderer* mr : world.findObjectsOfType<MeshRenderer>()) {
+    world.findObjectsOfType<MeshRenderer>(meshRenderers);
+    for (MeshRenderer* mr : meshRenderers) {
         if (!mr->enabled()) continue;
         auto kind = mr->kind();
         if (!kind) {
@@ -547,12 +595,26 @@ void Renderer::Impl::gather(World& world) {
         it.roughness = std::isfinite(mr->roughness) ? std::clamp(mr->roughness, 0.0f, 1.0f) : 0.6f;
         it.center = Vec3(it.model[3]);
         it.radius = 0.5f * (glm::length(m3[0]) + glm::length(m3[1]) + glm::length(m3[2]));
+        it.source = mr;
+        // A shape seen for the first time counts as still; one that moved since the
+        // last frame does not, until it has stayed put a while.
+        size_t i = items.size();
+        bool known = i < lastItems.size() && lastItems[i].source == mr;
+        if (!known)
+            it.still = kStillFrames;
+        else if (lastItems[i].model == it.model)
+            it.still = std::min(lastItems[i].still + 1, kStillFrames);
+        else
+            it.still = 0;
+        bool still = it.cast && it.still >= kStillFrames;
+        if (!known || still != (lastItems[i].cast && lastItems[i].still >= kStillFrames)) stillChanged = true;
         items.push_back(it);
     }
+    if (items.size() != lastItems.size()) stillChanged = true;
 }
 
-void Renderer::Impl::drawBatches(const Batches& batches, bool depthOnly,
-                                 const std::function<bool(MaterialKind)>& setup) {
+template <typename Setup>
+void Renderer::Impl::drawBatches(const Batches& batches, bool depthOnly, Setup&& setup) {
     size_t total = 0;
     for (auto& b : batches)
         total += b.size();
@@ -571,8 +633,8 @@ void Renderer::Impl::drawBatches(const Batches& batches, bool depthOnly,
         const auto& b = batches[size_t(key)];
         if (b.empty()) continue;
         int k = key % kMeshKindCount;
-        if (setup && key / kMeshKindCount != material) {
-            material = key / kMeshKindCount;
+        if (!depthOnly && int(materialOfBatch(key)) != material) {
+            material = int(materialOfBatch(key));
             ready = setup(MaterialKind(material));
         }
         if (!ready) {
@@ -603,10 +665,43 @@ void Renderer::Impl::drawBatches(const Batches& batches, bool depthOnly,
     glBindVertexArray(0);
 }
 
-glm::mat4 Renderer::Impl::drawShadows(const View& v, Vec3 l, const std::vector<const Item*>& all) {
+void Renderer::Impl::drawDepth(ShadowMap& map, const Batches& batches) {
+    glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+    glViewport(0, 0, map.size, map.size);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    GLuint casterProgram = shadowDepthProgram();
+    glUseProgram(casterProgram);
+    glUniformMatrix4fv(loc(casterProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(map.lightViewProj));
+    drawBatches(batches, true, [](MaterialKind) { return true; });
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+namespace {
+// Light space round a sphere, moved in whole texels only, so edges do not crawl.
+glm::mat4 lightBox(Vec3 centre, float radius, Vec3 l, int size) {
+    Vec3 up = std::abs(l.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    glm::mat4 lightView = glm::lookAt(centre - l * (radius + kShadowReach), centre, up);
+    glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, 2 * radius + kShadowReach);
+    glm::mat4 lvp = lightProj * lightView;
+    glm::vec4 o = lvp * glm::vec4(0, 0, 0, 1);
+    Vec2 texel = Vec2(o) * (float(size) * 0.5f);
+    Vec2 shift = (glm::round(texel) - texel) * (2.0f / float(size));
+    lvp[3][0] += shift.x;
+    lvp[3][1] += shift.y;
+    return lvp;
+}
+} // namespace
+
+void Renderer::Impl::drawShadows(const View& v, Vec3 l) {
     int size = Quality::shadowMapSize();
-    ensureShadowMap(size);
-    // A sphere around the near part of the view, stable as the camera turns.
+    ensureShadowMap(stillMap, size);
+    ensureShadowMap(movingMap, Quality::movingShadowMapSize());
+    // A sphere round the near part of the view.
     float far = std::min(Quality::shadowDistance(), v.farClip);
     float th = std::tan(0.5f * v.fovY);
     std::array<Vec3, 8> corners;
@@ -623,40 +718,42 @@ glm::mat4 Renderer::Impl::drawShadows(const View& v, Vec3 l, const std::vector<c
     float radius = 0;
     for (auto& c : corners)
         radius = std::max(radius, glm::length(c - centre));
-    radius = std::ceil(radius);
+    // The still map's box is larger by a step and its centre keeps to a grid of that
+    // step, so it stays where it is while the view moves about inside it.
+    float step = std::ceil(radius / 4.0f);
+    float stillRadius = std::ceil(radius) + step * 0.9f;
+    Vec3 snapped = glm::round(centre / step) * step;
+    if (!stillMap.valid || stillChanged || snapped != stillMap.centre || stillRadius != stillMap.radius ||
+        l != stillMap.lightDir) {
+        stillMap.centre = snapped;
+        stillMap.radius = stillRadius;
+        stillMap.lightDir = l;
+        stillMap.lightViewProj = lightBox(snapped, stillRadius, l, size);
+        stillMap.texelWorld = 2.0f * stillRadius / float(size);
+        Frustum f = Frustum::of(stillMap.lightViewProj);
+        clear(casters);
+        // The depth pass ignores materials: one batch a shape kind.
+        for (const Item* it : all)
+            if (it->cast && it->still >= kStillFrames && f.touches(it->center, it->radius))
+                casters[size_t(it->kind)].push_back(it);
+        drawDepth(stillMap, casters);
+        stillMap.valid = true;
+        stillChanged = false;
+        ++stillRedraws;
+        ++stats.shadowRedraws;
+    }
 
-    Vec3 up = std::abs(l.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    glm::mat4 lightView = glm::lookAt(centre - l * (radius + kShadowReach), centre, up);
-    glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, 2 * radius + kShadowReach);
-    glm::mat4 lvp = lightProj * lightView;
-    // Whole texel steps only, so edges do not crawl as the camera moves.
-    glm::vec4 o = lvp * glm::vec4(0, 0, 0, 1);
-    Vec2 texel = Vec2(o) * (float(size) * 0.5f);
-    Vec2 shift = (glm::round(texel) - texel) * (2.0f / float(size));
-    lvp[3][0] += shift.x;
-    lvp[3][1] += shift.y;
-
-    Frustum f = Frustum::of(lvp);
+    // The moving shapes, in a box round the nearest part of the view.
+    Vec3 near = v.position + v.forward * (kMovingShadowRadius * 0.6f);
+    movingMap.lightViewProj = lightBox(near, kMovingShadowRadius, l, movingMap.size);
+    movingMap.texelWorld = 2.0f * kMovingShadowRadius / float(movingMap.size);
+    Frustum f = Frustum::of(movingMap.lightViewProj);
     clear(casters);
-    // The depth pass ignores materials: one batch a shape kind.
     for (const Item* it : all)
-        if (it->cast && f.touches(it->center, it->radius)) casters[size_t(it->kind)].push_back(it);
-
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, size, size);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
-    GLuint casterProgram = shadowDepthProgram();
-    glUseProgram(casterProgram);
-    glUniformMatrix4fv(loc(casterProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lvp));
-    drawBatches(casters, true);
-    glDisable(GL_POLYGON_OFFSET_FILL);
+        if (it->cast && it->still < kStillFrames && f.touches(it->center, it->radius))
+            casters[size_t(it->kind)].push_back(it);
+    drawDepth(movingMap, casters);
     usedShadowSize = size;
-    return lvp;
 }
 
 void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, int h) {
@@ -673,20 +770,45 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
     // The sun's disc and glow take the light's colour, dimmed when it is weak.
     float glow = std::clamp(intensity, 0.0f, 1.0f);
     Vec3 sunGlow = Vec3(lightColor.r, lightColor.g, lightColor.b) * glow;
+    // The light of sun, sky and ground in linear terms, as the shading sums it. The
+    // sky lights with half its tint, so paint in the shade keeps its hue.
+    auto linear = [](Color c) {
+        Vec3 v = glm::clamp(Vec3(c.r, c.g, c.b), Vec3(0), Vec3(1));
+        return v * (v * (v * 0.305306011f + 0.682171111f) + 0.012522878f);
+    };
+    auto halfTint = [](Vec3 c) {
+        return glm::mix(Vec3(glm::dot(c, Vec3(0.2126f, 0.7152f, 0.0722f))), c, 0.5f);
+    };
+    Vec3 sunLight = linear(lightColor) * intensity;
+    Color skyTint{1 + (zenith.r - 1) * 0.25f, 1 + (zenith.g - 1) * 0.25f, 1 + (zenith.b - 1) * 0.25f, 1};
+    Vec3 skyLight = linear(skyTint), groundLight = linear(ground);
+    skyLight = halfTint(skyLight) * (ambient * 1.25f);
+    groundLight = halfTint(groundLight) * (ambient * 1.25f);
 
     all.clear();
     for (const Item& it : items)
         all.push_back(&it);
+    // Nearest first, so the depth test spares the shading of what they hide.
+    std::sort(all.begin(), all.end(), [&](const Item* a, const Item* b) {
+        return glm::dot(a->center - v.position, a->center - v.position) - a->radius * a->radius <
+               glm::dot(b->center - v.position, b->center - v.position) - b->radius * b->radius;
+    });
 
     bool shadows = light && light->shadows && Quality::shadows();
-    glm::mat4 lvp(1);
-    if (shadows) lvp = drawShadows(v, lightDir, all);
+    if (shadows)
+        drawShadows(v, lightDir);
+    else
+        stillMap.valid = false;
 
     Frustum f = Frustum::of(v.viewProj);
     clear(visible);
+    float props = Quality::propDistance();
+    float props2 = props > 0 ? props * props : 1e30f;
     for (const Item* it : all) {
-        if (f.touches(it->center, it->radius))
-            visible[size_t(batchOf(it->material, it->kind))].push_back(it);
+        bool tooFar = it->radius < Quality::kPropRadius &&
+                      glm::dot(it->center - v.position, it->center - v.position) > props2;
+        if (!tooFar && f.touches(it->center, it->radius))
+            visible[size_t(batchOf(*it))].push_back(it);
         else
             ++stats.meshesCulled;
     }
@@ -707,7 +829,6 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
     int taps = shadows ? Quality::shadowFilterTaps() : 0;
     usedTaps = std::max(usedTaps, taps);
     int detail = Quality::level();
-    float texelWorld = shadows ? 2.0f * Quality::shadowDistance() / float(usedShadowSize) : 0.0f;
     auto skyUniforms = [&](GLuint p) {
         glUniform3f(loc(p, "uHorizon"), sky.r, sky.g, sky.b);
         glUniform3f(loc(p, "uZenith"), zenith.r, zenith.g, zenith.b);
@@ -716,29 +837,37 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
         glUniform1f(loc(p, "uTime"), time);
     };
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : blankShadow);
+    glBindTexture(GL_TEXTURE_2D, shadows ? stillMap.tex : blankShadow);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? movingMap.tex : blankShadow);
+    glActiveTexture(GL_TEXTURE0);
     auto setup = [&](MaterialKind material) {
         GLuint p = meshProgram(taps, material, detail);
         if (!p) return false;
         glUseProgram(p);
         glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
-        glUniformMatrix4fv(loc(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lvp));
-        glUniform1f(loc(p, "uNormalOffset"), shadows ? texelWorld : 0.0f);
+        glUniformMatrix4fv(loc(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(stillMap.lightViewProj));
+        glUniformMatrix4fv(loc(p, "uMovingViewProj"), 1, GL_FALSE, glm::value_ptr(movingMap.lightViewProj));
+        glUniform1f(loc(p, "uNormalOffset"), shadows ? stillMap.texelWorld : 0.0f);
+        glUniform1f(loc(p, "uMovingNormalOffset"), shadows ? movingMap.texelWorld : 0.0f);
         glUniform3fv(loc(p, "uLightDir"), 1, glm::value_ptr(lightDir));
-        glUniform3f(loc(p, "uLightColor"), lightColor.r, lightColor.g, lightColor.b);
-        glUniform1f(loc(p, "uIntensity"), intensity);
-        glUniform1f(loc(p, "uAmbient"), ambient);
-        glUniform3f(loc(p, "uGround"), ground.r, ground.g, ground.b);
+        glUniform3fv(loc(p, "uSunLight"), 1, glm::value_ptr(sunLight));
+        glUniform3fv(loc(p, "uSkyLight"), 1, glm::value_ptr(skyLight));
+        glUniform3fv(loc(p, "uGroundLight"), 1, glm::value_ptr(groundLight));
         glUniform3fv(loc(p, "uCamera"), 1, glm::value_ptr(v.position));
         glUniform1f(loc(p, "uFogStart"), v.farClip * fogStart);
         glUniform1f(loc(p, "uFogEnd"), v.farClip);
         glUniform1f(loc(p, "uShadowTexel"), shadows ? 1.0f / float(usedShadowSize) : 0.0f);
         glUniform1f(loc(p, "uShadowBias"), 0.0005f);
         glUniform1i(loc(p, "uShadowMap"), 0);
+        glUniform1i(loc(p, "uMovingShadowMap"), 1);
         skyUniforms(p);
         return true;
     };
     drawBatches(visible, false, setup);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
 
     // The sky last, at the far plane, where no shape covers it.
@@ -859,17 +988,22 @@ void Renderer::render(World& world, int w, int h) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
     const Light* light = nullptr;
-    for (Light* l : world.findObjectsOfType<Light>())
+    world.findObjectsOfType<Light>(im.lights);
+    for (Light* l : im.lights)
         if (l->enabled()) {
             light = l;
             break;
         }
     im.sky = light ? light->skyColor : kDefaultSky;
 
-    std::vector<Camera*> cams;
-    for (Camera* c : world.findObjectsOfType<Camera>())
-        if (c->enabled()) cams.push_back(c);
-    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::vector<Camera*>& cams = im.cameras;
+    world.findObjectsOfType<Camera>(cams);
+    std::erase_if(cams, [](Camera* c) { return !c->enabled(); });
+    // Lowest depth first, equal depths in scene order (an insertion sort: a few
+    // cameras, and no scratch storage).
+    for (size_t i = 1; i < cams.size(); ++i)
+        for (size_t j = i; j > 0 && cams[j]->depth < cams[j - 1]->depth; --j)
+            std::swap(cams[j], cams[j - 1]);
 
     im.direct = cams.empty() && im.windowIs8Bit && Quality::msaaSamples() <= 1;
     if (!im.direct) im.ensureTargets(w, h, Quality::msaaSamples());

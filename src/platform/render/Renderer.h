@@ -54,6 +54,7 @@ public:
         int meshesDrawn = 0;   // shapes drawn in camera passes
         int meshesCulled = 0;  // shapes outside a camera's view or draw distance
         int shadowCasters = 0; // shapes drawn into shadow maps
+        int shadowRedraws = 0; // times the still scene's shadow map was drawn
         int cameras = 0;       // cameras drawn through
         double cpuMs = 0;      // time spent in render()
         double gpuMs = -1;     // device time of a recent frame; -1 when the device cannot tell

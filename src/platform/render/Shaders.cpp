@@ -6,13 +6,16 @@ namespace bl::shaders {
 // Colours arrive as they are authored (sRGB); light is summed in linear space and
 // mapped back for display.
 const char* const kCommon = R"(
+// The sRGB curves as close polynomial and root fits (within a level of 255 of the
+// exact curves), far cheaper than pow() on a software renderer.
 vec3 toLinear(vec3 c) {
     c = clamp(c, 0.0, 1.0);
-    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
+    return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878);
 }
 vec3 toDisplay(vec3 c) {
     c = clamp(c, 0.0, 1.0);
-    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+    vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+    return clamp(0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3, 0.0, 1.0);
 }
 // Filmic curve (a fit of the usual film response) applied to the brightest channel,
 // so a colour keeps its hue however brightly it is lit.
@@ -42,9 +45,10 @@ uniform vec3 uSunGlow;  // display colour of the sun's disc and glow
 // The sky's colour seen along `dir`, clouds aside; fog fades into the same colour.
 vec3 skyAlong(vec3 dir) {
     float up = clamp(dir.y, 0.0, 1.0);
-    vec3 c = mix(uHorizon, uZenith, pow(up, 0.55));
+    vec3 c = mix(uHorizon, uZenith, sqrt(up));
     float s = max(dot(dir, uSunDir), 0.0);
-    return c + uSunGlow * (0.22 * pow(s, 12.0));
+    float s4 = s * s * s * s;
+    return c + uSunGlow * (0.22 * s4 * s4 * s4);
 }
 )";
 
@@ -65,13 +69,16 @@ layout(location = 10) in vec4 aFlags;
 
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform mat4 uMovingViewProj;
 uniform float uNormalOffset;
+uniform float uMovingNormalOffset;
 
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vFlags;
 out vec4 vShadow;
+out vec4 vMoving;
 out vec3 vLocal;  // position inside the shape, -0.5..0.5
 out vec3 vScale;  // the shape's size in metres
 
@@ -86,11 +93,13 @@ void main() {
     vLocal = aPosition;
     vScale = vec3(length(aModel0.xyz), length(aModel1.xyz), length(aModel2.xyz));
     vShadow = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
+    vMoving = uMovingViewProj * vec4(world.xyz + n * uMovingNormalOffset, 1.0);
     gl_Position = uViewProj * world;
 }
 )";
 
-// MATERIAL picks the pattern (the numbering of MaterialKind), DETAIL the quality
+// MATERIAL picks the pattern (the numbering of MaterialKind: plain, façade, water
+// and glass are the glossy ones), DETAIL the quality
 // level (0 LOW .. 2 HIGH), SHADOW_TAPS the shadow filter, CONTACT_SHADE darkening of
 // the sky light where surfaces meet the ground.
 const char* const kMeshFragment = R"(
@@ -99,23 +108,41 @@ in vec3 vNormal;
 in vec4 vColor;
 in vec4 vFlags;
 in vec4 vShadow;
+in vec4 vMoving;
 in vec3 vLocal;
 in vec3 vScale;
 
 uniform vec3 uLightDir;     // the way the light travels
-uniform vec3 uLightColor;
-uniform float uIntensity;
-uniform float uAmbient;
-uniform vec3 uGround;       // display colour of the light the ground throws back
+uniform vec3 uSunLight;     // linear: the sun's colour times its intensity
+uniform vec3 uSkyLight;     // linear: light from the sky overhead, times the ambient share
+uniform vec3 uGroundLight;  // linear: light the ground throws back, likewise
 uniform vec3 uCamera;
 uniform float uFogStart;
 uniform float uFogEnd;
 uniform float uShadowTexel;
 uniform float uShadowBias;
 uniform float uTime;
-uniform highp sampler2DShadow uShadowMap;
+uniform highp sampler2DShadow uShadowMap;       // the still scene's shadows
+uniform highp sampler2DShadow uMovingShadowMap; // those of shapes that move
 
 out vec4 fragColor;
+
+// Matt materials (whatever their roughness) skip the highlight and the sky's gloss.
+#if MATERIAL == 0 || MATERIAL == 6 || MATERIAL == 8 || MATERIAL == 10
+#define GLOSSY 1
+#else
+#define GLOSSY 0
+#endif
+
+// Light reaching the point from the moving shapes' map: one filtered lookup.
+float litByMoving(vec3 p) {
+#if SHADOW_TAPS == 0
+    return 1.0;
+#else
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    return texture(uMovingShadowMap, vec3(p.xy, p.z - uShadowBias));
+#endif
+}
 
 float lit(vec3 p) {
 #if SHADOW_TAPS == 0
@@ -125,18 +152,20 @@ float lit(vec3 p) {
     float z = p.z - uShadowBias;
 #if SHADOW_TAPS == 1
     return texture(uShadowMap, vec3(p.xy, z));
-#elif SHADOW_TAPS == 9
-    float s = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            s += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, z));
-    return s / 9.0;
+#elif SHADOW_TAPS == 4
+    // Four bilinear comparisons a texel and a half apart: a 4 x 4 texel penumbra.
+    vec2 o = vec2(0.75) * uShadowTexel;
+    return 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), z)) +
+                   texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), z)) +
+                   texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), z)) +
+                   texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), z)));
 #else
-    float s = 0.0;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            s += texture(uShadowMap, vec3(p.xy + (vec2(float(x), float(y)) - 1.5) * uShadowTexel, z));
-    return s / 16.0;
+    // The centre and four diagonal bilinear comparisons: a wider, smoother penumbra.
+    vec2 o = vec2(1.25) * uShadowTexel;
+    return 0.2 * (texture(uShadowMap, vec3(p.xy, z)) + texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), z)) +
+                  texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), z)) +
+                  texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), z)) +
+                  texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), z)));
 #endif
 #endif
 }
@@ -246,31 +275,37 @@ void main() {
         vec3 albedo = toLinear(base);
         vec3 l = -uLightDir;
         float ndl = max(dot(n, l), 0.0);
-        float shadow = vFlags.x > 0.5 ? lit(vShadow.xyz / vShadow.w * 0.5 + 0.5) : 1.0;
+        float shadow = vFlags.x > 0.5 ? min(lit(vShadow.xyz / vShadow.w * 0.5 + 0.5),
+                                            litByMoving(vMoving.xyz / vMoving.w * 0.5 + 0.5))
+                                      : 1.0;
+#if GLOSSY
         vec3 v = normalize(uCamera - vWorld);
         vec3 h = normalize(v + l);
         float r = clamp(roughness, 0.02, 1.0);
         // Blinn-Phong lobe as wide as the roughness, energy kept about constant.
         float power = clamp(2.0 / (r * r * r * r) - 2.0, 1.0, 2048.0);
-        float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(v, n), 0.0), 5.0);
+        float grazing = 1.0 - max(dot(v, n), 0.0);
+        float g2 = grazing * grazing;
+        float fresnel = 0.04 + 0.96 * g2 * g2 * grazing;
         float highlight = ndl > 0.0 ? (1.0 - r) * pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 25.0 *
                                           fresnel * ndl : 0.0;
+#else
+        float highlight = 0.0;
+#endif
         // Light from the whole sky above, and less, warmer light from the ground.
-        vec3 skyLight = toLinear(mix(vec3(1.0), uZenith, 0.25));
-        vec3 groundLight = toLinear(uGround);
-        vec3 ambient = mix(groundLight, skyLight, 0.5 + 0.5 * n.y);
-        // Half the sky's tint: shaded paint keeps its hue.
-        ambient = uAmbient * 1.25 * mix(vec3(dot(ambient, vec3(0.2126, 0.7152, 0.0722))), ambient, 0.5);
+        vec3 ambient = mix(uGroundLight, uSkyLight, 0.5 + 0.5 * n.y);
 #if CONTACT_SHADE
         // Sky light reaches less of a wall's foot and of the ground beside it.
         float nearGround = 1.0 - smoothstep(0.0, 1.6, vWorld.y);
         ambient *= 1.0 - 0.45 * nearGround * (1.0 - abs(n.y));
 #endif
-        vec3 sun = toLinear(uLightColor) * uIntensity * shadow;
+        vec3 sun = uSunLight * shadow;
         color = albedo * (ambient + sun * ndl) + sun * highlight + glow;
+#if GLOSSY
         // Smooth surfaces mirror the sky at grazing angles.
         float mirror = (1.0 - r) * (1.0 - r) * (1.0 - r) * (1.0 - r) * fresnel;
         color = mix(color, toLinear(skyAlong(reflect(-v, n))), clamp(mirror, 0.0, 1.0) * 0.8);
+#endif
         color = toDisplay(filmic(color));
     }
     float d = length(vWorld - uCamera);

@@ -9,7 +9,7 @@ namespace bl::shaders {
 // Colour-space conversion, the filmic curve, noise and the sky's colour.
 extern const char* const kCommon;
 // Shapes: instanced, lit by the sun and the sky, patterned by their material,
-// fogged into the sky, with shadows when SHADOW_TAPS is 1, 9 or 16.
+// fogged into the sky, with shadows when SHADOW_TAPS is 1, 4 or 5.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 // The sky behind everything: gradient, sun and clouds.

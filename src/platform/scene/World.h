@@ -96,6 +96,19 @@ public:
             if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
     }
+    // The same into a vector the caller keeps (cleared first): a caller that looks
+    // every frame reuses its storage instead of allocating anew.
+    template <typename T> void findObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
+        for (auto& s : objects_) {
+            SceneObject* o = s.obj.get();
+            if (!o || o->staged_ || o->pendingDestroy_ || (!includeInactive && !o->activeInHierarchy_))
+                continue;
+            for (auto& c : o->components_)
+                if (!c->destroyed_)
+                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+    }
     Component* findComponentByTypeName(std::string_view typeName, bool includeInactive = false) const;
     std::vector<SceneObject*> objectsOfScene(int sceneId) const;
     std::vector<SceneObject*> rootObjects() const;
