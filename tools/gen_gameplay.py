@@ -13,6 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from genout import write_or_check  # noqa: E402
+import gen_props  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
@@ -325,8 +326,15 @@ def town_geometry():
         "components": [{"type": "Light", "color": [1, 0.96, 0.88, 1], "intensity": 1.05, "ambient": 0.38}],
     }, {"name": "Streets", "children": street_objects()},
        {"name": "Blocks", "children": block_objects()},
-       world_edge(extent), lake(), airfield(), pedestrians(), bus_depot()]
+       world_edge(extent), lake(), airfield(), pedestrians(), bus_depot(), town_props()]
     return objs
+
+
+def town_props():
+    gen_props.T.update({"mesh": mesh, "r3": r3, "hash01": hash01, "bays": parking_bays(), "GRID": GRID,
+                        "BLOCK": BLOCK, "ORIGIN": ORIGIN, "ROAD_WIDTH": ROAD_WIDTH, "AIRFIELD": AIRFIELD,
+                        "DEPOT": DEPOT, "LAKE_CENTRE": LAKE_CENTRE, "LAKE_SIZE": LAKE_SIZE})
+    return gen_props.objects()
 
 
 def world_edge(extent):
@@ -382,8 +390,24 @@ def person(shirt, trousers, hair=(0.2, 0.13, 0.08, 1), path=""):
     return comps, children
 
 
-def pedestrian_model(path):
-    return person((0.3, 0.6, 0.85, 1), (0.25, 0.3, 0.3, 1), path=path + "/")
+# Shirt, trousers, hair: the people about town.
+PEDESTRIAN_LOOKS = [((0.3, 0.6, 0.85, 1), (0.25, 0.3, 0.3, 1), (0.2, 0.13, 0.08, 1)),
+                    ((0.85, 0.25, 0.45, 1), (0.15, 0.15, 0.2, 1), (0.55, 0.35, 0.15, 1)),
+                    ((0.95, 0.8, 0.2, 1), (0.3, 0.25, 0.2, 1), (0.08, 0.07, 0.06, 1)),
+                    ((0.25, 0.6, 0.35, 1), (0.55, 0.5, 0.4, 1), (0.85, 0.8, 0.7, 1)),
+                    ((0.9, 0.9, 0.92, 1), (0.2, 0.3, 0.55, 1), (0.35, 0.2, 0.1, 1)),
+                    ((0.55, 0.3, 0.75, 1), (0.1, 0.1, 0.1, 1), (0.75, 0.55, 0.25, 1))]
+
+
+def pedestrian_model(path, k=0):
+    shirt, trousers, hair = PEDESTRIAN_LOOKS[k % len(PEDESTRIAN_LOOKS)]
+    comps, limbs = person(shirt, trousers, hair, path=path + "/")
+    if k % 3 == 1:     # a cap
+        comps.append(mesh("cylinder", [0.34, 0.1, 0.34], shade(trousers, 1.2), offset=[0, 1.97, 0]))
+        comps.append(mesh("box", [0.26, 0.03, 0.16], shade(trousers, 1.2), offset=[0, 1.93, 0.2]))
+    if k % 3 == 2:     # a bag over the shoulder
+        comps.append(mesh("box", [0.12, 0.36, 0.32], (0.4, 0.25, 0.12, 1), offset=[-0.32, 1.05, 0]))
+    return comps, limbs
 
 
 def pedestrians():
@@ -399,13 +423,14 @@ def pedestrians():
         mid = [(a[0] + b[0]) / 2, 0.2, (a[2] + b[2]) / 2]
         walks.append({"name": "Walk %d" % k,
                       "components": [{"type": "SplinePath", "points": [r3(a), r3(mid), r3(b)]}]})
-        looks, limbs = pedestrian_model("Pedestrians/Pedestrian %d" % k)
+        looks, limbs = pedestrian_model("Pedestrians/Pedestrian %d" % k, k)
         people.append({
             "name": "Pedestrian %d" % k, "tag": "Passengers", "position": r3(a),
             "components": [{"type": "RigidBody", "mass": 70, "isKinematic": True},
                            {"type": "BoxCollider", "center": [0, 0.9, 0], "size": [0.6, 1.8, 0.4]},
                            {"type": "SplineFollower", "spline": "Pedestrians/Walks/Walk %d" % k, "speed": 1.3,
-                            "endBehavior": 1, "useRigidBody": True, "distance": round(7.0 * k % 20, 3)}]
+                            "endBehavior": 1, "useRigidBody": True, "distance": round(7.0 * k % 20, 3)},
+                           {"type": "HornListener"}, {"type": "KnockBack"}]
             + looks,
             "children": limbs})
     return {"name": "Pedestrians", "children": [{"name": "Walks", "children": walks}] + people}
@@ -417,6 +442,7 @@ def lake():
     return {"name": "Lake", "children": [
         {"name": "Water", "tag": WATER, "position": r3([cx, 0.0, cz]),
          "components": [{"type": "BoxCollider", "center": [0, 0.5, 0], "size": [w, 2.0, d], "isTrigger": True},
+                        {"type": "WaterSplash"},
                         mesh("box", [w, 0.04, d], WATER_COLOUR, offset=[0, 0.03, 0], shadows=False, material="water",
                              roughness=0.1)]},
         {"name": "Shore", "position": r3([cx, 0.0, cz]),
@@ -799,8 +825,23 @@ def hud():
                     children=[stretch(ui_rect("Label", size=(0, 0), extra=[centred(text("Passenger missed!", 40))]))]),
             ui_rect("Passenger Lost", off, (700, 160), extra=[skin_image((0.5, 0.05, 0.05, 0.9), PANEL_SKIN), fit()],
                     children=[stretch(ui_rect("Label", size=(0, 0), extra=[centred(text("Passenger lost!", 40))]))]),
+            # The parking gauge: a glow while aligned, a frame, the fill, and the sign
+            # that asks for a straighter line.
+            ui_rect("Parking Glow", (0, 120, 0), (476, 96), (0.5, 0), active=False, extra=[
+                skin_image((0.35, 1.0, 0.45, 0.55), {"cornerRadius": 40, "softEdge": 36})]),
+            ui_rect("Parking Frame", (0, 120, 0), (440, 60), (0.5, 0), active=False, extra=[
+                skin_image((0.06, 0.08, 0.1, 0.85), {"cornerRadius": 18, "shadow": 10})], children=[
+                ui_rect("Track", size=(420, 40), extra=[skin_image((0.2, 0.23, 0.27, 1), {"cornerRadius": 12})])]),
             ui_rect("Parking Fill", (0, 120, 0), (420, 40), (0.5, 0), active=False, extra=[
-                {"type": "Image", "color": [0.2, 0.9, 0.3, 1], "fillAmount": 0, "fillMethod": 0}]),
+                {"type": "Image", "color": [0.2, 0.9, 0.3, 1], "fillAmount": 0, "fillMethod": 0, "cornerRadius": 12}]),
+            ui_rect("Straighten Up", (0, 196, 0), (360, 64), (0.5, 0), active=False, extra=[
+                skin_image((1.0, 0.78, 0.1, 0.97), PANEL_SKIN)], children=[
+                ui_rect("Icon", (-140, 0, 0), (40, 40), extra=[{"type": "Image", "color": [0.08, 0.08, 0.1, 1],
+                                                               "shape": "restart"}]),
+                ui_rect("Label", (20, 0, 0), (300, 56), extra=[centred(text("Straighten up", 34, (0.08, 0.08, 0.1, 1)))])]),
+            ui_rect("Parking Feel", extra=[{"type": "ParkingGauge", "fill": "HUD/Parking Fill",
+                                            "frame": "HUD/Parking Frame", "glow": "HUD/Parking Glow",
+                                            "straighten": "HUD/Straighten Up"}]),
             # Stretched over the whole canvas, so the pedals keep to the screen's edges on a
             # tall phone as well as a wide one.
             stretch(ui_rect("Controls", size=(0, 0), extra=[
@@ -993,7 +1034,11 @@ class Kit:
         self.parts = []
 
     def add(self, kind, size, colour, at, rotation=None, unlit=False, shadows=True):
-        self.parts.append(mesh(kind, size, colour, offset=at, rotation=rotation, unlit=unlit, shadows=shadows))
+        # Glass mirrors the sky, paint and chrome shine, rubber and trim are matt.
+        material, rough = ("glass", 0.1) if tuple(colour) in (GLASS, INTERIOR) else \
+            (None, 0.9) if tuple(colour) == RUBBER else (None, 0.2) if tuple(colour) == CHROME else (None, None)
+        self.parts.append(mesh(kind, size, colour, offset=at, rotation=rotation, unlit=unlit, shadows=shadows,
+                               material=material, roughness=None if unlit else rough))
 
     def box(self, size, colour, at, **kw):
         self.add("box", size, colour, at, **kw)
@@ -1114,8 +1159,8 @@ class Kit:
 
 def wheel_object(i, x, z):
     return {"name": "Wheel %d" % i, "position": r3([x, WHEEL_Y, z]), "components": [
-        mesh("wheel", [0.32, 1.0, 1.0], (0.07, 0.07, 0.08, 1)),
-        mesh("wheel", [0.34, 0.6, 0.6], (0.72, 0.73, 0.76, 1)),
+        mesh("wheel", [0.32, 1.0, 1.0], (0.07, 0.07, 0.08, 1), roughness=0.95),
+        mesh("wheel", [0.34, 0.6, 0.6], (0.72, 0.73, 0.76, 1), roughness=0.25),
         mesh("box", [0.36, 0.5, 0.08], (0.35, 0.36, 0.4, 1), shadows=False),
         mesh("box", [0.36, 0.08, 0.5], (0.35, 0.36, 0.4, 1), shadows=False),
         mesh("wheel", [0.37, 0.16, 0.16], (0.2, 0.2, 0.22, 1), shadows=False)]}
@@ -1371,13 +1416,15 @@ def bus(n, spec):
             {"type": "BusCameraConfig", "splinesHolder": "Splines", "sideCamera": "Side Camera", "gate": "Door"},
             {"type": "EngineSound"},
             bus_looks(spec),
+            {"type": "BusEffects", "exhaust": r3([-(width / 2 - 0.5), 0.5, -half - 0.1])},
         ],
         "children": [
             bus_body(n, spec),
             {"name": "Parking Ray", "position": [0, 1.0, 0], "components": [{"type": "RayCastControllerScript"}]},
             {"name": "Splines", "active": False, "children": paths},
             {"name": "Side Camera", "active": False, "position": r3(side_cam),
-             "rotation": r3(look_rotation(side_cam, [width / 2, 1.2, door_z - 2])), "components": [{"type": "Camera", "fieldOfView": 55}]},
+             "rotation": r3(look_rotation(side_cam, [width / 2, 1.2, door_z - 2])),
+             "components": [{"type": "Camera", "fieldOfView": 55}, {"type": "CameraEase", "seconds": 0.8}]},
             door_object(spec),
             # The doorway the passengers step through: a trigger riding on the bus, high
             # enough to stay out of the lake's water (which the bus body itself meets).

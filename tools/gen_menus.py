@@ -23,6 +23,7 @@ from uikit import *  # noqa: E402,F401,F403
 import gen_hub  # noqa: E402
 import gen_settings  # noqa: E402
 import gen_daily  # noqa: E402
+import gen_gameplay  # noqa: E402
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 BUS_COUNT = 10
@@ -239,6 +240,70 @@ ROW_START = 140
 VISIBLE = 1280
 
 
+# ---------------------------------------------------------------- level cards' maps
+
+MAP_SIDE = 96.0          # pixels the town's streets span on a card
+
+
+def street_ends(p):
+    """The two crossings at the ends of the street a point lies on."""
+    g = gen_gameplay
+    i, j = (p[0] - g.ORIGIN) / g.BLOCK, (p[2] - g.ORIGIN) / g.BLOCK
+    ri, rj = round(i), round(j)
+    if abs(j - rj) < abs(i - ri):      # on a street along x
+        lo = max(0, min(g.GRID - 2, int(i)))
+        return [(lo, rj), (lo + 1, rj)]
+    lo = max(0, min(g.GRID - 2, int(j)))
+    return [(ri, lo), (ri, lo + 1)]
+
+
+def route(a, b):
+    """Crossing to crossing and street to street: the short way from a to b, as points."""
+    g = gen_gameplay
+    node = lambda ij: [g.ORIGIN + ij[0] * g.BLOCK, 0, g.ORIGIN + ij[1] * g.BLOCK]
+    ea, eb = street_ends(a), street_ends(b)
+    if sorted(ea) == sorted(eb):
+        return [a, b]
+    best = None
+    for na in ea:
+        for nb in eb:
+            pa, pb = node(na), node(nb)
+            d = abs(a[0] - pa[0]) + abs(a[2] - pa[2]) + abs(pa[0] - pb[0]) + abs(pa[2] - pb[2]) + \
+                abs(pb[0] - b[0]) + abs(pb[2] - b[2])
+            if best is None or d < best[0]:
+                best = (d, pa, pb)
+    _, pa, pb = best
+    return [a, pa, [pb[0], 0, pa[2]], pb, b]
+
+
+def route_map(n):
+    """The town's streets on the card, the level's drive from its start to the pick-up
+    bay and on to the drop-off drawn over them, and the two bays."""
+    g = gen_gameplay
+    bays = g.parking_bays()
+    spawn = g.spawn_points(bays)[n - 1]["position"]
+    (pick, _, _), (drop, _, _) = bays[n - 1]
+    span = g.BLOCK * (g.GRID - 1)
+    # North (+z) up, as the level's own map has it.
+    to_px = lambda p: (round(p[0] / span * MAP_SIDE, 2), round(p[2] / span * MAP_SIDE, 2))
+    kids = []
+    for k in range(g.GRID):
+        c = round((g.ORIGIN + k * g.BLOCK) / span * MAP_SIDE, 2)
+        kids.append(rect("Street X %d" % k, (0, c), (MAP_SIDE + 3, 2), comps=[image((0.42, 0.52, 0.7, 1))]))
+        kids.append(rect("Street Z %d" % k, (c, 0), (2, MAP_SIDE + 3), comps=[image((0.42, 0.52, 0.7, 1))]))
+    path = route(spawn, pick) + route(pick, drop)[1:]
+    for k in range(len(path) - 1):
+        (x0, y0), (x1, y1) = to_px(path[k]), to_px(path[k + 1])
+        if abs(x1 - x0) < 0.01 and abs(y1 - y0) < 0.01:
+            continue
+        w, h = max(abs(x1 - x0), 0) + 4, max(abs(y1 - y0), 0) + 4
+        kids.append(rect("Route %d" % k, ((x0 + x1) / 2, (y0 + y1) / 2), (round(w, 2), round(h, 2)),
+                         comps=[image((1.0, 0.85, 0.35, 1), cornerRadius=2)]))
+    for name, p, colour in (("Start", spawn, WHITE), ("Pick-up", pick, ACCENT), ("Drop-off", drop, (0.3, 0.9, 0.45, 1))):
+        kids.append(rect(name, to_px(p), (12, 12), comps=[image(colour, cornerRadius=6, shadow=3)]))
+    return kids
+
+
 def level_button(n):
     slots = []
     for s in range(3):
@@ -252,7 +317,8 @@ def level_button(n):
         rect("Marker", (0, 100), (150, 34), active=False, comps=[image(ACCENT)],
              children=[label("Label", "PLAY", size=(150, 34), font=22, color=(0.1, 0.1, 0.1, 1))]),
         # Light enough for the black number of an unlocked level.
-        rect("Art", (0, 10), (150, 110), comps=[image((0.62, 0.76, 0.92, 1))]),
+        rect("Art", (0, 10), (150, 110), comps=[image((0.62, 0.76, 0.92, 1), cornerRadius=10)],
+             children=route_map(n)),
         rect("Lock", (0, 10), (150, 110), comps=[image((0, 0, 0, 0.6))],
              children=[label("Label", "LOCKED", (0, -36), (150, 30), 18, GREY)]),
         label("Number", str(n), (0, 24), (150, 70), 60, (0.75, 0.77, 0.8, 1)),

@@ -5,7 +5,9 @@
 #include "level/BusCameraConfig.h"
 #include "level/CameraShake.h"
 #include "level/CameraSwitch.h"
+#include "level/Effects.h"
 #include "level/ExplosionEffect.h"
+#include "level/Feel.h"
 #include "level/Fading.h"
 #include "level/GameManager.h"
 #include "level/Hazards.h"
@@ -16,6 +18,7 @@
 #include "level/RayCastControllerScript.h"
 #include "level/SmoothFollowVista1.h"
 #include "level/TimeBody.h"
+#include "level/TownLife.h"
 #include "level/Tutorial.h"
 #include "level/WalkCycle.h"
 #include "level/bubbleEffect.h"
@@ -103,6 +106,14 @@ void registerAllTypes() {
     r.add<PassengerCue>("PassengerCue");
     r.add<WalkCycle>("WalkCycle");
     r.add<BusLooks>("BusLooks");
+    r.add<Drift>("Drift");
+    r.add<BusEffects>("BusEffects");
+    r.add<WaterSplash>("WaterSplash");
+    r.add<ParkingGauge>("ParkingGauge");
+    r.add<CameraEase>("CameraEase");
+    r.add<HornListener>("HornListener");
+    r.add<KnockBack>("KnockBack");
+    r.add<Circle>("Circle");
     r.add<ExplosionEffect>("ExplosionEffect");
     r.add<CameraSwitch>("CameraSwitch");
     r.add<BayFinder>("BayFinder");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "level/Feel.h"
 #include "level/GameManager.h"
 #include "level/RayCastControllerScript.h"
 #include "level/bubbleEffect.h"
@@ -323,6 +324,9 @@ void HoodScript::DisableCurrentChild() {
 
 void HoodScript::HornFun() {
     if (source) source->playOneShot(hornEffect, 1);
+    // The people on the pavements hear it.
+    if (gameManagerObj && gameManagerObj->Vehicle)
+        HornListener::sound(world(), gameManagerObj->Vehicle->transform.position());
 }
 
 void HoodScript::DollarFun() {

@@ -53,11 +53,13 @@ void RayCastControllerScript::update() {
     // the gauge would otherwise run on frame by frame.
     if (!hood || hood->worldHeld()) return;
     RaycastHit hit;
+    onBay = false;
     if (!Physics::raycast(transform().position(), -Vec3(0, 1, 0), hit)) return;
     SceneObject& bay = *hit.object;
     Image* fill = hood->parkingImage.get();
     bool pickup = bay.compareTag("StartPoint");
     bool dropoff = !pickup && bay.compareTag("EndPoint");
+    onBay = pickup || dropoff;
     if (!pickup && !dropoff) {
         if (fill) {
             fill->object().setActive(false);

@@ -26,6 +26,8 @@ public:
     static constexpr int kStopTicks = 15;
 
     float angle = 0;
+    // The ray found a pick-up or drop-off bay under the bus this frame.
+    bool onBay = false;
     Ref<HoodScript> hoodObj;
     Ref<GameManager> gameManagerObj;
 

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -437,6 +439,40 @@ TEST(Screens, EveryScreenOfAPlayThroughShowsWhatItMust) {
     if (noWindowHere(play)) BL_SKIP_WITHOUT_GL() << "no OpenGL window can be made here (offscreen video driver, Mesa): " << play.err;
     ASSERT_EQ(play.status, 0) << play.err;
     checkEveryScreen(play);
+}
+
+// The same play-through at each graphics level, chosen beforehand as a player would
+// have saved it. Every screen must show what it must at every level; the pictures
+// are kept for review in artefacts/screens/<level>/ (under BAYLINE_ARTEFACTS_DIR, or
+// the directory the tests run in).
+const char* const kQualityNames[] = {"low", "medium", "high"};
+
+class ScreensAtQuality : public ::testing::TestWithParam<int> {};
+
+std::string qualityCaseName(const ::testing::TestParamInfo<int>& info) { return kQualityNames[info.param]; }
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreensAtQuality, ::testing::Values(0, 1, 2), qualityCaseName);
+
+TEST_P(ScreensAtQuality, EveryScreenShowsWhatItMustAndIsKept) {
+    const char* name = kQualityNames[GetParam()];
+    std::string dir = makeTempDir(std::string("screens-") + name);
+    writeFile(dir + "/choose.script", "set-int Graphics " + std::to_string(GetParam()) + "\nquit\n");
+    ASSERT_EQ(runGame({"--headless", "--data-dir", dir, "--script", dir + "/choose.script"}).status, 0);
+    GameRun play = runWindowed(playScript(), {"--autopilot", "--seed", "3"}, dir);
+    if (noWindowHere(play)) BL_SKIP_WITHOUT_GL() << "no OpenGL window can be made here (offscreen video driver, Mesa): " << play.err;
+    ASSERT_EQ(play.status, 0) << play.err;
+    checkEveryScreen(play);
+    const char* root = std::getenv("BAYLINE_ARTEFACTS_DIR");
+    std::filesystem::path keep = std::filesystem::path(root && *root ? root : ".") / "artefacts" / "screens" / name;
+    std::filesystem::create_directories(keep);
+    int kept = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".png") {
+            std::filesystem::copy_file(e.path(), keep / e.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+            ++kept;
+        }
+    EXPECT_GE(kept, 8) << "every screenshot of the play-through is kept";
 }
 
 // The same play-through on an X server (Xvfb, GLX), the way a desktop runs it.

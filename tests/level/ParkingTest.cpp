@@ -1,6 +1,7 @@
 // The parking gauge: a bus standing aligned over a bay fills it 0.03 a frame.
 #include <gtest/gtest.h>
 
+#include "level/Feel.h"
 #include "level/HoodScript.h"
 #include "level/RayCastControllerScript.h"
 #include "platform/log/Log.h"
@@ -154,6 +155,36 @@ TEST(PassengerPay, ByTheTimerAtTheDropOff) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
         EXPECT_EQ(RayCastControllerScript::payFor(c.t), c.pay);
+    }
+}
+
+TEST_F(Parking, GaugeGlowsWhenAlignedAndAsksToStraightenUpWhenNot) {
+    SceneObject& frameObj = world.createObject("Frame");
+    SceneObject& glowObj = world.createObject("Glow");
+    glowObj.addComponent<Image>();
+    SceneObject& sign = world.createObject("Straighten Up");
+    for (SceneObject* o : {&frameObj, &glowObj, &sign}) o->setActive(false);
+    ParkingGauge* gauge = world.createObject("Gauge").addComponent<ParkingGauge>();
+    gauge->fill = &fill->object();
+    gauge->frame = &frameObj;
+    gauge->glow = &glowObj;
+    gauge->straighten = &sign;
+    struct Case {
+        float yaw;
+        Vec3 at;
+        bool frame, glow, straighten;
+    };
+    const Case cases[] = {{0, {0, 0.5f, 0}, true, true, false},   {4.5f, {0, 0.5f, 0}, true, true, false},
+                          {6, {0, 0.5f, 0}, true, false, true},   {-30, {0, 0.5f, 0}, true, false, true},
+                          {0, {50, 0.5f, 0}, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yaw);
+        reset(c.yaw);
+        bus->transform.localPosition = c.at;
+        for (int i = 0; i < 5; ++i) world.frame(1.0f / 60);
+        EXPECT_EQ(frameObj.activeSelf(), c.frame);
+        EXPECT_EQ(glowObj.activeSelf(), c.glow);
+        EXPECT_EQ(sign.activeSelf(), c.straighten);
     }
 }
 

@@ -405,7 +405,7 @@ TEST_F(RenderTest, QualityLevelsChangeShadowMapFilterAndSamples) {
         lastSamples = renderer->msaaSamples();
     }
     EXPECT_EQ(Quality::shadowMapSizeFor(Quality::LOW), 1024);
-    EXPECT_EQ(Quality::shadowMapSizeFor(Quality::HIGH), 4096);
+    EXPECT_EQ(Quality::shadowMapSizeFor(Quality::HIGH), 2048);
     Quality::setShadows(false);
     draw();
     EXPECT_EQ(renderer->shadowMapSize(), 0);

@@ -136,7 +136,16 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     World& world;
-    btDefaultCollisionConfiguration config;
+    // Bullet keeps 4096 contact manifolds and collision algorithms ready by default,
+    // 4 MB written through at start-up; a town needs a few dozen at once, and past
+    // the pools Bullet allocates one at a time.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -22,7 +22,9 @@ void requestGlAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
 #endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // No depth in the window's own image: the 3D view is drawn offscreen, with a
+    // depth buffer of its own, and only the interface is drawn straight to the window.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
 }
 
 std::unique_ptr<GlContext> GlContext::create(int width, int height, std::string& error) {

@@ -7,7 +7,8 @@
 namespace bl {
 
 // Asks SDL for what the renderer needs of every context it draws with: OpenGL 3.3
-// core, double-buffered, a 24-bit depth buffer. Call before creating the window.
+// core, double-buffered, no depth buffer (the renderer draws 3D offscreen with its
+// own). Call before creating the window.
 void requestGlAttributes();
 
 class GlContext {

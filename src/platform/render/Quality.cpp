@@ -28,7 +28,8 @@ bool Quality::shadows() {
 }
 
 int Quality::shadowMapSizeFor(int level) {
-    static constexpr int kSize[] = {1024, 2048, 4096};
+    // What a phone can afford: 4, 9 and 16 MB of depth texels.
+    static constexpr int kSize[] = {1024, 1536, 2048};
     return kSize[clampLevel(level)];
 }
 int Quality::shadowFilterTapsFor(int level) {

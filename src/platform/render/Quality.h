@@ -18,7 +18,7 @@ public:
     static bool shadows();
 
     // What the current level asks for.
-    static int shadowMapSize();       // texels per side: 1024 / 2048 / 4096
+    static int shadowMapSize();       // texels per side: 1024 / 1536 / 2048
     static int shadowFilterTaps();    // filtered shadow-map lookups per pixel: 1 / 4 / 5
     static float drawDistanceScale(); // times the camera's far clip: 0.5 / 0.75 / 1
     static int msaaSamples();         // 1 (off) / 2 / 4; the renderer may get fewer

@@ -221,7 +221,7 @@ struct Renderer::Impl {
     GLuint instanceVbo = 0;
     std::vector<Instance> instances;
     std::map<int, GLuint> meshPrograms;  // by programKey()
-    std::array<GLuint, 2> skyPrograms{}; // without and with clouds
+    std::array<GLuint, 3> skyPrograms{}; // no clouds, light clouds (LOW), full clouds
     GLuint skyVao = 0;
     GLuint depthProgram = 0, uiProgram = 0;
     GLuint uiVao = 0, uiVbo = 0;
@@ -282,7 +282,7 @@ struct Renderer::Impl {
     ~Impl();
     bool init(std::string& error);
     GLuint meshProgram(int taps, MaterialKind material, int detail);
-    GLuint skyProgram(bool clouds);
+    GLuint skyProgram(int clouds);
     GLuint shadowDepthProgram();
     void ensureTargets(int w, int h, int wantSamples);
     void freeTargets();
@@ -322,7 +322,8 @@ bool Renderer::Impl::init(std::string& error) {
         GLint bits[3] = {0, 0, 0};
         const GLenum which[3] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
                                  GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE};
-        for (int i = 0; i < 3; ++i) glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, back, which[i], &bits[i]);
+        for (int i = 0; i < 3; ++i)
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, back, which[i], &bits[i]);
         windowIs8Bit = glGetError() == GL_NO_ERROR && bits[0] == 8 && bits[1] == 8 && bits[2] == 8;
     }
 
@@ -432,12 +433,12 @@ GLuint Renderer::Impl::meshProgram(int taps, MaterialKind material, int detail) 
     return p;
 }
 
-GLuint Renderer::Impl::skyProgram(bool clouds) {
-    GLuint& p = skyPrograms[clouds ? 1 : 0];
+GLuint Renderer::Impl::skyProgram(int clouds) {
+    GLuint& p = skyPrograms[size_t(std::clamp(clouds, 0, 2))];
     if (p) return p;
     std::string error;
-    p = link(header + "#define CLOUDS " + (clouds ? "1" : "0") + "\n", shaders::kSkyVertex,
-             shaders::kSkyFragment, error, true);
+    p = link(header + "#define CLOUDS " + std::to_string(std::clamp(clouds, 0, 2)) + "\n",
+             shaders::kSkyVertex, shaders::kSkyFragment, error, true);
     if (!p) BL_ERROR("renderer: ", error);
     return p;
 }
@@ -871,7 +872,7 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
     glBindTexture(GL_TEXTURE_2D, 0);
 
     // The sky last, at the far plane, where no shape covers it.
-    if (GLuint p = skyProgram(clouds > 0)) {
+    if (GLuint p = skyProgram(clouds <= 0 ? 0 : detail == 0 ? 1 : 2)) {
         glUseProgram(p);
         skyUniforms(p);
         float th = std::tan(0.5f * v.fovY);
@@ -913,7 +914,7 @@ void Renderer::Impl::drawUi(World& world, int w, int h) {
         if (font) ui.text(*font, line, box, px, Text::TextAlign::Center, {1, 1, 0.6f, 1});
     }
     if (ui.vertices.empty()) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, target());
+    glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : fbo);
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -1022,14 +1023,16 @@ void Renderer::render(World& world, int w, int h) {
             im.drawCamera(*c, light, w, h);
     }
     im.stats.cpuMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - started).count();
+    // The 3D view is resolved first; the interface, whose edges need no samples of
+    // their own, is blended once a pixel into the resolved image.
+    if (!im.direct && im.msFbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, im.msFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.fbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     im.drawUi(world, w, h);
 
     if (!im.direct) {
-        if (im.msFbo) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, im.msFbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.fbo);
-            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -329,7 +329,8 @@ void main() {
 }
 )";
 
-// CLOUDS 0 keeps the sky to its gradient and sun.
+// CLOUDS 0 keeps the sky to its gradient and sun; 1 draws soft clouds of one layer
+// of noise (LOW), 2 clouds of three layers.
 const char* const kSkyFragment = R"(
 in vec3 vDir;
 uniform float uClouds;  // cover, 0..1
@@ -344,7 +345,12 @@ void main() {
     if (dir.y > 0.0 && uClouds > 0.0) {
         // Clouds on a layer high above, drifting with the wind.
         vec2 q = dir.xz / (dir.y + 0.08) * 1.6 + vec2(uTime * 0.01, 0.0);
+#if CLOUDS == 2
         float f = noise(q) * 0.5 + noise(q * 2.1 + 3.7) * 0.3 + noise(q * 4.3 + 1.3) * 0.2;
+#else
+        // Softer clouds of one layer of noise, for LOW.
+        float f = noise(q) * 0.8 + 0.1;
+#endif
         float cover = smoothstep(1.0 - uClouds, 1.05 - uClouds * 0.5, f) * smoothstep(0.0, 0.15, dir.y);
         vec3 cloud = mix(vec3(0.97), uHorizon * 0.9 + 0.1, 0.25 * f) + uSunGlow * 0.08 * pow(s, 4.0);
         c = mix(c, cloud, cover * 0.85);

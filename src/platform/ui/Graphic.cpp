@@ -10,6 +10,7 @@ void Image::reflect(Reflection<Image>& r) {
         .field("fillOrigin", &Image::fillOrigin)
         .field("cornerRadius", &Image::cornerRadius)
         .field("shadow", &Image::shadow)
+        .field("softEdge", &Image::softEdge)
         .field("shape", &Image::shape);
 }
 

@@ -41,6 +41,9 @@ public:
     // is held, so a pressed button sits down on the screen).
     float cornerRadius = 0;
     float shadow = 0;
+    // Canvas units over which a rounded panel's edge fades out (a glow); 0 gives
+    // the usual one-pixel soft rim.
+    float softEdge = 0;
     // An icon drawn in place of the rectangle ("pause", "star", ...; UiShapes.h lists
     // them); a horizontal fill shows its left part. Empty: the rectangle.
     std::string shape;

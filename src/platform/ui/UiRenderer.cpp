@@ -176,7 +176,7 @@ void drawImage(UiDrawList& out, const Image& img, const ui::UiNode& n, const But
             else
                 f.max.y = r.min.y + s.y * amount;
         }
-        uishape::panel(out, f, radius, col);
+        uishape::panel(out, f, radius, col, std::max(1.0f, img.softEdge * scale));
         return;
     }
     out.filledRect(r, img.fillMethod, img.fillAmount, img.fillOrigin, img.fillClockwise, col);

@@ -15,7 +15,8 @@ constexpr int kRing = 4 * (kCornerSteps + 1);
 
 constexpr const char* kNames[kIconCount] = {"star",     "pause", "play",    "horn", "view", "rewind",
                                             "settings", "sound", "mute",    "shop", "back", "left",
-                                            "right",    "home",  "restart", "lock"};
+                                            "right",    "home",  "restart", "lock", "bus"};
+static_assert(kNames[kIconCount - 1] != nullptr, "every icon has a name");
 
 void tri(UiDrawList& out, Vec2 a, Vec2 b, Vec2 c, glm::vec4 ca, glm::vec4 cb, glm::vec4 cc) {
     out.vertices.push_back({a, kSolid, ca});
@@ -23,20 +24,24 @@ void tri(UiDrawList& out, Vec2 a, Vec2 b, Vec2 c, glm::vec4 ca, glm::vec4 cb, gl
     out.vertices.push_back({c, kSolid, cc});
 }
 
-// The rounded outline of r grown by `grow` pixels, counter-clockwise.
+// The rounded outline of r grown by `grow` pixels (shrunk when negative), its
+// corners keeping their centres while the radius allows, counter-clockwise.
 std::array<Vec2, kRing> outline(const UiRect& r, float radius, float grow) {
     Vec2 s = r.size();
     radius = std::clamp(radius, 0.0f, 0.5f * std::min(s.x, s.y));
-    const Vec2 corners[4] = {{r.max.x - radius, r.max.y - radius},
-                             {r.min.x + radius, r.max.y - radius},
-                             {r.min.x + radius, r.min.y + radius},
-                             {r.max.x - radius, r.min.y + radius}};
+    // Shrinking past the corners' radius moves the corner centres in.
+    float inset = std::max(0.0f, -(radius + grow));
+    float round = std::max(0.0f, radius + grow);
+    Vec2 lo = r.min + Vec2(radius + inset), hi = r.max - Vec2(radius + inset);
+    lo = glm::min(lo, 0.5f * (r.min + r.max));
+    hi = glm::max(hi, 0.5f * (r.min + r.max));
+    const Vec2 corners[4] = {{hi.x, hi.y}, {lo.x, hi.y}, {lo.x, lo.y}, {hi.x, lo.y}};
     std::array<Vec2, kRing> ring;
     int i = 0;
     for (int k = 0; k < 4; ++k)
         for (int step = 0; step <= kCornerSteps; ++step) {
             float a = (float(k) + float(step) / kCornerSteps) * 0.5f * kPi;
-            ring[size_t(i++)] = corners[k] + (radius + grow) * Vec2(std::cos(a), std::sin(a));
+            ring[size_t(i++)] = corners[k] + round * Vec2(std::cos(a), std::sin(a));
         }
     return ring;
 }
@@ -222,6 +227,16 @@ void icon(UiDrawList& out, Icon which, const UiRect& r, glm::vec4 color, float f
         p.tri(d * 0.3f, d * 0.86f, d * 0.58f - t * 0.36f);
         break;
     }
+    case Icon::Bus:
+        // Skirt and roof, window pillars between them, a raked screen, two wheels.
+        p.box({-0.92f, -0.32f}, {0.9f, 0.02f});
+        p.box({-0.92f, 0.34f}, {0.74f, 0.46f});
+        for (float x : {-0.92f, -0.5f, -0.08f, 0.34f})
+            p.box({x, 0.02f}, {x + 0.1f, 0.34f});
+        p.bar({0.84f, 0.02f}, {0.72f, 0.44f}, 0.12f);
+        p.disc({-0.52f, -0.36f}, 0.2f, 14);
+        p.disc({0.5f, -0.36f}, 0.2f, 14);
+        break;
     case Icon::Lock:
         p.box({-0.6f, -0.8f}, {0.6f, 0.1f});
         p.arc({0, 0.1f}, 0.3f, 0.46f, 0, 180, 1, 10);
@@ -229,11 +244,12 @@ void icon(UiDrawList& out, Icon which, const UiRect& r, glm::vec4 color, float f
     }
 }
 
-void panel(UiDrawList& out, const UiRect& r, float radius, glm::vec4 color) {
+void panel(UiDrawList& out, const UiRect& r, float radius, glm::vec4 color, float soft) {
     if (r.max.x <= r.min.x || r.max.y <= r.min.y || color.a <= 0) return;
-    auto in = outline(r, radius, -0.5f);
+    soft = std::clamp(soft, 0.0f, 0.5f * std::min(r.size().x, r.size().y));
+    auto in = outline(r, radius, -0.5f * soft);
     fan(out, r.center(), in, color);
-    band(out, in, outline(r, radius, 0.5f), color, {color.r, color.g, color.b, 0});
+    band(out, in, outline(r, radius, 0.5f * soft), color, {color.r, color.g, color.b, 0});
 }
 
 void softShadow(UiDrawList& out, const UiRect& r, float radius, float size, float alpha) {

@@ -7,7 +7,7 @@
 //
 // Icons fit the largest square centred in the rectangle. Their names:
 //   star pause play horn view rewind settings sound mute shop back left right home
-//   restart lock
+//   restart lock bus (the game's badge: a bus seen from the side, facing right)
 #include <optional>
 #include <string_view>
 
@@ -32,9 +32,10 @@ enum class Icon {
     Right,
     Home,
     Restart,
-    Lock
+    Lock,
+    Bus
 };
-inline constexpr int kIconCount = 16;
+inline constexpr int kIconCount = 17;
 
 // nullopt for a name that is not an icon.
 std::optional<Icon> iconFromName(std::string_view name);
@@ -43,8 +44,9 @@ const char* iconName(Icon icon);
 // The icon in r. fill (0..1) shows only its left part, as a star half earned.
 void icon(UiDrawList& out, Icon which, const UiRect& r, glm::vec4 color, float fill = 1.0f);
 
-// A rectangle with corners rounded to radius pixels and a one-pixel soft rim.
-void panel(UiDrawList& out, const UiRect& r, float radius, glm::vec4 color);
+// A rectangle with corners rounded to radius pixels whose edge fades out over
+// `soft` pixels (half inside the rectangle, half outside).
+void panel(UiDrawList& out, const UiRect& r, float radius, glm::vec4 color, float soft = 1.0f);
 
 // A shadow under a panel: solid inside r, fading to nothing over size pixels
 // beyond it.
