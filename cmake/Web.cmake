@@ -36,8 +36,8 @@ web_target(nlohmann_json::nlohmann_json INCLUDE "${WEB_INC}")
 # WebGL 2 in place of libepoxy: its header stands in for <epoxy/gl.h>.
 web_target(PkgConfig::EPOXY INCLUDE "${CMAKE_SOURCE_DIR}/src/platform/web/gl"
   LINK "-sMIN_WEBGL_VERSION=2;-sMAX_WEBGL_VERSION=2")
-# The browser's fetch in place of libcurl.
-web_target(CURL::libcurl LINK "-sFETCH=1")
+# No libcurl: the browser's fetch makes the requests (-sFETCH below).
+web_target(CURL::libcurl)
 # One thread: whatever the desktop build does on a worker runs as browser calls.
 web_target(Threads::Threads)
 
@@ -58,7 +58,7 @@ function(bayline_web_site target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${site}" SUFFIX ".js")
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-    -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
+    -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js -sFETCH=1
     # SDL starts its Web Audio on the first touch or key with a helper of
     # Emscripten's library, named in a file (a '$' would not survive the link line).
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-library-funcs.json"

@@ -42,7 +42,7 @@ def local_to_world(pos, yaw, x, z):
 
 # ---------------------------------------------------------------- bus stops
 
-def bus_stop(name, pos, yaw):
+def bus_stop(name, pos, yaw, shelter=True):
     """A shelter on the grass behind the queue, its open side to the road, and the
     stop's sign at the kerb behind the bay. The prop's +z runs along the street the
     bay faces, +x away from the road."""
@@ -55,27 +55,25 @@ def bus_stop(name, pos, yaw):
         m("box", [0.1, 2.5, 0.1], DARK_STEEL, [-0.8, y + 1.25, 2.1]),
         m("box", [0.1, 2.5, 0.1], DARK_STEEL, [-0.8, y + 1.25, -2.1]),
         m("box", [0.5, 0.08, 3.0], WOOD, [0.5, y + 0.5, 0], roughness=0.8),
-        m("box", [0.08, 0.5, 3.0], DARK_STEEL, [0.5, y + 0.25, 0], shadows=False),
-        # A timetable board beside the seat.
-        m("box", [0.05, 1.0, 0.7], WHITE, [0.72, y + 1.5, 1.4], unlit=True, shadows=False),
         collider([1.9, 2.6, 4.4], [0.05, y + 1.3, 0]),
     ]
-    shelter = prop(name + " Shelter", local_to_world(pos, yaw, 10.6, -7.5), yaw, parts)
     sign = prop(name + " Sign", local_to_world(pos, yaw, 8.4, -5.6), yaw, [
         m("box", [0.09, 2.6, 0.09], STEEL, [0, 0.15 + 1.3, 0]),
         m("cylinder", [0.7, 0.05, 0.7], SIGN_BLUE, [0, 0.15 + 2.75, 0], rotation=[0, 0, 90], roughness=0.4),
         m("box", [0.07, 0.14, 0.42], WHITE, [0, 0.15 + 2.75, 0], unlit=True, shadows=False),
-        m("box", [0.06, 0.2, 0.72], (1.0, 0.78, 0.1, 1), [0, 0.15 + 2.3, 0], unlit=True, shadows=False),
         collider([0.3, 2.8, 0.3], [0, 1.5, 0]),
     ])
-    return [shelter, sign]
+    if not shelter:
+        return [sign]
+    return [prop(name + " Shelter", local_to_world(pos, yaw, 10.6, -7.5), yaw, parts), sign]
 
 
 def bus_stops():
     out = []
     for k, ((ppos, pyaw, _), (dpos, dyaw, _)) in enumerate(T["bays"]):
         out += bus_stop("Stop %d Pick-up" % (k + 1), ppos, pyaw)
-        out += bus_stop("Stop %d Drop-off" % (k + 1), dpos, dyaw)
+        # Drop-off points are a sign on a pole; the shelters are where people wait.
+        out += bus_stop("Stop %d Drop-off" % (k + 1), dpos, dyaw, shelter=False)
     return out
 
 
@@ -109,8 +107,7 @@ def bench(name, pos, yaw):
     return prop(name, pos, yaw, [
         m("box", [0.45, 0.07, 1.8], WOOD, [0, 0.62, 0], roughness=0.8),
         m("box", [0.07, 0.4, 1.8], WOOD, [0.22, 0.9, 0], roughness=0.8),
-        m("box", [0.4, 0.47, 0.07], DARK_STEEL, [0, 0.38, 0.8]),
-        m("box", [0.4, 0.47, 0.07], DARK_STEEL, [0, 0.38, -0.8]),
+        m("box", [0.36, 0.47, 1.3], DARK_STEEL, [0, 0.38, 0]),
         collider([0.5, 1.0, 1.9], [0, 0.6, 0])])
 
 
@@ -123,14 +120,15 @@ def street_furniture():
     lamps, benches = [], []
     half = T["ROAD_WIDTH"] / 2
     for n, (start, d, right) in enumerate(street_sides()):
-        for along in (38.0, 62.0):
+        # One side of each street has the lamps, the other the bench.
+        for along in ((38.0, 62.0) if n % 2 == 1 else ()):
             # At the back of the pavement: a bus swinging wide round a corner runs
             # over the kerb, and the lamps stay out of its way.
             p = [start[0] + d[0] * along + right[0] * (half + 4.3), 0.15,
                  start[2] + d[1] * along + right[1] * (half + 4.3)]
             lamps.append(lamp("Lamp %d" % len(lamps), p, yaw_facing(right)))
         # A bench on every other side, a few metres on from the first lamp.
-        if n % 2 == 0:
+        if n % 4 == 0:
             p = [start[0] + d[0] * 66.0 + right[0] * (half + 5.2), 0.19,
                  start[2] + d[1] * 66.0 + right[1] * (half + 5.2)]
             benches.append(bench("Bench %d" % len(benches), p, yaw_facing(right)))
@@ -149,9 +147,8 @@ def car(name, pos, yaw, colour, k):
         m("box", [1.5, 0.12, 0.06], (0.85, 0.05, 0.05, 1), [0, 0.8, -2.11], unlit=True, shadows=False),
         collider([1.8, 1.5, 4.2], [0, 0.8, 0]),
     ]
-    for x in (-0.82, 0.82):
-        for z in (-1.35, 1.35):
-            body.append(m("wheel", [0.24, 0.64, 0.64], (0.07, 0.07, 0.08, 1), [x, 0.32, z], roughness=0.95))
+    for z in (-1.35, 1.35):   # each axle's pair of wheels as one dark drum
+        body.append(m("wheel", [1.86, 0.64, 0.64], (0.07, 0.07, 0.08, 1), [0, 0.32, z], roughness=0.95))
     if k % 3 == 0:   # a van among the cars: a taller back
         body.append(m("box", [1.8, 0.8, 2.6], colour, [0, 1.3, -0.8], roughness=0.35))
     return prop(name, pos, yaw, body)
@@ -172,8 +169,12 @@ def parked_cars():
     # Along the grass outside the north and south edges of town.
     edge = origin + (grid - 1) * block
     for z, yaw in ((origin - T["ROAD_WIDTH"] / 2 - 4.0, 90), (edge + T["ROAD_WIDTH"] / 2 + 4.0, 270)):
+        stops = [b[0] for pair in T["bays"] for b in pair]
         for s in range(12):
             x = origin + 20 + s * 33.0 + 6 * ((s * 7) % 3)
+            # Clear of the stops along the same edge, where people wait and walk.
+            if any(abs(p[0] - x) < 16 and abs(p[2] - z) < 12 for p in stops):
+                continue
             k = len(out)
             out.append(car("Car %d" % k, [x, 0.0, z], yaw, CAR_COLOURS[(k * 3) % len(CAR_COLOURS)], k))
     return out
@@ -205,7 +206,7 @@ def fence_run(name, a, b):
     parts = [m("box", [0.06, 0.08, length], WHITE, [0, 0.9, 0], roughness=0.7),
              m("box", [0.06, 0.08, length], WHITE, [0, 0.45, 0], roughness=0.7),
              collider([0.2, 1.1, length], [0, 0.55, 0])]
-    n = int(length / 1.6)
+    n = int(length / 3.0)
     for i in range(n + 1):
         parts.append(m("box", [0.1, 1.1, 0.12], WHITE, [0, 0.55, -length / 2 + i * length / max(n, 1)],
                        roughness=0.7))

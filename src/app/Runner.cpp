@@ -224,7 +224,9 @@ int Runner::loadFirstScene() {
     std::string first = scenes.buildOrder().front();
     std::string start = o_.startScene;
     if (o_.level) {
-        // Straight into the level, as if the player had picked it.
+        // Straight into the level, as if the player had picked it: the level
+        // selection opens the first level before anything is picked.
+        if (prefs::getInt(keys::UnlockedLevel) < 1) prefs::setInt(keys::UnlockedLevel, 1);
         prefs::setInt(keys::Level, *o_.level);
         if (start.empty()) start = scenes::GamePlay;
     }

@@ -135,6 +135,7 @@ TEST(Runner, LevelOptionPlaysThatLevelAtOnce) {
     EXPECT_EQ(framesReached(r.err), 1);
     EXPECT_EQ(r.err.find("scene 'Splash' loaded"), std::string::npos);
     EXPECT_NE(r.out.find("\"Level\":3"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"UnlockedLevel\":1"), std::string::npos) << "as the level selection leaves it";
 }
 
 TEST(Runner, MalformedSceneIsNamedAndTheRunningSceneStays) {

@@ -19,11 +19,13 @@ const types = {
 };
 
 // Serves the site on a free port of 127.0.0.1. Resolves to { url, close, requests }.
-export async function serveSite(dir = siteDir) {
+// `routes` answers other paths: { "/clock": (req, res) => ... }.
+export async function serveSite(dir = siteDir, routes = {}) {
   const requests = [];
   const server = createServer(async (req, res) => {
     const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
     requests.push(path);
+    if (routes[path]) return routes[path](req, res);
     let file = join(dir, path.endsWith("/") ? path + "index.html" : path);
     if (!file.startsWith(dir)) { res.writeHead(403).end(); return; }
     try {
@@ -36,7 +38,10 @@ export async function serveSite(dir = siteDir) {
   });
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   const { port } = server.address();
-  return { url: `http://127.0.0.1:${port}/`, requests, close: () => new Promise((ok) => server.close(ok)) };
+  return { url: `http://127.0.0.1:${port}/`, requests, close: () => {
+    server.closeAllConnections();
+    return new Promise((ok) => server.close(ok));
+  } };
 }
 
 export function findChromium() {
@@ -54,7 +59,7 @@ export async function launch({ profile } = {}) {
   const userDataDir = profile || fs.mkdtempSync(join(os.tmpdir(), "bayline-chromium-"));
   const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-    "--ignore-gpu-blocklist", "--autoplay-policy=no-user-gesture-required"];
+    "--ignore-gpu-blocklist"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({ executablePath: findChromium(), userDataDir, args, headless: true,
     protocolTimeout: 120000 });
@@ -62,8 +67,8 @@ export async function launch({ profile } = {}) {
 }
 
 // A page whose console errors and uncaught exceptions are collected in `errors`.
-export async function openPage(browser, url, { width = 844, height = 390, touch = false } = {}) {
-  const page = await browser.newPage();
+export async function openPage(browserOrPage, url, { width = 844, height = 390, touch = false } = {}) {
+  const page = browserOrPage.newPage ? await browserOrPage.newPage() : browserOrPage;
   const errors = [];
   const log = [];
   page.on("console", (m) => {
@@ -71,7 +76,8 @@ export async function openPage(browser, url, { width = 844, height = 390, touch 
     if (m.type() === "error") errors.push(m.text());
   });
   page.on("pageerror", (e) => errors.push(String(e) + (process.env.BAYLINE_STACKS ? "\n" + e.stack : "")));
-  await page.setViewport({ width, height, hasTouch: touch, isMobile: touch, deviceScaleFactor: 1 });
+  await page.setViewport({ width, height, hasTouch: touch, isMobile: touch, isLandscape: width > height,
+    deviceScaleFactor: 1 });
   await page.goto(url, { waitUntil: "load" });
   return { page, errors, log };
 }

@@ -142,7 +142,13 @@ void Mixer::startLoading() {
     }
     subsystemUp_ = true;
     loadState_ = LoadState::Loading;
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads: the clips are made here, between two frames
+    // (the first frame is already on the screen), and taken over at the next update.
+    loadOnWorker();
+#else
     worker_ = std::thread([this] { loadOnWorker(); });
+#endif
 }
 
 void Mixer::loadOnWorker() {
@@ -201,7 +207,7 @@ Mixer::LoadState Mixer::update() {
         got = std::move(handoff_);
         handoff_ = Loaded{};
     }
-    worker_.join();
+    if (worker_.joinable()) worker_.join();
     adoptLoaded(got);
     return loadState_;
 }

@@ -7,7 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include <emscripten/fetch.h>
+
+#include <set>
+#else
 #include <curl/curl.h>
 #endif
 
@@ -325,14 +329,67 @@ size_t discardBody(char*, size_t size, size_t n, void*) { return size * n; }
 
 } // namespace
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// The uploaders alive, so an answer that comes after its uploader is gone is dropped.
+std::set<AnalyticsUploader*>& webUploaders() {
+    static std::set<AnalyticsUploader*> live;
+    return live;
+}
+
+struct BrowserUpload {
+    AnalyticsUploader* uploader;
+    std::string body; // kept until the answer: the request reads it
+};
+} // namespace
+
+// The uploader's side of a browser answer; a friend of the class in all but name.
+struct AnalyticsUploaderWebAccess {
+    static void answered(AnalyticsUploader& u, bool ok, std::string error) {
+        std::lock_guard lock(u.mutex_);
+        u.answer_ = std::make_pair(ok, std::move(error));
+    }
+};
+
+namespace {
+void uploadEnded(emscripten_fetch_t* f) {
+    std::unique_ptr<BrowserUpload> job(static_cast<BrowserUpload*>(f->userData));
+    const bool ok = f->status >= 200 && f->status <= 299;
+    std::string error;
+    if (f->status == 0)
+        error = f->statusText[0] ? std::string("no answer: ") + f->statusText : "no answer (network error or timeout)";
+    else if (!ok)
+        error = "the collector answered " + std::to_string(f->status);
+    emscripten_fetch_close(f);
+    if (webUploaders().count(job->uploader)) AnalyticsUploaderWebAccess::answered(*job->uploader, ok, std::move(error));
+}
+
+void browserPost(AnalyticsUploader* uploader, const std::string& url, std::string body, long timeoutSeconds) {
+    static const char* const kHeaders[] = {"Content-Type", "application/json", nullptr};
+    auto* job = new BrowserUpload{uploader, std::move(body)};
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strcpy(attr.requestMethod, "POST");
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.requestHeaders = kHeaders;
+    attr.requestData = job->body.data();
+    attr.requestDataSize = job->body.size();
+    attr.timeoutMSecs = unsigned(timeoutSeconds * 1000);
+    attr.userData = job;
+    attr.onsuccess = &uploadEnded;
+    attr.onerror = &uploadEnded;
+    emscripten_fetch(&attr, url.c_str());
+}
+} // namespace
+#endif
+
 AnalyticsUploader::Post AnalyticsUploader::curlPost(long timeoutSeconds, const std::atomic<bool>* cancel) {
 #ifdef __EMSCRIPTEN__
+    // No libcurl in the browser: an empty request tells the uploader to use the
+    // browser's fetch.
     (void)timeoutSeconds;
     (void)cancel;
-    return [](const std::string&, const std::string&, std::string& error) {
-        error = "no libcurl in the browser build";
-        return false;
-    };
+    return {};
 #else
     http::globalInit();
     return [timeoutSeconds, cancel](const std::string& url, const std::string& body, std::string& error) {
@@ -396,17 +453,20 @@ AnalyticsUploader::AnalyticsUploader(std::string outboxPath, UploadSettings sett
             BL_WARN("analytics upload: ", side_, " is unreadable; the outbox is sent again from its start");
         }
     }
-#ifdef __EMSCRIPTEN__
-    // No worker thread in the browser: the events wait in the outbox, which is
-    // kept with the saves, for a build that sends them.
-    BL_INFO("analytics upload: not sent from the browser; events stay in the outbox");
-    return;
-#endif
     enabled_ = true;
+#ifdef __EMSCRIPTEN__
+    // No worker thread in the browser: its fetch sends the batches, and their
+    // answers arrive between frames.
+    webUploaders().insert(this);
+#else
     thread_ = std::thread([this] { worker(); });
+#endif
 }
 
 AnalyticsUploader::~AnalyticsUploader() {
+#ifdef __EMSCRIPTEN__
+    webUploaders().erase(this); // an answer still to come finds nobody waiting
+#endif
     if (!thread_.joinable()) return;
     flush();
     cancel_ = true;
@@ -568,6 +628,17 @@ bool AnalyticsUploader::takeAnswer(double now) {
 bool AnalyticsUploader::startBatch() {
     std::optional<Batch> b = readBatch();
     if (!b) return false;
+#ifdef __EMSCRIPTEN__
+    sent_ = *b;
+    if (post_) { // a test's stand-in: answered at once, there is no worker
+        std::string error;
+        const bool ok = post_(settings_.url, b->body, error);
+        answer_ = std::make_pair(ok, std::move(error));
+    } else {
+        browserPost(this, settings_.url, std::move(b->body), settings_.timeoutSeconds);
+    }
+    return true;
+#else
     {
         std::lock_guard lock(mutex_);
         sent_ = *b;
@@ -575,6 +646,7 @@ bool AnalyticsUploader::startBatch() {
     }
     cv_.notify_all();
     return true;
+#endif
 }
 
 void AnalyticsUploader::poll(double now) {

@@ -178,9 +178,11 @@ public:
     const std::string& sidePath() const { return side_; }
 
     // libcurl's POST with the settings' timeout; it gives up early once *cancel is set.
+    // Empty in the browser build, whose uploads go through the browser's fetch.
     static Post curlPost(long timeoutSeconds, const std::atomic<bool>* cancel = nullptr);
 
 private:
+    friend struct AnalyticsUploaderWebAccess; // the browser's answers
     struct Batch {
         std::string body;
         int64_t lastSeq = 0;

@@ -4,6 +4,8 @@
 // way to the first frame, in a game that may never go online in a session. The
 // libcurl calls the game makes are defined here and forwarded to the library once
 // it is open; without the library a request fails with libcurl's own error codes.
+// The browser build has no libcurl: its requests go through the browser's fetch.
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 #include <dlfcn.h>
 
@@ -108,3 +110,4 @@ void curl_slist_free_all(curl_slist* list) {
 }
 
 } // extern "C"
+#endif

@@ -107,6 +107,12 @@ void frameOfPage() {
         BL_INFO("the game has stopped; reload the page to play again");
         return;
     }
+    // The first frame is drawn: the page's clock marks it (the start-up benchmark reads it).
+    static bool first = true;
+    if (first) {
+        first = false;
+        EM_ASM({ performance.mark("bayline-first-frame"); });
+    }
     // Saves reach the browser's storage once the frame that made them is over.
     EM_ASM({ if (Module.baylinePersist) Module.baylinePersist(); });
     // Tilt steering chosen: the page asks for the motion sensor where the browser
@@ -152,6 +158,7 @@ EMSCRIPTEN_KEEPALIVE const char* bayline_web_state() {
         j["scene"] = w->scenes().activeSceneName();
         j["frame"] = w->clock().frameCount;
         j["loading"] = w->scenes().loadPending();
+        j["timeScale"] = w->clock().timeScale;
         for (SceneObject* o : w->findWithTag("Player")) {
             if (!o->activeInHierarchy()) continue;
             Vec3 p = o->transform.position(), e = o->transform.eulerAngles();

@@ -7,6 +7,11 @@
 inline bool epoxy_is_desktop_gl() { return false; }
 inline int epoxy_gl_version() { return 30; }
 
+// Desktop-only names the renderer uses only on desktop OpenGL.
+#ifndef GL_BACK_LEFT
+#define GL_BACK_LEFT 0x0402
+#endif
+
 // Desktop-only timer queries: declared so the renderer compiles; it asks for them
 // only on desktop OpenGL.
 #ifndef GL_TIME_ELAPSED
