@@ -13,6 +13,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from genout import write_or_check  # noqa: E402
+import uikit  # noqa: E402
+from uikit import BUTTON_SKIN, PANEL_SKIN, WHITE, stretch  # noqa: E402,F401
 import gen_props  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
@@ -598,19 +600,9 @@ def ui_rect(name, pos=(0, 0, 0), size=(200, 60), anchor=(0.5, 0.5), active=True,
     return o
 
 
-def stretch(o):
-    """The element's anchors span its parent's whole rectangle."""
-    o["components"][0]["anchorMin"] = [0, 0]
-    o["components"][0]["anchorMax"] = [1, 1]
-    return o
-
-
-def text(value, size=32, color=(1, 1, 1, 1), fit=True):
-    """A text that shrinks to stay inside its box (and a little off its edges)."""
-    t = {"type": "Text", "text": value, "fontSize": size, "color": list(color)}
-    if fit:
-        t.update({"bestFit": True, "minFontSize": max(8, round(size * 0.4)), "padding": [6, 2]})
-    return t
+def text(value, size=32, color=WHITE, fit=True):
+    """The HUD's texts (uikit's) leave the alignment to the component unless centred."""
+    return uikit.text(value, size, color, align=None, fit=fit)
 
 
 def fit(margin=16):
@@ -623,17 +615,13 @@ def centred(t):
     return t
 
 
-# The HUD's skin: rounded buttons and panels over soft shadows; captions that have
-# an icon of their own show the icon.
-BUTTON_SKIN = {"cornerRadius": 16, "shadow": 10}
-PANEL_SKIN = {"cornerRadius": 22, "shadow": 16}
+# The HUD shares the menus' skin (uikit's BUTTON_SKIN, PANEL_SKIN); captions that
+# have an icon of their own show the icon.
 ICONS = {"II": "pause", "<<": "rewind", "VIEW": "view", "HORN": "horn", "<": "left", ">": "right"}
 
 
 def skin_image(color, skin=None):
-    d = {"type": "Image", "color": list(color)}
-    d.update(skin or BUTTON_SKIN)
-    return d
+    return uikit.image(color, **(skin or BUTTON_SKIN))
 
 
 def caption(label, size, font, label_size=None):

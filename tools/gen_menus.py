@@ -333,7 +333,8 @@ def level_selection():
         fill_parent("Background", comps=[image((0.1, 0.12, 0.17, 1))]),
         label("Title", "CHOOSE A LEVEL", (0, -56), (600, 60), 44, ACCENT, anchor=(0.5, 1)),
         # The row scrolls inside the window: cards cut by its edges are pressed on what shows.
-        band("Viewport", (0, 0.5), (1, 0.5), (0.5, 0.5), (0, 20), (0, 270), comps=[{"type": "RectMask"}],
+        band("Viewport", (0, 0.5), (1, 0.5), (0.5, 0.5), (0, 20), (0, 270),
+             comps=[image((0, 0, 0, 0)), {"type": "RectMask"}, {"type": "SwipeScroll"}],
              children=[
             rect("Row", (0, 0), (row_width, 260), anchor=(0, 0.5), pivot=(0, 0.5),
                  children=[level_button(n) for n in range(1, LEVELS + 1)])]),
@@ -346,6 +347,7 @@ def level_selection():
                 {"type": "Scrollbar", "handleRect": "Level Selection/Scroller/Scroll Bar/Handle", "size": 0.15},
                 {"type": "LevelScrollbar", "content": "Level Selection/Viewport/Row", "contentFrom": 0,
                  "contentTo": scroll, "fitToViewport": True, "scrollbar": "Level Selection/Scroller/Scroll Bar",
+                 "swipe": "Level Selection/Viewport",
                  "step": round(BUTTON_STEP / -scroll, 4)},
             ], children=[rect("Handle", (0, 0), (0, 0), comps=[image(ACCENT)])]),
             button("Scroll Right", ">", [call("Level Selection/Scroller/Scroll Bar", "LevelScrollbar", "ScrollRight")],

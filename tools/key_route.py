@@ -17,6 +17,11 @@ Run it again after changing level 1, the buses, the HUD's controls or the
 driving physics:
     tools/key_route.py --exe build/release/bayline
     tools/key_route.py --exe build/release/bayline --mouse
+    tools/key_route.py --exe build/release/bayline --mouse --window 720x1280
+
+With --window WxH the game lays out its screens for a screen of that size (a phone
+held upright: 720x1280) and the mouse presses where the game itself reports its
+buttons there; that drive is written as level1-mouse-WxH.script.
 """
 import argparse
 import json
@@ -41,6 +46,10 @@ MOUSE_HEAD = ["until-scene Vehicle Selection 30", "wait 0.5", "pointer down 1218
 PEDALS = {"up": "1170 380", "space": "1030 420", "left": "110 340", "right": "270 340"}
 
 
+# Game options of every run (--window for a drive on another shape of screen).
+GAME_ARGS = []
+
+
 def run(exe, lines, extra=()):
     with tempfile.TemporaryDirectory(prefix="keyroute") as d:
         f = os.path.join(d, "s.script")
@@ -48,7 +57,7 @@ def run(exe, lines, extra=()):
             out.write("\n".join(lines + ["dump-prefs", "quit"]) + "\n")
         env = dict(os.environ, SDL_AUDIODRIVER="dummy")
         # The recorded drives replay under --seed 1 (tests/e2e/ManualPlayTest.cpp).
-        r = subprocess.run([exe, "--headless", "--seed", "1", "--data-dir", d, "--script", f, *extra],
+        r = subprocess.run([exe, "--headless", "--seed", "1", *GAME_ARGS, "--data-dir", d, "--script", f, *extra],
                            capture_output=True, text=True, env=env)
     poses, prefs = [], None
     for line in r.stdout.splitlines():
@@ -155,6 +164,56 @@ def plan(exe, mouse):
     sys.exit("no outcome after 3000 steps")
 
 
+def laid_out_controls(exe):
+    """Where the game lays out the buttons the mouse drive presses, for GAME_ARGS'
+    screen: each button's middle by its path, screen by screen."""
+    probe = ["until-scene Vehicle Selection 30", "wait 0.5", "text screen-calendar", "buttons",
+             "call DailyRewardsInterface.OnClosePanel", "wait 1", "text screen-garage", "buttons",
+             "call CarChange.NextBtnFun", "until-scene Level Selection 20", "wait 0.5", "text screen-levels", "buttons",
+             "call LevelSelection.LoadLevel 1", "until-scene Game Play 30", "wait 1", "text screen-tutorial", "buttons",
+             "call Tutorial.OnSkip", "wait 1", "text screen-driving", "buttons", "quit"]
+    with tempfile.TemporaryDirectory(prefix="keyroute") as d:
+        f = os.path.join(d, "s.script")
+        with open(f, "w") as out:
+            out.write("\n".join(probe) + "\n")
+        r = subprocess.run([exe, "--headless", "--seed", "1", *GAME_ARGS, "--data-dir", d, "--script", f],
+                           capture_output=True, text=True, env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
+    screens, screen = {}, None
+    for line in r.stdout.splitlines():
+        if line.startswith("text screen-"):
+            screen = line.split()[1][len("screen-"):]
+            screens[screen] = {}
+            continue
+        try:
+            j = json.loads(line)
+        except ValueError:
+            continue
+        if screen and "button" in j:
+            x0, y0, x1, y1 = j["rect"]
+            screens[screen][j["button"]] = "%d %d" % ((x0 + x1) / 2, (y0 + y1) / 2)
+    return screens
+
+
+def mouse_controls(exe):
+    """MOUSE_HEAD and PEDALS for GAME_ARGS' screen, from where the game puts them."""
+    s = laid_out_controls(exe)
+    try:
+        close = s["calendar"]["Daily Rewards/Reward Panel/Box/Close"]
+        cont = s["garage"]["Garage/Right Column/Continue"]
+        level = s["levels"]["Level Selection/Viewport/Row/Level 1"]
+        skip = s["tutorial"]["HUD/Tutorial/Skip"]
+        d = s["driving"]
+        pedals = {"up": d["HUD/Controls/Accelerator"], "space": d["HUD/Controls/Brake"],
+                  "left": d["HUD/Controls/Steer Buttons/Left"], "right": d["HUD/Controls/Steer Buttons/Right"]}
+    except KeyError as e:
+        sys.exit("the game does not show %s where the drive needs it" % e)
+    head = ["until-scene Vehicle Selection 30", "wait 0.5", "pointer down " + close, "pointer up " + close,
+            "pointer down " + cont, "pointer up " + cont,
+            "until-scene Level Selection 20", "pointer down " + level, "pointer up " + level,
+            "until-scene Game Play 30", "wait 1", "pointer down " + skip, "pointer up " + skip, "wait 1"]
+    return head, pedals
+
+
 def merged(lines, head):
     out, acc = [], 0.0
     for line in lines:
@@ -174,11 +233,21 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--exe", default="build/release/bayline")
     ap.add_argument("--mouse", action="store_true", help="the on-screen controls by mouse instead of the keys")
-    ap.add_argument("--out", help="default tests/e2e/scripts/level1-keyboard.script (or level1-mouse.script)")
+    ap.add_argument("--window", help="WxH: the screen the game lays out for (the mouse drive only)")
+    ap.add_argument("--out", help="default tests/e2e/scripts/level1-keyboard.script (or level1-mouse.script, "
+                                  "level1-mouse-WxH.script)")
     args = ap.parse_args()
+    global MOUSE_HEAD, PEDALS
+    if args.window:
+        if not args.mouse:
+            sys.exit("--window is for the mouse drive")
+        GAME_ARGS.extend(["--window", args.window])
+        MOUSE_HEAD, PEDALS = mouse_controls(args.exe)
     if not args.out:
-        args.out = os.path.join(os.path.dirname(__file__), "..", "tests", "e2e", "scripts",
-                                "level1-mouse.script" if args.mouse else "level1-keyboard.script")
+        name = "level1-keyboard.script"
+        if args.mouse:
+            name = "level1-mouse-%s.script" % args.window if args.window else "level1-mouse.script"
+        args.out = os.path.join(os.path.dirname(__file__), "..", "tests", "e2e", "scripts", name)
     lines, prefs = plan(args.exe, args.mouse)
     if prefs.get("GameOver") != "LevelComplete":
         sys.exit("the drive ended in " + str(prefs.get("GameOver")))
@@ -187,7 +256,8 @@ def main():
     if not check or check.get("GameOver") != "LevelComplete":
         sys.exit("the merged script does not replay the drive")
     with open(args.out, "w") as f:
-        f.write("# Level 1 from the garage to a completed level with the %s alone.\n" % ("mouse" if args.mouse else "keyboard") +
+        f.write("# Level 1 from the garage to a completed level with the %s alone%s.\n" % (
+                    "mouse" if args.mouse else "keyboard", " on a %s screen" % args.window if args.window else "") +
                 "# Written by tools/key_route.py; run it again after changing level 1, the buses,\n"
                 "# the HUD's controls or the driving physics.\n")
         f.write("\n".join(body + ["until-scene Game Over 60", "dump-prefs", "quit"]) + "\n")

@@ -48,11 +48,15 @@ def fit(margin=16, max_scale=1):
     return {"type": "ScaleToFit", "margin": [margin, margin], "maxScale": max_scale}
 
 
-def fill_parent(name, comps=None, children=None, active=True, id_=None):
-    o = rect(name, size=(0, 0), comps=comps, children=children, active=active, id_=id_)
+def stretch(o):
+    """The element's anchors span its parent's whole rectangle."""
     o["components"][0]["anchorMin"] = [0, 0]
     o["components"][0]["anchorMax"] = [1, 1]
     return o
+
+
+def fill_parent(name, comps=None, children=None, active=True, id_=None):
+    return stretch(rect(name, size=(0, 0), comps=comps, children=children, active=active, id_=id_))
 
 
 def image(color, **extra):
@@ -62,8 +66,11 @@ def image(color, **extra):
 
 
 def text(value, size=28, color=WHITE, align=CENTER, fit=True, pad=(6, 2)):
-    """A text that shrinks to stay inside its box, kept a little off the box's edges."""
-    t = {"type": "Text", "text": value, "fontSize": size, "color": list(color), "alignment": align}
+    """A text that shrinks to stay inside its box, kept a little off the box's edges;
+    align None leaves the alignment to the component's default."""
+    t = {"type": "Text", "text": value, "fontSize": size, "color": list(color)}
+    if align is not None:
+        t["alignment"] = align
     if fit:
         t.update({"bestFit": True, "minFontSize": max(8, round(size * 0.4)), "padding": list(pad)})
     return t

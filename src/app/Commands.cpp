@@ -394,7 +394,8 @@ const Command kTable[] = {
      setFlag<&Options::dumpPrefs>},
     {W::Option, "--fps", "", "show the frame-rate overlay in the window", setFlag<&Options::fps>},
     {W::Option, "--window", "WxH", "the window's size in pixels (default 1280x720), e.g.\n"
-                                   "720x1280 for a tall phone's shape", setWindow, true},
+                                   "720x1280 for a tall phone's shape; headless, the screen\n"
+                                   "the interface is laid out and pressed for", setWindow, true},
     {W::Option, "--fixed-step", "", "a windowed run advances exactly 1/60 s of game time a\n"
                                     "frame, as a headless one does, however long it draws",
      setFlag<&Options::fixedStep>},

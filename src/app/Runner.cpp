@@ -54,8 +54,6 @@ constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 constexpr double kMinFrameSeconds = 1.0 / 144.0; // a windowed loop's pace without vsync
 constexpr double kMaxFrameSeconds = 0.25;        // one frame's game time after a stall
 constexpr double kTimeSlack = 1e-9;              // rounding of summed frame times
-constexpr int kHeadlessWidth = 1280;             // the layout a headless run's rects use
-constexpr int kHeadlessHeight = 720;
 
 std::string exeDir() {
     std::error_code ec;
@@ -244,7 +242,13 @@ int Runner::loadFirstScene() {
     return scenes.loadNow(first) ? kExitOk : kExitUnusableData;
 }
 
+int Runner::layoutWidth() const { return window_ ? window_->width() : o_.windowWidth; }
+int Runner::layoutHeight() const { return window_ ? window_->height() : o_.windowHeight; }
+
 int Runner::openWindow() {
+    // Without a window the interface is laid out, pressed and reported for a
+    // screen of --window's size (1280 x 720 unless given).
+    UiInput::setScreenSize(o_.windowWidth, o_.windowHeight);
     if (o_.headless) return kExitOk;
     Font::setSharedCacheFile(dataDir_ + "/font-atlas.bin"); // baked once, read after
     std::string err;
@@ -315,8 +319,7 @@ float Runner::frameTime() {
 // window losing focus or being minimised pauses a level too: a player who looks
 // away expects the clock to wait.
 void Runner::pauseWhenAway() {
-    const bool back = Input::backKeyDown() && !BackKey::press(*world_, window_ ? window_->width() : kHeadlessWidth,
-                                                             window_ ? window_->height() : kHeadlessHeight);
+    const bool back = Input::backKeyDown() && !BackKey::press(*world_, layoutWidth(), layoutHeight());
     if (HoodScript* hood = HoodScript::instance.get();
         hood && (back || (window_ && wasFocused_ && !window_->focused())))
         hood->PauseFromPlatform();
@@ -361,8 +364,7 @@ void Runner::draw() {
             else
                 BL_WARN("screenshot ", file, ": a headless run draws nothing; none taken");
         }
-        script_->printRects(*world_, window_ ? window_->width() : kHeadlessWidth,
-                            window_ ? window_->height() : kHeadlessHeight);
+        script_->printRects(*world_, layoutWidth(), layoutHeight());
     }
     if (drawn) window_->present();
 }

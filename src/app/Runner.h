@@ -71,6 +71,9 @@ private:
     std::unique_ptr<ScriptRunner> script_;
     std::unique_ptr<Mixer> mixer_; // before the world, so it outlives it
     std::unique_ptr<World> world_;
+    // The size the interface is laid out for: the window's, or --window's headless.
+    int layoutWidth() const;
+    int layoutHeight() const;
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;
     uint64_t frame_ = 0;

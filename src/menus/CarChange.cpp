@@ -13,6 +13,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Show.h"
 #include "platform/services/Application.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
@@ -22,10 +23,6 @@
 namespace bl {
 
 namespace {
-
-void show(const Ref<SceneObject>& o, bool on) {
-    if (SceneObject* obj = o.get()) obj->setActive(on);
-}
 
 template <typename V> V entry(const std::vector<V>& list, int index) {
     return index >= 0 && index < int(list.size()) ? list[size_t(index)] : V{};
@@ -187,12 +184,7 @@ void CarChange::UnlockBus() {
 void CarChange::OnInsufCash() { show(InSufficientCashPanel, false); }
 
 void CarChange::NextBtnFun() {
-    if (auto* r = RemoteValues::Instance.get()) {
-        r->mainMenuAds();
-        r->LogGarageEvent();
-    } else {
-        GameAnalytics::LogGarageEvent();
-    }
+    RemoteValues::adBreakThenEvent(&RemoteValues::mainMenuAds, GameAnalytics::LogGarageEvent);
     if (isLocked) return;
     Time::setTimeScale(1);
     show(loading, true);

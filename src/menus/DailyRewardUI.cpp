@@ -1,13 +1,11 @@
 #include "menus/DailyRewardUI.h"
 
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Show.h"
 
 namespace bl {
 
 namespace {
-void show(SceneObject* o, bool on) {
-    if (o) o->setActive(on);
-}
 template <typename T> SceneObject* objectOf(const Ref<T>& r) { return r ? &r->object() : nullptr; }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/core/Numbers.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "state/Keys.h"
@@ -14,13 +15,6 @@ constexpr const char* kLastReward = "LastReward";
 constexpr const char* kLastRewardTime = "LastRewardTime";
 constexpr const char* kDebugTime = "DebugTime";
 constexpr const char* kDayCounter = "DayCounter";
-
-int32_t addCash(int32_t wallet, int32_t amount) {
-    int64_t sum = int64_t(wallet) + int64_t(amount);
-    if (sum > std::numeric_limits<int32_t>::max()) sum = std::numeric_limits<int32_t>::max();
-    if (sum < std::numeric_limits<int32_t>::min()) sum = std::numeric_limits<int32_t>::min();
-    return int32_t(sum);
-}
 } // namespace
 
 int DailyRewards::vehicleOfDay(int day) {
@@ -114,7 +108,7 @@ void DailyRewards::ClaimPrize() {
         if (int v = vehicleOfDay(d); v != 0) b.setInt(keys::vehicleOwned(v), 1);
         onClaimPrize(d);
         const int32_t amount = GetReward(d).reward;
-        b.setInt(keys::TotalEarning, addCash(prefs::getInt(keys::TotalEarning), amount))
+        b.setInt(keys::TotalEarning, saturatingAdd(prefs::getInt(keys::TotalEarning), amount))
             .setInt(keys::dailyReward, amount)
             .setInt(keys::DailyDoubleOpen, 1)
             .setInt(key(kLastReward), d)

@@ -7,14 +7,12 @@
 #include "platform/log/Log.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Show.h"
 #include "platform/time/Time.h"
 
 namespace bl {
 
 namespace {
-void show(const Ref<SceneObject>& o, bool on) {
-    if (SceneObject* obj = o.get()) obj->setActive(on);
-}
 void setText(const Ref<Text>& t, const std::string& s) {
     if (Text* text = t.get()) text->text = s;
 }
@@ -124,7 +122,8 @@ void DailyRewardsInterface::OnClaimPrize(int day) {
     }
     show(PanelRewardCar, true);
     setText(daynoTextCar, "DAY " + std::to_string(day));
-    setText(CarText, std::to_string(amount) + " + CAR " + std::to_string(DailyRewards::captionNumberOfDay(day)) +
+    // The caption names the bus the day gives, as its picture does.
+    setText(CarText, std::to_string(amount) + " + CAR " + std::to_string(DailyRewards::vehicleOfDay(day)) +
                          " UNLOCKED");
     for (auto& b : busUnlocked) show(b, false);
     if (size_t(day - 1) < busUnlocked.size()) show(busUnlocked[size_t(day - 1)], true);

@@ -60,14 +60,12 @@ void MainMenuManager::OnSettingBack() { show(settingPanel, false); }
 
 void MainMenuManager::OnShop() {
     show(shopPanel, true);
-    if (auto* r = RemoteValues::Instance.get()) r->LogShopOpen();
-    else GameAnalytics::LogShopOpen();
+    GameAnalytics::LogShopOpen(); // what RemoteValues::LogShopOpen sends too
 }
 
 void MainMenuManager::OnShopBack() {
     show(shopPanel, false);
-    if (auto* r = RemoteValues::Instance.get()) r->LogShopClose();
-    else GameAnalytics::LogShopClose();
+    GameAnalytics::LogShopClose(); // what RemoteValues::LogShopClose sends too
 }
 
 void MainMenuManager::OnRateUs() { OpenUrl::open(menuLinks::storePage()); }

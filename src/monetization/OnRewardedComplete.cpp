@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "monetization/AdsLoader.h"
+#include "platform/core/Numbers.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/World.h"
@@ -14,16 +15,6 @@
 #include "state/Keys.h"
 
 namespace bl {
-
-namespace {
-// The wallet and the level's earnings never wrap round, whatever the store held.
-int32_t saturatingAdd(int32_t a, int32_t b) {
-    int64_t s = int64_t(a) + int64_t(b);
-    if (s > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (s < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return int32_t(s);
-}
-} // namespace
 
 void OnRewardedComplete::awake() {
     if (instance) {

@@ -8,6 +8,7 @@
 #include "monetization/OnRewardedComplete.h"
 #include "monetization/RemoteValues.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/Numbers.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneManager.h"
@@ -17,6 +18,7 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRenderer.h"
+#include "results/LevelSelection.h"
 #include "results/starFxController.h"
 #include "state/Keys.h"
 #include "state/Progress.h"
@@ -25,10 +27,6 @@
 namespace bl {
 
 namespace {
-
-int32_t clampToInt(int64_t v) {
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 // The wallet never wraps round, whatever the store held.
 using progress::walletPlus;
@@ -63,7 +61,7 @@ int32_t GameOver::starsFor(int32_t secondsLeft) {
 }
 
 int32_t GameOver::levelTotal(int32_t time, int32_t stars, int32_t earning) {
-    return clampToInt(2 * int64_t(time) + int64_t(stars) * kStarCash + int64_t(earning));
+    return clampToInt32(2 * int64_t(time) + int64_t(stars) * kStarCash + int64_t(earning));
 }
 
 std::string GameOver::countText(float value) {
@@ -100,8 +98,13 @@ void GameOver::awake() {
         setShown(nextButton, false);
     }
     CalculateEarning();
-    if (auto* stars = starFxController::myStarFxController.get())
-        stars->ea = starsFor(prefs::getInt(keys::TimeForStar));
+    const int32_t earned = starsFor(prefs::getInt(keys::TimeForStar));
+    if (auto* stars = starFxController::myStarFxController.get()) stars->ea = earned;
+    // The level's card shows the best it has earned.
+    if (level >= 1) {
+        const std::string best = LevelSelection::starsKey(level);
+        if (!prefs::hasKey(best) || prefs::getInt(best) < earned) prefs::setInt(best, earned);
+    }
 }
 
 void GameOver::start() {

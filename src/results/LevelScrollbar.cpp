@@ -25,6 +25,16 @@ void LevelScrollbar::awake() {
             if (LevelScrollbar* s = self.get(); s && v != s->value()) s->setValue(v);
         });
     }
+    if (SwipeScroll* s = swipe.get()) {
+        Ref<LevelScrollbar> self(this);
+        s->addListener([self](float dx) {
+            LevelScrollbar* bar = self.get();
+            if (!bar) return;
+            // The row follows the finger: dx to the right pulls it back toward its start.
+            float travel = bar->contentFrom - bar->endPosition();
+            if (travel > 0) bar->setValue(bar->value() - dx / travel);
+        });
+    }
     setValue(value_);
 }
 
@@ -77,6 +87,7 @@ void LevelScrollbar::reflect(Reflection<LevelScrollbar>& r) {
     r.field("arrowKeys", &LevelScrollbar::arrowKeys);
     r.field("mouseWheel", &LevelScrollbar::mouseWheel);
     r.field("fitToViewport", &LevelScrollbar::fitToViewport);
+    r.field("swipe", &LevelScrollbar::swipe);
     r.field("value", &LevelScrollbar::value_);
     r.method("ScrollLeft", &LevelScrollbar::ScrollLeft);
     r.method("ScrollRight", &LevelScrollbar::ScrollRight);

@@ -17,6 +17,7 @@
 #include "platform/reflect/Reflection.h"
 #include "platform/scene/Component.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Scrollbar.h"
 
 namespace bl {
@@ -34,6 +35,7 @@ public:
     bool arrowKeys = true;
     bool mouseWheel = true;
     bool fitToViewport = false;
+    Ref<SwipeScroll> swipe;     // optional: a swipe across it drags the row (and a flick glides)
 
     // 0..1; anything outside (or not a number) is held to the range.
     float value() const { return value_; }

@@ -1,6 +1,7 @@
 #include "results/LevelSelection.h"
 
 #include <algorithm>
+#include <string>
 
 #include "monetization/GameAnalytics.h"
 #include "monetization/RemoteValues.h"
@@ -75,9 +76,19 @@ void LevelSelection::unlockLevels(int num) {
         if (!b) continue;
         show(childOf(b, 0), false);
         blackLabel(b);
-        if (SceneObject* stars = childOf(b, 4))
-            for (Transform* slot : stars->transform.children()) show(childOf(&slot->object(), 0), true);
+        if (SceneObject* stars = childOf(b, 4)) {
+            int shown = 0;
+            const int earned = bestStars(i + 1);
+            for (Transform* slot : stars->transform.children()) show(childOf(&slot->object(), 0), shown++ < earned);
+        }
     }
+}
+
+std::string LevelSelection::starsKey(int level) { return "Stars" + std::to_string(level); }
+
+int32_t LevelSelection::bestStars(int level) {
+    const std::string key = starsKey(level);
+    return prefs::hasKey(key) ? std::clamp(prefs::getInt(key), 0, 3) : 3;
 }
 
 void LevelSelection::LoadLevel(int levelNum) {

@@ -14,6 +14,7 @@
 // Its field and method names are the ones the scene data binds and the saves keep:
 // frozen, misspellings included.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/reflect/Reflection.h"
@@ -35,6 +36,12 @@ public:
 
     // A level button, with its number from 1.
     void LoadLevel(int levelNum);
+
+    // The stored key of the most stars a level has earned, "Stars<N>": the results
+    // screen keeps the best, and a finished level's card shows that many (three
+    // for a level finished before the stars were kept).
+    static std::string starsKey(int level);
+    static int32_t bestStars(int level);
     void BackButton();
 
     static void reflect(Reflection<LevelSelection>& r);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/core/Numbers.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/UiRenderer.h"
@@ -11,22 +12,15 @@
 
 namespace bl::progress {
 
-namespace {
-int32_t clampToInt(int64_t v) {
-    return int32_t(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-} // namespace
-
 int32_t levelPay(std::string_view outcome, int32_t time, int32_t earning) {
     const int64_t t = std::max(0, time), e = std::max(0, earning);
-    if (outcome == keys::OutcomeLevelComplete) return clampToInt(2 * t + 3 * int64_t(kStarCash) + e);
-    if (outcome == keys::OutcomeTimeUp || outcome == keys::OutcomeCrash) return clampToInt(t);
+    if (outcome == keys::OutcomeLevelComplete) return clampToInt32(2 * t + 3 * int64_t(kStarCash) + e);
+    if (outcome == keys::OutcomeTimeUp || outcome == keys::OutcomeCrash) return clampToInt32(t);
     return 0;
 }
 
 int32_t walletPlus(int64_t amount) {
-    return clampToInt(int64_t(prefs::getInt(keys::TotalEarning)) + amount);
+    return saturatingAdd(prefs::getInt(keys::TotalEarning), amount);
 }
 
 bool recordOutcome(int32_t earning, int32_t time, int32_t timeForStar, const char* outcome) {

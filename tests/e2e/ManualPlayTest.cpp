@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include <cctype>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -117,14 +118,21 @@ TEST(ManualPlay, KeyboardDrivesAndSteersTheBusInTheLevel) {
 
 
 // The recorded drives (tools/key_route.py writes them) make both bays, one with
-// the keyboard alone and one with the mouse alone on the on-screen controls (the
-// menus too), and the results count a completed level.
+// the keyboard alone and two with the mouse alone on the on-screen controls (the
+// menus too), on a 1280 x 720 screen and on a phone held upright, and the results
+// count a completed level.
 class RecordedDrive : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RecordedDrive, CompletesLevelOne) {
     std::string dir = makeTempDir("recorded");
-    auto r = runGame({"--headless", "--data-dir", dir, "--script",
-                      std::string(BAYLINE_SOURCE_DIR) + "/tests/e2e/scripts/" + GetParam()});
+    std::string script = GetParam();
+    std::vector<std::string> args = {"--headless", "--data-dir", dir, "--script",
+                                     std::string(BAYLINE_SOURCE_DIR) + "/tests/e2e/scripts/" + script};
+    // "level1-mouse-720x1280.script" is played on a screen of that size.
+    if (size_t dash = script.rfind('-'), x = script.find('x', dash); dash != std::string::npos && x != std::string::npos &&
+                                                                     std::isdigit((unsigned char)script[dash + 1]))
+        args.insert(args.end(), {"--window", script.substr(dash + 1, script.rfind('.') - dash - 1)});
+    auto r = runGame(args);
     ASSERT_EQ(r.status, 0) << r.err;
     Trip run = readRun(r.out);
     ASSERT_TRUE(run.prefs.is_object()) << r.out;
@@ -136,8 +144,13 @@ TEST_P(RecordedDrive, CompletesLevelOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ManualPlay, RecordedDrive,
-                         ::testing::Values("level1-keyboard.script", "level1-mouse.script"),
-                         [](const auto& info) { return std::string(info.param[7] == 'k' ? "Keyboard" : "Mouse"); });
+                         ::testing::Values("level1-keyboard.script", "level1-mouse.script",
+                                           "level1-mouse-720x1280.script"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             if (n[7] == 'k') return std::string("Keyboard");
+                             return std::string(n.find("720x1280") != std::string::npos ? "MouseOnAPhoneUpright" : "Mouse");
+                         });
 
 } // namespace
 } // namespace bl::test

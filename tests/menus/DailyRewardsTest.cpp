@@ -187,11 +187,14 @@ TEST_F(DailyRewardsTest, TheWaitSinceTheLastClaimDecidesTheDay) {
         EXPECT_TRUE(shown(kPanel + "/Bus Popup"));
         EXPECT_EQ(textAt(kBus + "Day"), "DAY " + std::to_string(c.due));
         EXPECT_EQ(textAt(kBus + "Caption"), std::to_string(kCashOfDay[c.due]) + " + CAR " +
-                                                std::to_string((c.due - 1) * 10) + " UNLOCKED");
-        for (int d = 1; d <= 7; ++d)
-            EXPECT_EQ(shown(kBus + "Pictures/" + at(kBus + "Pictures")->transform.child(d - 1)->object().name),
-                      d == c.due)
-                << "picture of day " << d;
+                                                std::to_string(kBusOfDay[c.due]) + " UNLOCKED");
+        for (int d = 1; d <= 7; ++d) {
+            std::string picture = kBus + "Pictures/" + at(kBus + "Pictures")->transform.child(d - 1)->object().name;
+            EXPECT_EQ(shown(picture), d == c.due) << "picture of day " << d;
+            if (d == c.due)
+                EXPECT_EQ(textAt(picture + "/Label"), "BUS " + std::to_string(kBusOfDay[c.due]))
+                    << "the picture shows the bus the caption names";
+        }
         EXPECT_FALSE(at(kCash + "Amount")->activeSelf()) << "the cash amount is hidden for a bus prize";
     }
 }

@@ -68,6 +68,22 @@ protected:
 
 // ------------------------------------------------------------------ completion
 
+// A completion keeps the most stars the level has earned; a failure keeps nothing.
+TEST_F(ResultsTest, ACompletionKeepsTheBestStarsOfItsLevel) {
+    struct Run {
+        std::string kind;
+        int secondsLeft, kept;
+    };
+    const Run runs[] = {{keys::OutcomeLevelComplete, 40, 2}, {keys::OutcomeLevelComplete, 10, 2},
+                        {keys::OutcomeLevelComplete, 90, 3}, {keys::OutcomeTimeUp, 0, 3}};
+    for (const Run& r : runs) {
+        openWith({.kind = r.kind, .secondsLeft = r.secondsLeft, .level = 4, .unlocked = 4});
+        frame();
+        EXPECT_EQ(prefs::getInt("Stars4"), r.kept) << r.kind << " with " << r.secondsLeft << " s left";
+    }
+    EXPECT_FALSE(prefs::hasKey("Stars1"));
+}
+
 struct Pay {
     int time, earning, wallet;
 };

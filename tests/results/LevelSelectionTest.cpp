@@ -95,6 +95,20 @@ INSTANTIATE_TEST_SUITE_P(LevelSelection, LevelSelectionRow,
                          ::testing::Values(Row{std::nullopt, 1, 0}, Row{1, 1, 0}, Row{3, 3, 0},
                                            Row{5, 5, 5.0f / 15}, Row{15, 15, 1}, Row{16, 16, 1}));
 
+// A finished level's card shows the most stars it has earned; one finished before
+// the stars were kept shows three; a nonsense record is held to 0..3.
+TEST_F(LevelSelectionTest, FinishedLevelsShowTheBestStarsTheyEarned) {
+    prefs::setInt("Stars1", 1);
+    prefs::setInt("Stars2", 3);
+    prefs::setInt("Stars3", 2);
+    prefs::setInt("Stars4", 99);
+    prefs::setInt("Stars5", -4);
+    prefs::setInt("Stars7", 2); // not finished yet: no stars
+    openWith(7);
+    const int want[] = {1, 3, 2, 3, 0, 3, 0};
+    for (int n = 1; n <= 7; ++n) EXPECT_EQ(starsShown(n), want[n - 1]) << "level " << n;
+}
+
 TEST_F(LevelSelectionTest, EntryResetsTheTimeScaleAndKeepsTheScreenAwake) {
     Time::setTimeScale(0.001f);
     openWith(4);
@@ -224,4 +238,43 @@ TEST_F(LevelSelectionTest, DraggingTheBarOrTurningTheMouseWheelScrollsTheRow) {
 }
 
 } // namespace
+// A finger dragged across the row takes the row with it, the level it began on is
+// not opened, and a flick glides on after the release and comes to rest.
+TEST_F(LevelSelectionTest, ASwipeDragsTheRowAndAFlickGlidesOn) {
+    openWith(3);
+    RectTransform* row = at("Level Selection/Viewport/Row")->getComponent<RectTransform>();
+    auto card = ui::nodeOf(*world, *at(button(2)), 1280, 720);
+    ASSERT_TRUE(card);
+    int x = int(card->rect.center().x), y = 720 - int(card->rect.center().y);
+    const float from = row->anchoredPosition.x;
+    UiInput::pointerDown(x, y);
+    for (int i = 1; i <= 6; ++i) {
+        frame();
+        UiInput::pointerMove(x - 50 * i, y);
+    }
+    EXPECT_NEAR(row->anchoredPosition.x, from - 300, 2.0f) << "the row follows the finger";
+    UiInput::pointerUp(x - 300, y);
+    frame();
+    EXPECT_EQ(scene(), scenes::LevelSelection) << "a swipe opens no level";
+    const float released = row->anchoredPosition.x;
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_LT(row->anchoredPosition.x, released - 20) << "the flick glides on";
+    for (int i = 0; i < 600; ++i) frame();
+    const float rest = row->anchoredPosition.x;
+    frame();
+    EXPECT_EQ(row->anchoredPosition.x, rest) << "and stops";
+    EXPECT_GE(bar().value(), 0.0f);
+    EXPECT_LE(bar().value(), 1.0f);
+
+    // A tap that hardly moves still opens its level.
+    card = ui::nodeOf(*world, *at(button(1)), 1280, 720);
+    x = int(card->rect.center().x), y = 720 - int(card->rect.center().y);
+    if (x > 0 && x < 1280) {
+        UiInput::pointerDown(x, y);
+        UiInput::pointerMove(x + 4, y);
+        UiInput::pointerUp(x + 4, y);
+        EXPECT_EQ(prefs::getInt(keys::Level), 1);
+    }
+}
+
 } // namespace bl::test

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/scene/World.h"
+
 namespace bl {
 
 void ScaleToFit::reflect(Reflection<ScaleToFit>& r) {
@@ -27,6 +29,39 @@ SafeArea::Insets SafeArea::insets() {
 
 void SafeArea::reflect(Reflection<SafeArea>& r) {
     r.field("margin", &SafeArea::margin);
+}
+
+void SwipeScroll::reflect(Reflection<SwipeScroll>& r) {
+    r.field("threshold", &SwipeScroll::threshold).field("friction", &SwipeScroll::friction);
+}
+
+void SwipeScroll::notify(float dx) {
+    auto fns = listeners_; // a listener may add another
+    for (auto& fn : fns)
+        fn(dx);
+}
+
+void SwipeScroll::drag(float dx, float seconds) {
+    if (!std::isfinite(dx)) return;
+    held_ = true;
+    velocity_ = 0;
+    // The speed of the finger, smoothed over the last few moves.
+    if (seconds > 1e-4f) dragSpeed_ = 0.5f * dragSpeed_ + 0.5f * dx / seconds;
+    notify(dx);
+}
+
+void SwipeScroll::release() {
+    held_ = false;
+    velocity_ = std::isfinite(dragSpeed_) ? std::clamp(dragSpeed_, -8000.0f, 8000.0f) : 0.0f;
+    dragSpeed_ = 0;
+}
+
+void SwipeScroll::update() {
+    if (held_ || velocity_ == 0) return;
+    float dt = std::clamp(world().clock().unscaledDeltaTime, 0.0f, 0.1f);
+    notify(velocity_ * dt);
+    velocity_ *= std::exp(-std::max(0.0f, friction) * dt);
+    if (std::fabs(velocity_) < 20.0f) velocity_ = 0;
 }
 
 namespace ui {

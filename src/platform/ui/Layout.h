@@ -27,10 +27,18 @@
 // each child inside it. Drawing leaves out children wholly outside it.
 //   { "type": "RectMask" }
 //
+// SwipeScroll lets a finger (or the mouse) drag what lies in its element sideways:
+// a press that moves more than `threshold` window pixels across becomes a swipe
+// (the button it began on is not clicked), its listeners get every move in
+// canvas units, and a flick goes on after the release, slowing by `friction`
+// (a fraction of its speed a second, e-fold).
+//   { "type": "SwipeScroll", "threshold": 12, "friction": 4 }
+//
 // SafeArea makes its element the parent's rectangle less the screen's unsafe edges
 // (notches, rounded corners, a home indicator) and a margin in canvas units; the
 // platform reports the edges in window pixels.
 //   { "type": "SafeArea", "margin": [12, 12] }
+#include <functional>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -97,6 +105,30 @@ public:
 class RectMask : public Component {
 public:
     static void reflect(Reflection<RectMask>&) {}
+};
+
+class SwipeScroll : public Component {
+public:
+    float threshold = 12.0f;
+    float friction = 4.0f;
+
+    // dx in canvas units, positive to the right.
+    void addListener(std::function<void(float dx)> fn) { listeners_.push_back(std::move(fn)); }
+    // From UiInput: the swipe moved by dx canvas units over `seconds`; the release.
+    void drag(float dx, float seconds);
+    void release();
+    bool gliding() const { return velocity_ != 0; }
+    float velocity() const { return velocity_; }
+
+    void update() override;
+    static void reflect(Reflection<SwipeScroll>& r);
+
+private:
+    void notify(float dx);
+    std::vector<std::function<void(float)>> listeners_;
+    float velocity_ = 0;  // canvas units a second, while gliding
+    float dragSpeed_ = 0; // of the last moves, while held
+    bool held_ = false;
 };
 
 class SafeArea : public Component {

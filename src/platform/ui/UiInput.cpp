@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Layout.h"
 
 namespace bl {
 
@@ -18,6 +19,12 @@ struct Press {
     Ref<Button> button;
     std::vector<Ref<PointerListener>> listeners;
     bool over = false;
+    // A press inside a SwipeScroll: where it began, where it was last, and whether
+    // it has become a swipe.
+    Ref<SwipeScroll> swipe;
+    Vec2 start{0, 0}, last{0, 0};
+    double lastTime = 0;
+    bool swiping = false;
 };
 std::map<int, Press>& presses() {
     static std::map<int, Press> p;
@@ -33,7 +40,17 @@ bool catchesHits(const SceneObject& o) {
 void release(Press& p) {
     for (auto& l : p.listeners)
         if (PointerListener* pl = l.get()) pl->onPointerUp();
+    if (SwipeScroll* s = p.swipe.get(); s && p.swiping) s->release();
 }
+
+// The SwipeScroll at or above the object, if any.
+SwipeScroll* swipeAbove(SceneObject* o) {
+    for (Transform* t = o ? &o->transform : nullptr; t; t = t->parent())
+        if (auto* s = t->object().getComponent<SwipeScroll>(); s && s->enabled()) return s;
+    return nullptr;
+}
+
+double now() { return World::exists() ? World::current().clock().unscaledTime : 0.0; }
 
 } // namespace
 
@@ -97,7 +114,12 @@ void UiInput::pointerDown(int x, int y, int id) {
         p.over = true;
     }
     for (auto* l : h.listeners) p.listeners.push_back(l);
-    if (!p.button && p.listeners.empty()) return;
+    if (SwipeScroll* s = swipeAbove(h.graphic); s && h.listeners.empty()) {
+        p.swipe = s;
+        p.start = p.last = Vec2(float(x), float(y));
+        p.lastTime = now();
+    }
+    if (!p.button && p.listeners.empty() && !p.swipe) return;
     all[id] = p;
     for (auto& l : p.listeners)
         if (PointerListener* pl = l.get()) {
@@ -115,9 +137,28 @@ void UiInput::pointerMove(int x, int y, int id) {
     for (auto& l : listeners)
         if (PointerListener* pl = l.get()) pl->onPointerDrag(Vec2(float(x), float(y)));
     it = all.find(id);
-    if (it == all.end() || !it->second.button) return;
+    if (it == all.end()) return;
+    Press& p = it->second;
+    if (SwipeScroll* s = p.swipe.get()) {
+        const Vec2 at{float(x), float(y)};
+        if (!p.swiping && std::abs(at.x - p.start.x) > s->threshold) {
+            // A swipe, not a tap: the button it began on lets go without a click.
+            p.swiping = true;
+            p.button = {};
+            p.over = false;
+        }
+        if (p.swiping && World::exists()) {
+            auto node = ui::nodeOf(World::current(), s->object(), gWidth, gHeight);
+            float scale = node && node->pixelScale.x > 0 ? node->pixelScale.x : 1.0f;
+            double t = now();
+            s->drag((at.x - p.last.x) / scale, float(t - p.lastTime));
+            p.lastTime = t;
+        }
+        p.last = at;
+    }
+    if (!p.button) return;
     Hit h = hitTest(x, y);
-    it->second.over = h.button && h.button == it->second.button.get();
+    p.over = h.button && h.button == p.button.get();
 }
 
 void UiInput::pointerUp(int x, int y, int id) {

@@ -29,6 +29,7 @@ void registerUiTypes() {
     r.add<ScaleToFit>("ScaleToFit");
     r.add<SafeArea>("SafeArea");
     r.add<RectMask>("RectMask");
+    r.add<SwipeScroll>("SwipeScroll");
     r.add<BackKey>("BackKey");
 }
 
