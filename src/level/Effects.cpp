@@ -87,7 +87,7 @@ int BusEffects::budget(int quality) {
 
 void BusEffects::start() {
     bus_ = object().getComponent<BusController>();
-    makePool(world(), puffs_, kPool, "Puff", "sphere", smokeColor, true);
+    makePool(world(), puffs_, kPool, "Puff", "sphere", smokeColor, false);
 }
 
 void BusEffects::onDisable() {

@@ -5,6 +5,7 @@
 
 #include "level/BayFinder.h"
 #include "level/GameManager.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/SceneObject.h"
@@ -68,12 +69,29 @@ void SmoothFollowVista1::lateUpdate() {
     Vec3 pos = target->position() - yaw * Vec3(0, 0, 1) * (distance + b * bayPullBack);
     pos.y = dampedHeight_;
 
-    // A wall between the bus and the camera: the camera comes forward to it.
+    // A wall between the bus and the camera: the camera comes forward to it. Posts,
+    // trunks and other slim things are looked past: a camera that jumped in front of
+    // every lamp on a corner would shake.
     Vec3 pivot = target->position() + Vec3(0, pivotHeight, 0);
     Vec3 ray = pos - pivot;
     float length = glm::length(ray);
-    RaycastHit hit;
-    if (length > 1e-3f && Physics::sphereCast(pivot, clearance, ray, hit, length)) pos = hit.point;
+    if (length > 1e-3f) {
+        Vec3 dir = ray / length;
+        Vec3 from = pivot;
+        float left = length;
+        RaycastHit hit;
+        for (int i = 0; i < 8 && left > 0 && Physics::sphereCast(from, clearance, dir, hit, left); ++i) {
+            Vec3 size = hit.collider ? hit.collider->size * hit.object->transform.lossyScale() : Vec3(1e9f);
+            if (std::max(std::fabs(size.x), std::fabs(size.z)) >= seeThrough) {
+                pos = hit.point;
+                break;
+            }
+            // Past the slim thing, and on along the line.
+            float skip = hit.distance + std::max(std::fabs(size.x), std::fabs(size.z)) + 2 * clearance;
+            from += dir * skip;
+            left -= skip;
+        }
+    }
 
     transform().setPosition(pos);
     if (b > 0) look += (bayAt - look) * (b * bayLookAhead);
@@ -87,6 +105,7 @@ void SmoothFollowVista1::reflect(Reflection<SmoothFollowVista1>& r) {
     r.field("rotationDamping", &SmoothFollowVista1::rotationDamping);
     r.field("clearance", &SmoothFollowVista1::clearance);
     r.field("pivotHeight", &SmoothFollowVista1::pivotHeight);
+    r.field("seeThrough", &SmoothFollowVista1::seeThrough);
     r.field("bayRange", &SmoothFollowVista1::bayRange);
     r.field("bayNear", &SmoothFollowVista1::bayNear);
     r.field("bayFullSpeed", &SmoothFollowVista1::bayFullSpeed);

@@ -28,6 +28,9 @@ public:
     // boxes along the line from a point this high above the bus (m).
     float clearance = 0.4f;
     float pivotHeight = 2.0f;
+    // Boxes narrower than this (m) both ways on the ground (posts, trunks, bins) do
+    // not pull the camera in.
+    float seeThrough = 1.5f;
     // The bay view: within bayRange metres of the active bay and below bayFullSpeed
     // km/h it is fully on (fading out by bayNoSpeed km/h and by bayRange from the
     // closest bayNear metres); it adds bayRise metres of height and bayPullBack of

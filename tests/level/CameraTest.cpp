@@ -4,6 +4,7 @@
 #include "LevelFixture.h"
 #include "level/CameraShake.h"
 #include "level/SmoothFollowVista1.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/UiInput.h"
 
@@ -39,8 +40,23 @@ TEST_F(CameraFollow, SettlesBehindAndAboveLookingAtTheBus) {
     EXPECT_GT(glm::dot(cam->forward(), toBus), 0.9999f);
 }
 
+TEST_F(CameraFollow, ComesInFrontOfAWallButLooksPastAPost) {
+    bus->setPosition({10, 0, 20});
+    SceneObject& post = world->createObject("Post");
+    post.transform.localPosition = {10, 0, 17};
+    auto* box = post.addComponent<BoxCollider>();
+    box->center = {0, 1.5f, 0};
+    box->size = {0.3f, 3, 0.3f};
+    frame(60 * 10);
+    EXPECT_NEAR(cam->position().z, 14, 0.01f) << "a lamp post pulled the camera in";
+    box->size = {4, 3, 0.3f}; // now a wall
+    frame(2);
+    EXPECT_GT(cam->position().z, 17.15f + 0.39f) << "the camera is behind the wall";
+    EXPECT_LT(cam->position().z, 20);
+}
+
 TEST_F(CameraFollow, TakesTheShortWayRound) {
-    frame(60 * 10); // settled at heading 0
+    frame(60 * 10);                    // settled at heading 0
     bus->setEulerAngles({0, -350, 0}); // 350 degrees to the left
     float lowest = 1e9f, highest = -1e9f;
     for (int i = 0; i < 60 * 5; ++i) {
