@@ -121,7 +121,7 @@ def button(name, caption, calls, pos=(0, 0), size=(240, 76), anchor=(0.5, 0.5), 
 
 def video_offer(b):
     """A button that offers a rewarded video: hidden where no ad network can show one."""
-    b["components"].append({"type": "VideoOffer"})
+    b["components"] += [{"type": "VideoOffer"}, {"type": "CanvasGroup"}]
     return b
 
 

@@ -118,7 +118,10 @@ void CarChange::LeftFun() { browse(activeObjectIdx - 1); }
 void CarChange::RightFun() { browse(activeObjectIdx + 1); }
 
 void CarChange::showPrice() {
-    if (Text* t = busPriceTXT.get()) t->text = std::to_string(entry(vehiclesPrices, activeObjectIdx));
+    Text* t = busPriceTXT.get();
+    if (!t) return;
+    const bool isOwned = activeObjectIdx >= 0 && activeObjectIdx < kOwnershipKeys && owned(activeObjectIdx);
+    t->text = isOwned ? "OWNED" : std::to_string(entry(vehiclesPrices, activeObjectIdx));
 }
 
 void CarChange::setLeftRightButtons(int number, int min, int max) {
@@ -146,6 +149,7 @@ void CarChange::CheckStatusofVehicles() {
         show(playBtn, true);
         show(lockimage, false);
         show(watchToUnlockBtn, false);
+        showPrice(); // a bus bought or won while shown no longer shows a price
     } else {
         OnBuyButtonDecide();
     }

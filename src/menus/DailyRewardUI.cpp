@@ -11,7 +11,17 @@ template <typename T> SceneObject* objectOf(const Ref<T>& r) { return r ? &r->ob
 
 void DailyRewardUI::awake() {
     _instance = Ref<DailyRewardUI>(this);
-    if (Text* t = buttonCaption()) lockedCaption_ = t->text;
+    keepLockedCaption();
+}
+
+// The calendar may refresh a tile whose panel has not been shown yet (its awake still
+// to come), so whichever comes first keeps the scene's caption before anything writes it.
+void DailyRewardUI::keepLockedCaption() {
+    if (lockedCaptionKept_) return;
+    if (Text* t = buttonCaption()) {
+        lockedCaption_ = t->text;
+        lockedCaptionKept_ = true;
+    }
 }
 
 Text* DailyRewardUI::buttonCaption() const {
@@ -24,6 +34,7 @@ Text* DailyRewardUI::buttonCaption() const {
 Component* DailyRewardUI::pulse() const { return object().findComponent(kPulseType); }
 
 void DailyRewardUI::Refresh() {
+    keepLockedCaption();
     auto setPulse = [&](bool on) {
         if (Component* p = pulse()) p->setEnabled(on);
     };

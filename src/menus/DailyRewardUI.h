@@ -48,7 +48,10 @@ public:
     static void reflect(Reflection<DailyRewardUI>& r);
 
 private:
+    void keepLockedCaption();
+
     std::string lockedCaption_; // the caption the scene gives a tile not yet due
+    bool lockedCaptionKept_ = false;
 };
 
 } // namespace bl

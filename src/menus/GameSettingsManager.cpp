@@ -85,13 +85,15 @@ void GameSettingsManager::awake() {
 void GameSettingsManager::onEnable() {
     isLeftSteer = isRightSteer = false;
     if (prefs::getInt(keys::FirstRunSet) == 0) {
-        prefs::setInt(keys::Shadow, 1);
         steerValue = saveValueSteer = newValueSteer = kDefaultSensitivity;
-        prefs::setFloat(keys::Sensitivity, kDefaultSensitivity);
         soundsValue = saveSoundValue = 1;
-        prefs::setFloat(keys::ClickSound, 1);
         musicValue = saveMusicValue = 1;
-        prefs::setFloat(keys::GameSound, 1);
+        PrefsBatch b;
+        b.setInt(keys::Shadow, 1)
+            .setFloat(keys::Sensitivity, kDefaultSensitivity)
+            .setFloat(keys::ClickSound, 1)
+            .setFloat(keys::GameSound, 1);
+        prefs::commit(b);
     }
     gfxValue = tempValueofGraphics = graphicsFinal_Value = float(prefs::getInt(keys::Graphics));
     crtValue = tempValueofCrt = crtFinal_Value = float(prefs::getInt(keys::Controls));
@@ -282,15 +284,19 @@ void GameSettingsManager::steerIncrease() {
 }
 
 void GameSettingsManager::SaveSettings() {
-    prefs::setInt(keys::Graphics, rounded(graphicsFinal_Value));
-    prefs::setInt(keys::Controls, rounded(crtFinal_Value));
-    prefs::setFloat(keys::ClickSound, saveSoundValue);
-    prefs::setFloat(keys::GameSound, saveMusicValue);
-    prefs::setFloat(keys::Sensitivity, saveValueSteer);
-    prefs::setInt(keys::Shadow, ShadowValue);
+    // The panel's choices are saved together: a restart finds all of them or the ones before.
+    PrefsBatch b;
+    b.setInt(keys::Graphics, rounded(graphicsFinal_Value))
+        .setInt(keys::Controls, rounded(crtFinal_Value))
+        .setFloat(keys::ClickSound, saveSoundValue)
+        .setFloat(keys::GameSound, saveMusicValue)
+        .setFloat(keys::Sensitivity, saveValueSteer)
+        .setInt(keys::Shadow, ShadowValue);
+    const bool saved = prefs::commit(b);
     CheckBeforeSavingSettings();
-    // The player sees the choice taken; the panel's SAVE button closes it too.
-    Toast::show("Settings saved");
+    // The player sees the choice taken (the panel's SAVE button closes it too), and is not told it
+    // was saved when it was not.
+    Toast::show(saved ? "Settings saved" : "Progress can't be saved right now");
 }
 
 void GameSettingsManager::CheckBeforeSavingSettings() {

@@ -3,7 +3,8 @@
 // results, unlock by watching). On a platform without ad networks (the desktop)
 // no video can ever show, so the offer is hidden and takes no presses: a player
 // is never promised what cannot come, and no reward is left pending.
-//   { "type": "VideoOffer" }   beside the Button
+//   { "type": "VideoOffer" }, { "type": "CanvasGroup" }   beside the Button (the group is
+//   what hides it; without one the button is only made not interactable)
 #include "platform/reflect/Reflection.h"
 #include "platform/scene/Component.h"
 

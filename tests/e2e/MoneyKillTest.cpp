@@ -99,7 +99,10 @@ int atEverySync(const std::function<std::string()>& freshDir,
         SCOPED_TRACE("killed at sync " + std::to_string(n));
         const std::string dir = freshDir();
         auto r = runKilledAtSync(n, args(dir));
-        if (r.status == 0) return n - 1; // fewer syncs than n: the run went through
+        if (r.status == 0) { // fewer syncs than n: the run went through
+            ::testing::Test::RecordProperty("syncs", n - 1);
+            return n - 1;
+        }
         check(dir, n);
         if (::testing::Test::HasFailure()) return n;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "LevelFixture.h"
 #include "platform/input/Input.h"
@@ -100,6 +101,41 @@ TEST_F(DriveControls, PedalsAndArrowsActWhileHeld) {
     // Hiding the controls (the tutorial does) lets go of a held pedal.
     hud("Controls")->setActive(false);
     EXPECT_FALSE(VehicleInput::button(VehicleInput::Button::Brake));
+}
+
+// The controls let touches through while a cut-scene plays. A finger put on a pedal
+// then and kept there works that pedal once the cut-scene gives the controls back;
+// one lifted in time works nothing.
+TEST_F(DriveControls, AFingerPutOnAPedalDuringACutSceneWorksItWhenItEnds) {
+    using B = VehicleInput::Button;
+    struct Case {
+        const char* downOn; // where the finger goes down during the cut-scene
+        B pedal, other;
+        bool liftedBefore; // lifted before the cut-scene ends
+    } cases[] = {
+        {"Controls/Accelerator", B::Accelerate, B::Brake, false},
+        {"Controls/Accelerator", B::Accelerate, B::Brake, true},
+        {"Controls/Brake", B::Brake, B::Accelerate, false},
+    };
+    startLevel(1, 1);
+    frame(30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.downOn) + (c.liftedBefore ? ", lifted in time" : ", kept down"));
+        hood().hideControls();
+        const glm::ivec2 at = middle(c.downOn);
+        UiInput::pointerDown(at.x, at.y, 3);
+        frame(5);
+        EXPECT_FALSE(VehicleInput::button(c.pedal)) << "nothing works during the cut-scene";
+        if (c.liftedBefore) UiInput::pointerUp(at.x, at.y, 3);
+        hood().controls->alpha = 1; // the cut-scene ends
+        hood().controls->blocksRaycasts = true;
+        frame(2);
+        EXPECT_EQ(VehicleInput::button(c.pedal), !c.liftedBefore);
+        EXPECT_FALSE(VehicleInput::button(c.other));
+        UiInput::pointerUp(at.x, at.y, 3);
+        frame();
+        EXPECT_FALSE(VehicleInput::button(c.pedal)) << "lifted, it lets go";
+    }
 }
 
 TEST_F(DriveControls, TheWheelDraggedRoundSteersTheBus) {

@@ -162,11 +162,12 @@ TEST_F(DailyRewardsTest, TheWaitSinceTheLastClaimDecidesTheDay) {
         EXPECT_EQ(cal().availableReward, c.due);
         EXPECT_EQ(shown(kPanel), c.due > 0);
         EXPECT_EQ(claimableTiles(), c.due ? std::vector<int>{c.due} : std::vector<int>{});
+        // Opened by hand when nothing is due: the panel's tiles are first shown now.
+        if (!c.due) at("Main Menu/Bottom Left/Links/Daily Prizes")->getComponent<Button>()->click();
         for (int d = 1; d <= 7; ++d) {
             const bool claimedBefore = c.due != 1 && d <= c.lastDay;
-            if (claimedBefore) {
-                EXPECT_EQ(caption(d), "CLAIMED") << "day " << d;
-            }
+            const char* want = d == c.due ? "GET IT NOW" : claimedBefore ? "CLAIMED" : "SOON";
+            EXPECT_EQ(caption(d), want) << "day " << d;
         }
         if (!c.due) {
             cal().ClaimPrize();
@@ -191,9 +192,10 @@ TEST_F(DailyRewardsTest, TheWaitSinceTheLastClaimDecidesTheDay) {
         for (int d = 1; d <= 7; ++d) {
             std::string picture = kBus + "Pictures/" + at(kBus + "Pictures")->transform.child(d - 1)->object().name;
             EXPECT_EQ(shown(picture), d == c.due) << "picture of day " << d;
-            if (d == c.due)
+            if (d == c.due) {
                 EXPECT_EQ(textAt(picture + "/Label"), "BUS " + std::to_string(kBusOfDay[c.due]))
                     << "the picture shows the bus the caption names";
+            }
         }
         EXPECT_FALSE(at(kCash + "Amount")->activeSelf()) << "the cash amount is hidden for a bus prize";
     }

@@ -54,6 +54,10 @@ protected:
         EXPECT_EQ(shown(kUi + "Right Column/Buy"), !owned);
         EXPECT_EQ(shown(kUi + "Right Column/Lock"), !owned);
         EXPECT_EQ(garage().isLocked, !owned);
+        const int idx = garage().activeObjectIdx;
+        EXPECT_EQ(textAt(kUi + "Right Column/Price/Amount"),
+                  owned ? "OWNED" : std::to_string(garage().vehiclesPrices[size_t(idx)]))
+            << "bus " << idx + 1;
     }
     void browseTo(int index) {
         while (garage().activeObjectIdx < index) garage().RightFun();
@@ -110,7 +114,7 @@ TEST_F(GarageTest, StoredBusIsShownWithItsStatsCountingUpFromZero) {
     EXPECT_FLOAT_EQ(bar("Grip"), g.gripFill[3]);
     EXPECT_FLOAT_EQ(bar("Handling"), g.handlingFill[3]);
     EXPECT_FLOAT_EQ(bar("Suspension"), g.suspensionFill[3]);
-    EXPECT_EQ(textAt(kUi + "Right Column/Price/Amount"), std::to_string(g.vehiclesPrices[3]));
+    EXPECT_EQ(textAt(kUi + "Right Column/Price/Amount"), "OWNED");
 }
 
 TEST_F(GarageTest, ArrowsStopAtBothEndsOfTheLineUp) {

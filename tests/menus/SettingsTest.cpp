@@ -16,6 +16,8 @@
 #include "menus/GameSettingsManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/input/Input.h"
+#include "platform/prefs/DiskFaults.h"
+#include "platform/prefs/PrefsStore.h"
 #include "platform/render/Light.h"
 #include "platform/render/Quality.h"
 #include "platform/ui/Button.h"
@@ -26,6 +28,7 @@
 #include "platform/vehicle/BusController.h"
 #include "platform/vehicle/VehicleInput.h"
 #include "results/MenuSceneFixture.h"
+#include "support/Process.h"
 
 namespace bl::test {
 namespace {
@@ -273,6 +276,28 @@ TEST_F(SettingsTest, TiltSavedSteersFromTheGyroscope) {
     VehicleInput::reset();
     GameSettingsManager::applyStoredSettings();
     EXPECT_EQ(VehicleInput::globalMode(), InputMode::Tilt);
+}
+
+// A save the disk refuses is not reported as saved; the choice still holds for the run and the
+// panel's values go to disk together once saving works.
+TEST_F(SettingsTest, ASaveTheDiskRefusesIsNotReportedAsSaved) {
+    const std::string dir = makeTempDir("settings-full");
+    auto fileStore = PrefsStore::open(dir + "/prefs.sqlite");
+    prefs::install(fileStore.get());
+    openPanel();
+    diskfaults::setDiskFull(true);
+    tap("Shadow On");
+    pointAt("Save", 0.5f, px_, py_);
+    UiInput::pointerDown(px_, py_);
+    UiInput::pointerUp(px_, py_);
+    frame();
+    diskfaults::setDiskFull(false);
+    EXPECT_EQ(Toast::current().value_or(Toast::State{}).text, "Progress can't be saved right now");
+    EXPECT_EQ(prefs::getInt(keys::Shadow), 0) << "the choice holds for this run";
+    EXPECT_EQ(PrefsStore::open(dir + "/prefs.sqlite")->getInt(keys::Shadow), 1);
+    prefs::setInt(keys::hand, 1); // the next save that works
+    EXPECT_EQ(PrefsStore::open(dir + "/prefs.sqlite")->getInt(keys::Shadow), 0);
+    prefs::install(store.get());
 }
 
 TEST_F(SettingsTest, TheShadowSwitchPreviewsSavesAndCancels) {

@@ -37,6 +37,12 @@ bool catchesHits(const SceneObject& o) {
     return false;
 }
 
+// Where every pointer that is down is now, whatever it went down on.
+std::map<int, Vec2>& downAt() {
+    static std::map<int, Vec2> d;
+    return d;
+}
+
 void release(Press& p) {
     for (auto& l : p.listeners)
         if (PointerListener* pl = l.get()) pl->onPointerUp();
@@ -100,6 +106,7 @@ UiInput::Hit UiInput::hitTest(int x, int y) {
 bool UiInput::isOverUi(int x, int y) { return hitTest(x, y).graphic != nullptr; }
 
 void UiInput::pointerDown(int x, int y, int id) {
+    downAt()[id] = Vec2(float(x), float(y));
     auto& all = presses();
     if (auto it = all.find(id); it != all.end()) {
         // A release we never heard of: let go first.
@@ -129,6 +136,7 @@ void UiInput::pointerDown(int x, int y, int id) {
 }
 
 void UiInput::pointerMove(int x, int y, int id) {
+    if (auto d = downAt().find(id); d != downAt().end()) d->second = Vec2(float(x), float(y));
     auto& all = presses();
     auto it = all.find(id);
     if (it == all.end()) return;
@@ -162,6 +170,7 @@ void UiInput::pointerMove(int x, int y, int id) {
 }
 
 void UiInput::pointerUp(int x, int y, int id) {
+    downAt().erase(id);
     auto& all = presses();
     auto it = all.find(id);
     if (it == all.end()) return;
@@ -175,6 +184,7 @@ void UiInput::pointerUp(int x, int y, int id) {
 }
 
 void UiInput::cancelAll() {
+    downAt().clear();
     auto all = std::move(presses());
     presses().clear();
     for (auto& [id, p] : all) release(p);
@@ -187,5 +197,20 @@ bool UiInput::isPressed(const Button& b) {
 }
 
 int UiInput::activePointers() { return int(presses().size()); }
+
+bool UiInput::handLoosePointerTo(PointerListener& listener) {
+    for (auto& [id, at] : downAt()) {
+        if (presses().count(id)) continue;
+        Hit h = hitTest(int(at.x), int(at.y));
+        if (std::find(h.listeners.begin(), h.listeners.end(), &listener) == h.listeners.end()) continue;
+        Press p;
+        p.listeners.emplace_back(&listener);
+        presses()[id] = p;
+        listener.onPointerDownAt(at);
+        listener.onPointerDown();
+        return true;
+    }
+    return false;
+}
 
 } // namespace bl

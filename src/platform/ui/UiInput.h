@@ -52,6 +52,11 @@ public:
     static bool isPressed(const Button& b);
     // Pointers down now.
     static int activePointers();
+    // A pointer that is down but went down where nothing responded (under controls
+    // that let hits through for a while, say) and lies over the listener now, is
+    // handed to it as if it had gone down there: onPointerDown now, onPointerUp when
+    // it comes up. Whether one was handed over.
+    static bool handLoosePointerTo(PointerListener& listener);
 };
 
 } // namespace bl

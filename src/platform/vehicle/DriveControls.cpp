@@ -2,6 +2,7 @@
 
 #include "platform/reflect/Registry.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/UiInput.h"
 
 namespace bl {
 
@@ -15,6 +16,9 @@ void DriveButton::set(bool on) {
 
 void DriveButton::onPointerDown() { set(true); }
 void DriveButton::onPointerUp() { set(false); }
+void DriveButton::update() {
+    if (!held_) UiInput::handLoosePointerTo(*this);
+}
 void DriveButton::onDisable() { set(false); }
 void DriveButton::onDestroy() { set(false); }
 

@@ -26,6 +26,9 @@ public:
     bool held() const { return held_; }
     void onPointerDown() override;
     void onPointerUp() override;
+    // A finger that went down on the pedal while the controls let touches through
+    // (a cut-scene) and is still there presses it once they take touches again.
+    void update() override;
     void onDisable() override;
     void onDestroy() override;
 
