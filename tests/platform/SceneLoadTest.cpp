@@ -360,6 +360,8 @@ TEST_F(SceneFilesTest, RunawayTemplatesAndNestingAreRefusedNamingTheFile) {
          {"prefabs/Nest.json", "(Nest -> Nest)"}},
         {"objects 70 deep", nestedObjects(70), {"scenes/Runaway.json", "children", "deeper than 64"}},
         {"objects 100,000 deep", nestedObjects(100000), {"scenes/Runaway.json", "deeper than 256"}},
+        {"a number no double holds", R"({"objects": [ { "name": "Far", "position": [1e380, 0, 0] } ]})",
+         {"scenes/Runaway.json", "not valid JSON"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -43,7 +43,9 @@ std::optional<nlohmann::json> SceneManager::parseJsonText(std::string_view text,
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors, and numbers no double can hold ("1e380"), which the parser
+        // reports as out of range rather than as a parse error.
         error = file + ": not valid JSON: " + e.what();
         return std::nullopt;
     }
