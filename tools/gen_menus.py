@@ -212,9 +212,10 @@ def garage(buses):
                     "this file.",
         "objects": [canvas("Garage", [
                 # The camera glides in from further out to its showcase point as the
-                # garage opens.
+                # garage opens. In windows narrower than 3:2 it sees as wide as 3:2 does,
+                # so the longest bus stays in frame on a tall phone.
                 {"name": "Garage Camera", "position": [15.5, 7.5, 20.5], "rotation": [16, 217, 0],
-                 "components": [{"type": "Camera", "fieldOfView": 50, "farClip": 300},
+                 "components": [{"type": "Camera", "fieldOfView": 50, "farClip": 300, "minAspect": 1.5},
                                 {"type": "CamLerp", "parent": "Garage/Camera Points"}]},
                 {"name": "Camera Points", "children": [
                     {"name": "Showcase", "position": [9.5, 4.2, 12.5], "rotation": [11, 217, 0]}]},

@@ -119,6 +119,55 @@ TEST(Render, WheelAxleRunsAlongX) {
     EXPECT_FALSE(meshKindFromName("teapot"));
 }
 
+// A camera's minAspect: views narrower than it see as far to the sides as a view of
+// that shape; views at least that wide keep the camera's own vertical angle.
+struct NarrowViewCase {
+    const char* name;
+    float minAspect, aspect;
+};
+
+void PrintTo(const NarrowViewCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RenderNarrowViews : public ::testing::TestWithParam<NarrowViewCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Render, RenderNarrowViews,
+                         ::testing::Values(NarrowViewCase{"TallWindow", 1.5f, 720.0f / 1280.0f},
+                                           NarrowViewCase{"Square", 1.5f, 1.0f},
+                                           NarrowViewCase{"VeryTall", 1.5f, 0.3f},
+                                           NarrowViewCase{"AsWideAsTheLimit", 1.5f, 1.5f},
+                                           NarrowViewCase{"Wider", 1.5f, 16.0f / 9.0f},
+                                           NarrowViewCase{"Off", 0.0f, 0.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(RenderNarrowViews, SeeAsFarSidewaysAsTheirMinimumShape) {
+    const NarrowViewCase& c = GetParam();
+    World world;
+    Camera& cam = *world.createObject("Camera").addComponent<Camera>();
+    cam.fieldOfView = 50;
+    cam.minAspect = c.minAspect;
+    Camera& plain = *world.createObject("Plain").addComponent<Camera>();
+    plain.fieldOfView = 50;
+    auto ndc = [](const glm::mat4& vp, Vec3 p) {
+        glm::vec4 q = vp * glm::vec4(p, 1);
+        return Vec2(q.x, q.y) / q.w;
+    };
+    // A point ahead, off to the right and up.
+    const Vec3 p(3, 2, 10);
+    Vec2 seen = ndc(Renderer::viewProjection(cam, c.aspect), p);
+    Vec2 asPlain = ndc(Renderer::viewProjection(plain, c.aspect), p);
+    if (c.minAspect > 0 && c.aspect < c.minAspect) {
+        // As far across the view as in a view of the limiting shape; higher up is
+        // nearer the middle than the camera's own angle would put it.
+        EXPECT_NEAR(seen.x, ndc(Renderer::viewProjection(plain, c.minAspect), p).x, 1e-4f);
+        EXPECT_LT(std::abs(seen.y), std::abs(asPlain.y));
+    } else {
+        EXPECT_NEAR(seen.x, asPlain.x, 1e-5f);
+        EXPECT_NEAR(seen.y, asPlain.y, 1e-5f);
+    }
+}
+
 // ---------------------------------------------------------------- drawing
 
 struct Pixels {

@@ -9,6 +9,7 @@ void Camera::reflect(Reflection<Camera>& r) {
     r.field("nearClip", &Camera::nearClip);
     r.field("farClip", &Camera::farClip);
     r.field("depth", &Camera::depth);
+    r.field("minAspect", &Camera::minAspect);
 }
 
 void registerCameraTypes() {

@@ -198,6 +198,8 @@ struct View {
         farClip = std::max(Renderer::drawDistance(cam), nearClip * 2);
         fovY = glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f));
         aspect = aspectRatio;
+        if (std::isfinite(cam.minAspect) && aspect > 0 && aspect < cam.minAspect)
+            fovY = std::min(2 * std::atan(std::tan(0.5f * fovY) * cam.minAspect / aspect), glm::radians(179.0f));
         // Scene space has x right, y up and z forward; the view looks down -z.
         glm::mat4 camToWorld(1);
         camToWorld[0] = glm::vec4(right, 0);
