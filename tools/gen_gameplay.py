@@ -1017,8 +1017,8 @@ def shade(c, k):
 class Kit:
     """The parts of one bus body, in the bus's space (+z forward, +x right)."""
 
-    def __init__(self, width, length, colour):
-        self.w, self.len, self.c = width, length, list(colour)
+    def __init__(self, width):
+        self.w = width
         self.parts = []
 
     def add(self, kind, size, colour, at, rotation=None, unlit=False, shadows=True):
@@ -1161,8 +1161,8 @@ def axle_positions(length):
     return [front, rear] if axles == 2 else [front, rear, rear - 1.3]
 
 
-def bus_shape(kit, shape, n, spec, look):
-    """Adds the shape-specific parts; returns the door's height range."""
+def bus_shape(kit, shape, spec, look):
+    """Adds the parts of a bus of the given shape to the kit."""
     name, length, width, height, mass, top, motor, steer, grip, colour = spec
     _, second, stripe, style, route = look
     k, c = kit, list(colour)
@@ -1173,7 +1173,6 @@ def bus_shape(kit, shape, n, spec, look):
     upper = second if style != "skirt" else c
     if shape in ("double", "ddcoach"):
         roof = base + (4.0 if shape == "double" else 4.05)
-    low_front = shape in ("school", "minibus")
     nose = {"school": 1.7, "minibus": 1.2}.get(shape, 0.0)
     zc = zf - nose                           # where the passenger body's front is
     rake = {"coach": 0.5, "highdeck": 0.5, "ddcoach": 0.3, "gt": 1.6, "minibus": 0.9}.get(shape, 0.0)
@@ -1297,21 +1296,20 @@ def bus_shape(kit, shape, n, spec, look):
         if shape in ("city", "hybrid", "artic"):
             k.box([width * 0.5, 0.28, 1.8], shade(upper, 0.85), [0, roof + 0.1, zr + length * 0.35])
         if shape != "minibus":
-            ws_top = glass_top if shape not in ("school",) else glass_top
-            k.windscreen(zc, belt, ws_top, c, rake=rake)
+            k.windscreen(zc, belt, glass_top, c, rake=rake)
         else:
             k.windscreen(zc - 0.3, belt + 0.35, glass_top, c, rake=0.4, depth=0.4)
         # The header over the screen carries the route number.
         if shape not in ("school", "minibus"):
-            k.box([width, roof - ws_top - 0.1, 0.1], upper if rake == 0 else c,
-                  [0, (roof + ws_top - 0.1) / 2, zc - rake - 0.05])
-            k.number(route, zc - rake - 0.05, (roof + ws_top) / 2 - 0.05)
+            k.box([width, roof - glass_top - 0.1, 0.1], upper if rake == 0 else c,
+                  [0, (roof + glass_top - 0.1) / 2, zc - rake - 0.05])
+            k.number(route, zc - rake - 0.05, (roof + glass_top) / 2 - 0.05)
         else:
             k.number(route, zc - 0.05 if shape == "school" else zc - 0.75, glass_top + 0.18)
         # Rear window.
         k.box([width - 0.5, 0.8, 0.04], GLASS, [0, glass_top - 0.5, zr - 0.01], shadows=False)
         k.stripes(style, stripe, second, zr, zc, belt, base)
-    k.lights(zf if not low_front else zf, zr, base + 0.5, base + 0.95)
+    k.lights(zf, zr, base + 0.5, base + 0.95)
     k.bumpers(zf, zr)
     k.mirrors(zc, min(roof, base + 2.9) - 0.25, hang=shape not in ("school", "minibus", "gt"))
     k.arches(axle_positions(length))
@@ -1323,8 +1321,8 @@ def bus_body(n, spec):
     by the driven bus and the garage's display model."""
     name, length, width, height, mass, top, motor, steer, grip, colour = spec
     look = BUS_LOOKS[n - 1]
-    kit = Kit(width, length, colour)
-    bus_shape(kit, look[0], n, spec, look)
+    kit = Kit(width)
+    bus_shape(kit, look[0], spec, look)
     wheels = []
     for a, z in enumerate(axle_positions(length)):
         for side in (-1, 1):
@@ -1386,7 +1384,7 @@ def bus(n, spec):
         paths.append({"name": "Path %d" % i,
                       "components": [{"type": "SplinePath", "points": [r3(start), r3([PASSENGER_X - 1.5, 0, door_z]),
                                                                        r3(kerb), r3(door), r3(aisle)]}]})
-    axles = 3 if length >= 13 else 2
+    axles = len(axle_positions(length))
     # The cut-scene camera stands out on the pavement, looking at the door over the
     # passengers' heads.
     side_cam = [width / 2 + 17, 4.5, door_z + 6]
