@@ -168,6 +168,23 @@ GLuint link(const std::string& header, const char* vs, const char* fs, std::stri
     return p;
 }
 
+// A vertex buffer refilled every frame, with room kept between frames: it is given
+// new storage only when the data outgrows it, so the driver does not allocate a
+// buffer of a new size at every fill.
+struct StreamBuffer {
+    GLuint id = 0;
+    GLsizeiptr capacity = 0;
+    // Binds it to GL_ARRAY_BUFFER and fills it with `bytes` of `data`.
+    void fill(const void* data, GLsizeiptr bytes) {
+        glBindBuffer(GL_ARRAY_BUFFER, id);
+        if (bytes > capacity) {
+            capacity = std::max(bytes, capacity + capacity / 2);
+            glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
+    }
+};
+
 GLint loc(GLuint program, const char* name) {
     return glGetUniformLocation(program, name);
 }
@@ -220,13 +237,14 @@ struct Renderer::Impl {
     int maxSamples = 1;
 
     std::array<GpuMesh, kMeshKindCount> meshes{};
-    GLuint instanceVbo = 0;
+    StreamBuffer instanceVbo;
     std::vector<Instance> instances;
     std::map<int, GLuint> meshPrograms;  // by programKey()
     std::array<GLuint, 3> skyPrograms{}; // no clouds, light clouds (LOW), full clouds
     GLuint skyVao = 0;
     GLuint depthProgram = 0, uiProgram = 0;
-    GLuint uiVao = 0, uiVbo = 0;
+    GLuint uiVao = 0;
+    StreamBuffer uiVbo;
     GLuint atlas = 0, blankShadow = 0;
     const Font* font = nullptr;
 
@@ -258,7 +276,6 @@ struct Renderer::Impl {
     };
     ShadowMap stillMap, movingMap;
     bool stillChanged = true;
-    int stillRedraws = 0;
 
     int usedShadowSize = 0, usedTaps = 0;
     Stats stats;
@@ -337,7 +354,7 @@ bool Renderer::Impl::init(std::string& error) {
         return false;
     }
 
-    glGenBuffers(1, &instanceVbo);
+    glGenBuffers(1, &instanceVbo.id);
     for (int k = 0; k < kMeshKindCount; ++k) {
         const MeshData& md = meshData(MeshKind(k));
         GpuMesh& m = meshes[size_t(k)];
@@ -368,8 +385,8 @@ bool Renderer::Impl::init(std::string& error) {
 
     glGenVertexArrays(1, &uiVao);
     glBindVertexArray(uiVao);
-    glGenBuffers(1, &uiVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glGenBuffers(1, &uiVbo.id);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo.id);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                           reinterpret_cast<void*>(offsetof(UiVertex, position)));
@@ -456,7 +473,7 @@ Renderer::Impl::~Impl() {
         if (m.vbo) glDeleteBuffers(1, &m.vbo);
         if (m.ebo) glDeleteBuffers(1, &m.ebo);
     }
-    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+    if (instanceVbo.id) glDeleteBuffers(1, &instanceVbo.id);
     for (auto& [key, p] : meshPrograms)
         if (p) glDeleteProgram(p);
     for (GLuint p : skyPrograms)
@@ -465,7 +482,7 @@ Renderer::Impl::~Impl() {
     if (depthProgram) glDeleteProgram(depthProgram);
     if (uiProgram) glDeleteProgram(uiProgram);
     if (uiVao) glDeleteVertexArrays(1, &uiVao);
-    if (uiVbo) glDeleteBuffers(1, &uiVbo);
+    if (uiVbo.id) glDeleteBuffers(1, &uiVbo.id);
     if (atlas) glDeleteTextures(1, &atlas);
     if (blankShadow) glDeleteTextures(1, &blankShadow);
     if (timers && queries[0]) glDeleteQueries(GLsizei(queries.size()), queries.data());
@@ -627,8 +644,7 @@ void Renderer::Impl::drawBatches(const Batches& batches, bool depthOnly, Setup&&
     for (auto& b : batches)
         for (const Item* it : b)
             fillInstance(instances[at++], *it);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total * sizeof(Instance)), instances.data(), GL_STREAM_DRAW);
+    instanceVbo.fill(instances.data(), GLsizeiptr(total * sizeof(Instance)));
     at = 0;
     int material = -1;
     bool ready = true;
@@ -742,7 +758,6 @@ void Renderer::Impl::drawShadows(const View& v, Vec3 l) {
         drawDepth(stillMap, casters);
         stillMap.valid = true;
         stillChanged = false;
-        ++stillRedraws;
         ++stats.shadowRedraws;
     }
 
@@ -928,9 +943,7 @@ void Renderer::Impl::drawUi(World& world, int w, int h) {
     glBindTexture(GL_TEXTURE_2D, atlas);
     glUniform1i(loc(uiProgram, "uAtlas"), 0);
     glBindVertexArray(uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui.vertices.size() * sizeof(UiVertex)), ui.vertices.data(),
-                 GL_STREAM_DRAW);
+    uiVbo.fill(ui.vertices.data(), GLsizeiptr(ui.vertices.size() * sizeof(UiVertex)));
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(ui.vertices.size()));
     ++stats.drawCalls;
     stats.triangles += int(ui.vertices.size() / 3);
