@@ -565,6 +565,36 @@ TEST_F(RenderTest, StillShadowsAreKeptUntilSomethingMoves) {
     EXPECT_EQ(redraws, 1) << "once, when the box has stood still long enough to join the still scene";
 }
 
+// A cut-scene camera drawn over the chase camera: each keeps its own still map, so
+// a still scene's shadows are drawn once for each and then kept, not drawn again
+// for both every frame.
+TEST_F(RenderTest, TwoCamerasEachKeepTheirStillShadows) {
+    camera("Chase", {0, 4, 0}, {30, 0, 0});
+    Camera& side = camera("Side", {30, 6, 8}, {10, -90, 0});
+    side.depth = 1;
+    light({90, 0, 0});
+    shape("plane", {0, 0, 8}, {30, 1, 30}, {0.8f, 0.8f, 0.8f, 1});
+    shape("box", {0, 2.0f, 8}, {1.5f, 1, 1.5f}, {1, 0, 0, 1});
+    Pixels first = draw();
+    EXPECT_EQ(renderer->stats().cameras, 2);
+    EXPECT_EQ(renderer->stats().shadowRedraws, 2) << "one still map for each camera";
+    for (int i = 0; i < 3; ++i) {
+        Pixels again = draw();
+        EXPECT_EQ(renderer->stats().shadowRedraws, 0) << "nothing moved, frame " << i;
+        EXPECT_EQ(again.rgba, first.rgba);
+    }
+    // The cut-scene ends; the chase camera's map is still the one it had.
+    side.setEnabled(false);
+    draw();
+    EXPECT_EQ(renderer->stats().shadowRedraws, 0);
+    // And when it comes back, its map is drawn once more and the picture is as before.
+    side.setEnabled(true);
+    draw();
+    EXPECT_EQ(renderer->stats().shadowRedraws, 1);
+    EXPECT_EQ(draw().rgba, first.rgba);
+    EXPECT_EQ(renderer->stats().shadowRedraws, 0);
+}
+
 TEST_F(RenderTest, StatsCountInstancedBatchesAndCulling) {
     camera("Camera", {0, 0, 0});
     light().shadows = false;

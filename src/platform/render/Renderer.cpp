@@ -273,9 +273,17 @@ struct Renderer::Impl {
         Vec3 centre{0};
         float radius = 0;
         Vec3 lightDir{0};
+        int epoch = 0;     // the still scene it holds (of stillEpoch)
+        long usedFrame = -1;
     };
-    ShadowMap stillMap, movingMap;
-    bool stillChanged = true;
+    // The still scene's maps are kept by box: two cameras drawn in one frame (a
+    // cut-scene's over the chase camera) each keep theirs. The second is given back
+    // after a frame without it.
+    std::array<ShadowMap, 2> stillMaps;
+    ShadowMap movingMap;
+    const ShadowMap* stillMap = &stillMaps[0]; // the one the camera being drawn uses
+    int stillEpoch = 0;                        // moves on whenever the still scene changes
+    long frameNumber = 0;
 
     int usedShadowSize = 0, usedTaps = 0;
     Stats stats;
@@ -464,7 +472,7 @@ GLuint Renderer::Impl::skyProgram(int clouds) {
 
 Renderer::Impl::~Impl() {
     freeTargets();
-    for (ShadowMap* m : {&stillMap, &movingMap}) {
+    for (ShadowMap* m : {&stillMaps[0], &stillMaps[1], &movingMap}) {
         if (m->fbo) glDeleteFramebuffers(1, &m->fbo);
         if (m->tex) glDeleteTextures(1, &m->tex);
     }
@@ -627,10 +635,10 @@ void Renderer::Impl::gather(World& world) {
         else
             it.still = 0;
         bool still = it.cast && it.still >= kStillFrames;
-        if (!known || still != (lastItems[i].cast && lastItems[i].still >= kStillFrames)) stillChanged = true;
+        if (!known || still != (lastItems[i].cast && lastItems[i].still >= kStillFrames)) ++stillEpoch;
         items.push_back(it);
     }
-    if (items.size() != lastItems.size()) stillChanged = true;
+    if (items.size() != lastItems.size()) ++stillEpoch;
 }
 
 template <typename Setup>
@@ -718,7 +726,6 @@ glm::mat4 lightBox(Vec3 centre, float radius, Vec3 l, int size) {
 
 void Renderer::Impl::drawShadows(const View& v, Vec3 l) {
     int size = Quality::shadowMapSize();
-    ensureShadowMap(stillMap, size);
     ensureShadowMap(movingMap, Quality::movingShadowMapSize());
     // A sphere round the near part of the view.
     float far = std::min(Quality::shadowDistance(), v.farClip);
@@ -742,24 +749,41 @@ void Renderer::Impl::drawShadows(const View& v, Vec3 l) {
     float step = std::ceil(radius / 4.0f);
     float stillRadius = std::ceil(radius) + step * 0.9f;
     Vec3 snapped = glm::round(centre / step) * step;
-    if (!stillMap.valid || stillChanged || snapped != stillMap.centre || stillRadius != stillMap.radius ||
-        l != stillMap.lightDir) {
-        stillMap.centre = snapped;
-        stillMap.radius = stillRadius;
-        stillMap.lightDir = l;
-        stillMap.lightViewProj = lightBox(snapped, stillRadius, l, size);
-        stillMap.texelWorld = 2.0f * stillRadius / float(size);
-        Frustum f = Frustum::of(stillMap.lightViewProj);
+    ShadowMap* kept = nullptr;
+    for (ShadowMap& m : stillMaps)
+        if (m.valid && m.epoch == stillEpoch && m.size == size && m.centre == snapped && m.radius == stillRadius &&
+            m.lightDir == l) {
+            kept = &m;
+            break;
+        }
+    if (!kept) {
+        // The first map no camera has used this frame (the last when all have).
+        kept = &stillMaps.back();
+        for (ShadowMap& m : stillMaps)
+            if (m.usedFrame != frameNumber) {
+                kept = &m;
+                break;
+            }
+        ShadowMap& map = *kept;
+        ensureShadowMap(map, size);
+        map.centre = snapped;
+        map.radius = stillRadius;
+        map.lightDir = l;
+        map.lightViewProj = lightBox(snapped, stillRadius, l, size);
+        map.texelWorld = 2.0f * stillRadius / float(size);
+        Frustum f = Frustum::of(map.lightViewProj);
         clear(casters);
         // The depth pass ignores materials: one batch a shape kind.
         for (const Item* it : all)
             if (it->cast && it->still >= kStillFrames && f.touches(it->center, it->radius))
                 casters[size_t(it->kind)].push_back(it);
-        drawDepth(stillMap, casters);
-        stillMap.valid = true;
-        stillChanged = false;
+        drawDepth(map, casters);
+        map.valid = true;
+        map.epoch = stillEpoch;
         ++stats.shadowRedraws;
     }
+    kept->usedFrame = frameNumber;
+    stillMap = kept;
 
     // The moving shapes, in a box round the nearest part of the view.
     Vec3 near = v.position + v.forward * (kMovingShadowRadius * 0.6f);
@@ -816,7 +840,8 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
     if (shadows)
         drawShadows(v, lightDir);
     else
-        stillMap.valid = false;
+        for (ShadowMap& m : stillMaps)
+            m.valid = false;
 
     Frustum f = Frustum::of(v.viewProj);
     clear(visible);
@@ -855,7 +880,7 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
         glUniform1f(loc(p, "uTime"), time);
     };
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadows ? stillMap.tex : blankShadow);
+    glBindTexture(GL_TEXTURE_2D, shadows ? stillMap->tex : blankShadow);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? movingMap.tex : blankShadow);
     glActiveTexture(GL_TEXTURE0);
@@ -864,9 +889,9 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
         if (!p) return false;
         glUseProgram(p);
         glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
-        glUniformMatrix4fv(loc(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(stillMap.lightViewProj));
+        glUniformMatrix4fv(loc(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(stillMap->lightViewProj));
         glUniformMatrix4fv(loc(p, "uMovingViewProj"), 1, GL_FALSE, glm::value_ptr(movingMap.lightViewProj));
-        glUniform1f(loc(p, "uNormalOffset"), shadows ? stillMap.texelWorld : 0.0f);
+        glUniform1f(loc(p, "uNormalOffset"), shadows ? stillMap->texelWorld : 0.0f);
         glUniform1f(loc(p, "uMovingNormalOffset"), shadows ? movingMap.texelWorld : 0.0f);
         glUniform3fv(loc(p, "uLightDir"), 1, glm::value_ptr(lightDir));
         glUniform3fv(loc(p, "uSunLight"), 1, glm::value_ptr(sunLight));
@@ -1037,6 +1062,17 @@ void Renderer::render(World& world, int w, int h) {
         for (Camera* c : cams)
             im.drawCamera(*c, light, w, h);
     }
+    // A second still map no camera needed this frame gives its memory back.
+    for (size_t i = 1; i < im.stillMaps.size(); ++i) {
+        auto& m = im.stillMaps[i];
+        if (m.tex && m.usedFrame != im.frameNumber) {
+            glDeleteTextures(1, &m.tex);
+            m.tex = 0;
+            m.size = 0;
+            m.valid = false;
+        }
+    }
+    ++im.frameNumber;
     im.stats.cpuMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - started).count();
     // The 3D view is resolved first; the interface, whose edges need no samples of
     // their own, is blended once a pixel into the resolved image.
