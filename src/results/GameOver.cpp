@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "monetization/GameAnalytics.h"
 #include "monetization/OnRewardedComplete.h"
 #include "monetization/RemoteValues.h"
 #include "platform/audio/Audio.h"
-#include "platform/core/Numbers.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneManager.h"
@@ -30,11 +28,6 @@ namespace {
 
 // The wallet never wraps round, whatever the store held.
 using progress::walletPlus;
-
-// Cash of the shown result not yet in the wallet: the level recorded it as owed with its outcome.
-bool payOwed() {
-    return prefs::getInt(keys::OwedPay) > 0 || prefs::getInt(keys::OwedUnlock) > 0;
-}
 
 // Figures of the outcome record; a negative value (a damaged store) counts as none,
 // so a result can never take cash out of the wallet.
@@ -58,10 +51,6 @@ int32_t GameOver::starsFor(int32_t secondsLeft) {
     if (secondsLeft >= 60) return 3;
     if (secondsLeft >= 30) return 2;
     return 1;
-}
-
-int32_t GameOver::levelTotal(int32_t time, int32_t stars, int32_t earning) {
-    return clampToInt32(2 * int64_t(time) + int64_t(stars) * kStarCash + int64_t(earning));
 }
 
 std::string GameOver::countText(float value) {
@@ -125,8 +114,8 @@ void GameOver::start() {
     counterCoin = outcomeFigure(keys::Time);
     // Known from the start, so a doubled reward that lands during the first count
     // doubles the consolation rather than nothing.
-    TotalEarnCalculate = counterCoin;
-    creditDue_ = payOwed();
+    TotalEarnCalculate = progress::levelPay(outcome, counterCoin, outcomeFigure(keys::Earning));
+    creditDue_ = progress::owed(); // the level recorded it as owed with its outcome
     if (Text* t = HtotalNet.get()) t->text = std::to_string(prefs::getInt(keys::TotalEarning));
     startRoutine(CountUpToTargetFailed());
 }
@@ -152,7 +141,7 @@ void GameOver::CalculateEarning() {
     TimeReward = 2 * mytimeEarn;
     LevelEarn = outcomeFigure(keys::Earning);
     CalculateEarningMechanism();
-    counterCoin = totalStarsCollected * kStarCash;
+    counterCoin = totalStarsCollected * progress::kStarCash;
     if (totalStarsCollected != 0) {
         sound(earningTxt, true);
         startRoutine(CountUpToTarget());
@@ -163,9 +152,10 @@ void GameOver::CalculateEarning() {
 }
 
 void GameOver::CalculateEarningMechanism() {
-    TotalEarnCalculate = levelTotal(outcomeFigure(keys::Time), totalStarsCollected, LevelEarn);
+    TotalEarnCalculate =
+        progress::levelPay(prefs::getString(keys::GameOver), outcomeFigure(keys::Time), LevelEarn);
     // A result already credited (a start-up paid what it owed) counts its figures but pays nothing more.
-    creditDue_ = payOwed();
+    creditDue_ = progress::owed();
     prefs::setInt(keys::TempTotalEarning, walletPlus(creditDue_ ? prefs::getInt(keys::OwedPay) : 0));
     EndEarnLast = float(prefs::getInt(keys::LastStoredEar));
     EndEarnNew = float(prefs::getInt(keys::TempTotalEarning));
