@@ -29,11 +29,6 @@ namespace {
 // The wallet never wraps round, whatever the store held.
 using progress::walletPlus;
 
-// Cash of the shown result not yet in the wallet: the level recorded it as owed with its outcome.
-bool payOwed() {
-    return prefs::getInt(keys::OwedPay) > 0 || prefs::getInt(keys::OwedUnlock) > 0;
-}
-
 // Figures of the outcome record; a negative value (a damaged store) counts as none,
 // so a result can never take cash out of the wallet.
 int32_t outcomeFigure(const char* key) { return std::max(0, prefs::getInt(key)); }
@@ -120,7 +115,7 @@ void GameOver::start() {
     // Known from the start, so a doubled reward that lands during the first count
     // doubles the consolation rather than nothing.
     TotalEarnCalculate = progress::levelPay(outcome, counterCoin, outcomeFigure(keys::Earning));
-    creditDue_ = payOwed();
+    creditDue_ = progress::owed(); // the level recorded it as owed with its outcome
     if (Text* t = HtotalNet.get()) t->text = std::to_string(prefs::getInt(keys::TotalEarning));
     startRoutine(CountUpToTargetFailed());
 }
@@ -160,7 +155,7 @@ void GameOver::CalculateEarningMechanism() {
     TotalEarnCalculate =
         progress::levelPay(prefs::getString(keys::GameOver), outcomeFigure(keys::Time), LevelEarn);
     // A result already credited (a start-up paid what it owed) counts its figures but pays nothing more.
-    creditDue_ = payOwed();
+    creditDue_ = progress::owed();
     prefs::setInt(keys::TempTotalEarning, walletPlus(creditDue_ ? prefs::getInt(keys::OwedPay) : 0));
     EndEarnLast = float(prefs::getInt(keys::LastStoredEar));
     EndEarnNew = float(prefs::getInt(keys::TempTotalEarning));

@@ -44,11 +44,12 @@ bool recordOutcome(int32_t earning, int32_t time, int32_t timeForStar, const cha
     return prefs::commit(b);
 }
 
+bool owed() { return prefs::getInt(keys::OwedPay) > 0 || prefs::getInt(keys::OwedUnlock) > 0; }
+
 int32_t payOwed(std::string_view who) {
-    const int32_t owed = prefs::getInt(keys::OwedPay);
+    if (!owed()) return 0;
+    const int32_t pay = std::max(0, prefs::getInt(keys::OwedPay));
     const int32_t unlockTo = prefs::getInt(keys::OwedUnlock);
-    if (owed <= 0 && unlockTo <= 0) return 0;
-    const int32_t pay = std::max(0, owed);
     PrefsBatch b;
     b.setInt(keys::TotalEarning, walletPlus(pay)).setInt(keys::OwedPay, 0).setInt(keys::OwedUnlock, 0);
     if (unlockTo > prefs::getInt(keys::UnlockedLevel) && unlockTo <= keys::kLevelCount + 1)
@@ -75,7 +76,7 @@ PrefsBatch& clearRewardFlags(PrefsBatch& b) {
 void atStartUp() {
     // The developer log has the details; the player gets one short note per run of failures.
     prefs::setTroubleListener([](void*) { Toast::show("Progress can't be saved right now"); }, nullptr);
-    if (prefs::getInt(keys::OwedPay) > 0 || prefs::getInt(keys::OwedUnlock) > 0) payOwed("start-up");
+    payOwed("start-up");
     if (!rewardFlagged()) return;
     BL_INFO("progress: reward flags left by a video of an earlier run are cleared");
     PrefsBatch b;

@@ -27,6 +27,9 @@ int32_t walletPlus(int64_t amount);
 // disk; either way the run reads the new values.
 bool recordOutcome(int32_t earning, int32_t time, int32_t timeForStar, const char* outcome);
 
+// The last result still owes cash or an unlock (its credit has not been saved yet).
+bool owed();
+
 // Credits what the last result owes and raises "UnlockedLevel" with it, clearing both owed keys, in
 // one commit. Returns the cash credited (0 when nothing was owed). `who` names the caller in the log.
 int32_t payOwed(std::string_view who);
