@@ -171,7 +171,7 @@ void AdMobAds::HandleRewardBasedVideoFailedToLoad(const ads::object::LoadFailure
     BL_INFO("HandleRewardBasedVideoFailedToLoad event received with message: ", args.toString());
     debugLine("AdMobAds rewarded video: failed to load " + args.toString());
     // Also how a video that could not be shown ends.
-    if (OnRewardedComplete* r = OnRewardedComplete::instance.get()) r->VideoClosed(true);
+    OnRewardedComplete::videoEnded(true);
 }
 void AdMobAds::HandleRewardBasedVideoOpened() {
     BL_INFO("HandleRewardBasedVideoOpened event received");
@@ -184,7 +184,7 @@ void AdMobAds::HandleRewardBasedVideoStarted() {
 void AdMobAds::HandleRewardBasedVideoClosed() {
     BL_INFO("HandleRewardBasedVideoClosed event received");
     debugLine("AdMobAds rewarded video: closed ");
-    if (OnRewardedComplete* r = OnRewardedComplete::instance.get()) r->VideoClosed(false);
+    OnRewardedComplete::videoEnded(false);
 }
 void AdMobAds::HandleRewardBasedVideoLeftApplication() {
     BL_INFO("HandleRewardBasedVideoLeftApplication event received");
@@ -193,8 +193,7 @@ void AdMobAds::HandleRewardBasedVideoRewarded(const ads::object::Reward& args) {
     std::ostringstream amount;
     amount << args.amount;
     BL_INFO("HandleRewardBasedVideoRewarded event received for ", amount.str(), " ", args.type);
-    if (OnRewardedComplete* r = OnRewardedComplete::instance.get()) r->GiveReward();
-    else BL_WARN("AdMobAds: no OnRewardedComplete on the ad manager; the reward is lost");
+    OnRewardedComplete::rewardEarned("AdMobAds");
     debugLine("AdMobAds rewarded video: rewarded " + amount.str() + " " + args.type);
 }
 

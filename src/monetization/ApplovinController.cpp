@@ -128,14 +128,13 @@ void ApplovinController::onAppLovinEventReceived(const std::string& ev) {
     debugLine("ApplovinController ad event: " + ev);
     // The video's end, watched or not: a reward still pending then is not coming.
     if (ev.rfind("CLOSED|rewarded", 0) == 0 || ev.rfind("SHOWFAILED|rewarded", 0) == 0) {
-        if (OnRewardedComplete* r = OnRewardedComplete::instance.get()) r->VideoClosed(ev[0] == 'S');
+        OnRewardedComplete::videoEnded(ev[0] == 'S');
         return;
     }
     if (!Application::internetReachable()) return;
     if (!isApprovedReward(ev)) return;
     debugLine("ApplovinController reward approved: " + ev);
-    if (OnRewardedComplete* r = OnRewardedComplete::instance.get()) r->GiveReward();
-    else BL_WARN("ApplovinController: no OnRewardedComplete on the ad manager; the reward is lost");
+    OnRewardedComplete::rewardEarned("ApplovinController");
     try {
         ads::message::loadRewardedVideo();
     } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include "platform/services/ads/AdRuntime.h"
 #include "platform/ui/UiRenderer.h"
 #include "state/Keys.h"
+#include "state/Progress.h"
 
 namespace bl {
 
@@ -27,16 +28,7 @@ void OnRewardedComplete::awake() {
 namespace {
 PrefsBatch clearedFlags() {
     PrefsBatch b;
-    b.setInt(keys::MissionCompletDouble, 0)
-        .setInt(keys::DoubleDailyReward, 0)
-        .setInt(keys::UnlockVehicle, 0)
-        .setInt(keys::FreeCash, 0);
-    return b;
-}
-
-bool anyFlag() {
-    return prefs::getInt(keys::FreeCash) != 0 || prefs::getInt(keys::MissionCompletDouble) != 0 ||
-           prefs::getInt(keys::DoubleDailyReward) != 0 || prefs::getInt(keys::UnlockVehicle) != 0;
+    return progress::clearRewardFlags(b);
 }
 } // namespace
 
@@ -64,9 +56,18 @@ bool OnRewardedComplete::RequestReward(Reward what, int32_t vehicle) {
     return false;
 }
 
+void OnRewardedComplete::rewardEarned(const char* network) {
+    if (OnRewardedComplete* r = instance.get()) r->GiveReward();
+    else BL_WARN(network, ": no OnRewardedComplete on the ad manager; the reward is lost");
+}
+
+void OnRewardedComplete::videoEnded(bool failed) {
+    if (OnRewardedComplete* r = instance.get()) r->VideoClosed(failed);
+}
+
 void OnRewardedComplete::VideoClosed(bool failed) {
     if (ads::isShowing()) return;
-    if (!anyFlag()) return; // paid, or nothing was asked
+    if (!progress::rewardFlagged()) return; // paid, or nothing was asked
     BL_INFO("reward: the video ended ", failed ? "without playing" : "before its end", "; nothing is paid");
     prefs::commit(clearedFlags());
     if (!Application::internetReachable())
@@ -97,7 +98,7 @@ void OnRewardedComplete::GiveReward() {
         const bool paid = resultsDoubling && resultsDoubling();
         if (paid) {
             BL_INFO("reward: the results are doubled");
-            if (anyFlag()) prefs::commit(clearedFlags());
+            if (progress::rewardFlagged()) prefs::commit(clearedFlags());
             return;
         }
         BL_INFO("reward: the results doubling found no results screen to double; nothing paid");

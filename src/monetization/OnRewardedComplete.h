@@ -50,6 +50,12 @@ public:
         };
     }
 
+    // What an ad network reports, passed to the live instance: a video watched to its end
+    // (GiveReward; `network` names the reporter when no instance is there to pay), and a video's
+    // end of any kind (VideoClosed).
+    static void rewardEarned(const char* network);
+    static void videoEnded(bool failed);
+
     void awake() override;
     void GiveReward();
     // A rewarded video has ended (`failed`: it could not be played). A reward still

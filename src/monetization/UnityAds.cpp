@@ -60,12 +60,10 @@ void UnityAds::OnUnityAdsDidFinish(const std::string& placmentId, ads::placement
     case ads::placement::ShowResult::Failed: BL_WARN("UnityAds: the rewarded ad failed to play"); break;
     case ads::placement::ShowResult::Skipped: BL_INFO("UnityAds: the rewarded ad was skipped"); break;
     case ads::placement::ShowResult::Finished:
-        if (OnRewardedComplete* r = OnRewardedComplete::instance.get()) r->GiveReward();
-        else BL_WARN("UnityAds: no OnRewardedComplete on the ad manager; the reward is lost");
+        OnRewardedComplete::rewardEarned("UnityAds");
         break;
     }
-    if (OnRewardedComplete* r = OnRewardedComplete::instance.get())
-        r->VideoClosed(result == ads::placement::ShowResult::Failed);
+    OnRewardedComplete::videoEnded(result == ads::placement::ShowResult::Failed);
 }
 
 void UnityAds::reflect(Reflection<UnityAds>& r) {

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "monetization/GameAnalytics.h"
 #include "monetization/OnRewardedComplete.h"
 #include "monetization/RemoteValues.h"
 #include "platform/audio/Audio.h"
-#include "platform/core/Numbers.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/SceneManager.h"
@@ -58,10 +56,6 @@ int32_t GameOver::starsFor(int32_t secondsLeft) {
     if (secondsLeft >= 60) return 3;
     if (secondsLeft >= 30) return 2;
     return 1;
-}
-
-int32_t GameOver::levelTotal(int32_t time, int32_t stars, int32_t earning) {
-    return clampToInt32(2 * int64_t(time) + int64_t(stars) * kStarCash + int64_t(earning));
 }
 
 std::string GameOver::countText(float value) {
@@ -125,7 +119,7 @@ void GameOver::start() {
     counterCoin = outcomeFigure(keys::Time);
     // Known from the start, so a doubled reward that lands during the first count
     // doubles the consolation rather than nothing.
-    TotalEarnCalculate = counterCoin;
+    TotalEarnCalculate = progress::levelPay(outcome, counterCoin, outcomeFigure(keys::Earning));
     creditDue_ = payOwed();
     if (Text* t = HtotalNet.get()) t->text = std::to_string(prefs::getInt(keys::TotalEarning));
     startRoutine(CountUpToTargetFailed());
@@ -152,7 +146,7 @@ void GameOver::CalculateEarning() {
     TimeReward = 2 * mytimeEarn;
     LevelEarn = outcomeFigure(keys::Earning);
     CalculateEarningMechanism();
-    counterCoin = totalStarsCollected * kStarCash;
+    counterCoin = totalStarsCollected * progress::kStarCash;
     if (totalStarsCollected != 0) {
         sound(earningTxt, true);
         startRoutine(CountUpToTarget());
@@ -163,7 +157,8 @@ void GameOver::CalculateEarning() {
 }
 
 void GameOver::CalculateEarningMechanism() {
-    TotalEarnCalculate = levelTotal(outcomeFigure(keys::Time), totalStarsCollected, LevelEarn);
+    TotalEarnCalculate =
+        progress::levelPay(prefs::getString(keys::GameOver), outcomeFigure(keys::Time), LevelEarn);
     // A result already credited (a start-up paid what it owed) counts its figures but pays nothing more.
     creditDue_ = payOwed();
     prefs::setInt(keys::TempTotalEarning, walletPlus(creditDue_ ? prefs::getInt(keys::OwedPay) : 0));

@@ -35,7 +35,6 @@ public:
     // The live results screen; empty once its scene is gone.
     static inline Ref<GameOver> instance;
 
-    static constexpr int32_t kStarCash = 150;        // per star of a completion
     static constexpr float kStarCashRate = 300;      // units a second
     static constexpr float kTimeBonusRate = 800;
     static constexpr float kConsolationRate = 80;
@@ -53,7 +52,7 @@ public:
     int32_t totalStarsCollected = 0; // 3 after a completion
     int32_t LevelEarn = 0;           // "Earning" of the outcome record
     int32_t counterCoin = 0;         // target of the first count
-    int32_t TotalEarnCalculate = 0;  // the level total
+    int32_t TotalEarnCalculate = 0;  // the level total (progress::levelPay)
     float currentDisplayScore = 0;   // running values of the counts
     float currentDisplayTime = 0;
     float TotalEarningInLevel = 0;
@@ -81,8 +80,6 @@ public:
     // Stars for the whole seconds left on the level clock: a minute or more 3, half
     // a minute or more 2, less 1.
     static int32_t starsFor(int32_t secondsLeft);
-    // 2 x time + stars x 150 + earning, held to the int range.
-    static int32_t levelTotal(int32_t time, int32_t stars, int32_t earning);
     // The running value as the counters show it: nearest whole number, halves to even.
     static std::string countText(float value);
 

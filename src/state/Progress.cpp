@@ -60,21 +60,26 @@ int32_t payOwed(std::string_view who) {
     return pay;
 }
 
+bool rewardFlagged() {
+    return prefs::getInt(keys::FreeCash) != 0 || prefs::getInt(keys::MissionCompletDouble) != 0 ||
+           prefs::getInt(keys::DoubleDailyReward) != 0 || prefs::getInt(keys::UnlockVehicle) != 0;
+}
+
+PrefsBatch& clearRewardFlags(PrefsBatch& b) {
+    return b.setInt(keys::FreeCash, 0)
+        .setInt(keys::MissionCompletDouble, 0)
+        .setInt(keys::DoubleDailyReward, 0)
+        .setInt(keys::UnlockVehicle, 0);
+}
+
 void atStartUp() {
     // The developer log has the details; the player gets one short note per run of failures.
     prefs::setTroubleListener([](void*) { Toast::show("Progress can't be saved right now"); }, nullptr);
     if (prefs::getInt(keys::OwedPay) > 0 || prefs::getInt(keys::OwedUnlock) > 0) payOwed("start-up");
-    const bool flagged =
-        prefs::getInt(keys::FreeCash) != 0 || prefs::getInt(keys::MissionCompletDouble) != 0 ||
-        prefs::getInt(keys::DoubleDailyReward) != 0 || prefs::getInt(keys::UnlockVehicle) != 0;
-    if (!flagged) return;
+    if (!rewardFlagged()) return;
     BL_INFO("progress: reward flags left by a video of an earlier run are cleared");
     PrefsBatch b;
-    b.setInt(keys::FreeCash, 0)
-        .setInt(keys::MissionCompletDouble, 0)
-        .setInt(keys::DoubleDailyReward, 0)
-        .setInt(keys::UnlockVehicle, 0);
-    prefs::commit(b);
+    prefs::commit(clearRewardFlags(b));
 }
 
 } // namespace bl::progress

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/prefs/PrefsStore.h"
+
 namespace bl::progress {
 
 inline constexpr int32_t kStarCash = 150; // per star; a completion always has three
@@ -28,6 +30,11 @@ bool recordOutcome(int32_t earning, int32_t time, int32_t timeForStar, const cha
 // Credits what the last result owes and raises "UnlockedLevel" with it, clearing both owed keys, in
 // one commit. Returns the cash credited (0 when nothing was owed). `who` names the caller in the log.
 int32_t payOwed(std::string_view who);
+
+// The rewarded-video flags ("FreeCash", "MissionCompletDouble", "DoubleDailyReward", "UnlockVehicle"):
+// whether any is set, and `b` with all of them written 0.
+bool rewardFlagged();
+PrefsBatch& clearRewardFlags(PrefsBatch& b);
 
 // Once at start-up, before the first scene: pays what a level left owed (logged), clears reward
 // flags that no video is showing for (a video on screen when the game stopped is gone), and from

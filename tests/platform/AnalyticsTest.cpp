@@ -1,5 +1,6 @@
 #include "platform/log/Log.h"
 #include "platform/services/Analytics.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,23 +23,8 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ojson = nlohmann::ordered_json;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string base = testing::TempDir();
-        if (base.empty() || base.back() != '/') base += '/';
-        std::string tmpl = base + "bayline-analytics-XXXXXX";
-        if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "mkdtemp failed for " << tmpl;
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+struct TempDir : test::TempDir {
+    TempDir() : test::TempDir("analytics") {}
 };
 
 class LogCapture {

@@ -3,6 +3,7 @@
 // disk and that the files are still healthy.
 #include "platform/prefs/PrefsStore.h"
 #include "platform/services/Analytics.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -36,28 +37,13 @@ int envInt(const char* name, int def) {
 int killRounds() { return envInt("BAYLINE_KILL_ROUNDS", 25); }
 uint32_t killSeed() { return uint32_t(envInt("BAYLINE_KILL_SEED", 20240611)); }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string base = testing::TempDir();
-        if (base.empty() || base.back() != '/') base += '/';
-        std::string tmpl = base + "bayline-kill-XXXXXX";
-        if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "mkdtemp failed for " << tmpl;
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+struct TempDir : test::TempDir {
+    TempDir() : test::TempDir("kill") {}
     bool hasAsideFiles() const {
-        for (const auto& e : fs::directory_iterator(path_))
+        for (const auto& e : fs::directory_iterator(path()))
             if (e.path().filename().string().find(".corrupt-") != std::string::npos) return true;
         return false;
     }
-
-private:
-    std::string path_;
 };
 
 // When the kill clock starts: at launch, so some kills land while the file is being created or

@@ -2,6 +2,7 @@
 #include "platform/prefs/DiskFaults.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,24 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string base = testing::TempDir();
-        if (base.empty() || base.back() != '/') base += '/';
-        std::string tmpl = base + "bayline-prefs-XXXXXX";
-        if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "mkdtemp failed for " << tmpl;
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+struct TempDir : test::TempDir {
+    TempDir() : test::TempDir("prefs") {}
 };
 
 class LogCapture {
