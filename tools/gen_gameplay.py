@@ -591,13 +591,8 @@ def explosion_template():
 
 
 def ui_rect(name, pos=(0, 0, 0), size=(200, 60), anchor=(0.5, 0.5), active=True, extra=None, children=None):
-    comps = [{"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
-              "anchoredPosition": list(pos), "sizeDelta": list(size)}]
-    comps += extra or []
-    o = {"name": name, "active": active, "components": comps}
-    if children:
-        o["children"] = children
-    return o
+    """uikit's rect, centred on its pivot; extra: the components after the RectTransform."""
+    return uikit.rect(name, pos[:2], size, anchor, active=active, comps=extra, children=children)
 
 
 def text(value, size=32, color=WHITE, fit=True):

@@ -48,6 +48,29 @@ bool isWav(const std::filesystem::path& p) {
     return ext == ".wav";
 }
 
+// The WAV files directly in `dir`, sorted by path (none when it is not a directory).
+std::vector<std::filesystem::path> wavFilesIn(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> files;
+    if (dir.empty() || !fs::is_directory(dir, ec)) return files;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (isWav(it->path()) && it->is_regular_file(ec)) files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The entry of `items` (voices or waiting loops) with this id; 0 is no voice.
+template <class Items>
+auto findById(Items& items, int id) -> decltype(&*std::begin(items)) {
+    if (id != 0)
+        for (auto& x : items)
+            if (x.id == id) return &x;
+    return nullptr;
+}
+
+int busIndex(AudioBus bus) { return bus == AudioBus::Music ? 1 : 0; }
+
 } // namespace
 
 // ---------------------------------------------------------------- glides
@@ -175,14 +198,7 @@ void Mixer::loadOnWorker() {
             if (cancel_) break;
             if (auto clip = makeClip(Synth::make(name, got.rate), 1)) got.clips.emplace_back(name, std::move(clip));
         }
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        std::vector<fs::path> files;
-        if (!clipsDir_.empty() && fs::is_directory(clipsDir_, ec))
-            for (fs::directory_iterator it(clipsDir_, ec), end; !ec && it != end; it.increment(ec))
-                if (isWav(it->path()) && it->is_regular_file(ec)) files.push_back(it->path());
-        std::sort(files.begin(), files.end());
-        for (const fs::path& p : files) {
+        for (const std::filesystem::path& p : wavFilesIn(clipsDir_)) {
             if (cancel_) break;
             std::vector<float> samples;
             int channels = 1;
@@ -322,12 +338,8 @@ int Mixer::loadClips(const std::string& dir) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (dir.empty() || !fs::is_directory(dir, ec)) return 0;
-    std::vector<fs::path> files;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (isWav(it->path()) && it->is_regular_file(ec)) files.push_back(it->path());
-    std::sort(files.begin(), files.end());
     int loaded = 0;
-    for (const fs::path& p : files) {
+    for (const fs::path& p : wavFilesIn(dir)) {
         std::string error;
         if (loadWav(p.stem().string(), p.string(), error)) ++loaded;
         else BL_WARN("audio: cannot load ", p.string(), ": ", error);
@@ -350,23 +362,16 @@ int Mixer::clipChannels(const std::string& name) const {
 
 // ---------------------------------------------------------------- voices
 
-Mixer::Voice* Mixer::findLocked(int id) {
-    if (id == 0) return nullptr;
-    for (Voice& v : voices_)
-        if (v.id == id) return &v;
-    return nullptr;
+Mixer::Voice* Mixer::findLocked(int id) { return findById(voices_, id); }
+const Mixer::Voice* Mixer::findLocked(int id) const { return findById(voices_, id); }
+Mixer::Waiting* Mixer::findWaiting(int id) { return findById(waiting_, id); }
+const Mixer::Waiting* Mixer::findWaiting(int id) const { return findById(waiting_, id); }
+
+int Mixer::takeId() {
+    int id = nextId_;
+    nextId_ = nextId_ == INT_MAX ? 1 : nextId_ + 1;
+    return id;
 }
-
-const Mixer::Voice* Mixer::findLocked(int id) const { return const_cast<Mixer*>(this)->findLocked(id); }
-
-Mixer::Waiting* Mixer::findWaiting(int id) {
-    if (id == 0) return nullptr;
-    for (Waiting& w : waiting_)
-        if (w.id == id) return &w;
-    return nullptr;
-}
-
-const Mixer::Waiting* Mixer::findWaiting(int id) const { return const_cast<Mixer*>(this)->findWaiting(id); }
 
 int Mixer::play(const AudioClip& clip, float volume, bool loop) {
     auto it = clips_.find(clip.name);
@@ -374,14 +379,11 @@ int Mixer::play(const AudioClip& clip, float volume, bool loop) {
     if (it == clips_.end() || it->second->frames == 0) {
         // A loop asked for before the clips are made starts once they are.
         if (!loop || !loading || clip.name.empty() || waiting_.size() >= size_t(kMaxVoices)) return 0;
-        int id = nextId_;
-        nextId_ = nextId_ == INT_MAX ? 1 : nextId_ + 1;
+        int id = takeId();
         waiting_.push_back({id, clip.name, clampVolume(volume), 1});
         return id;
     }
-    int id = nextId_;
-    nextId_ = nextId_ == INT_MAX ? 1 : nextId_ + 1;
-    return startVoice(it->second.get(), id, clampVolume(volume), 1.0f, loop);
+    return startVoice(it->second.get(), takeId(), clampVolume(volume), 1.0f, loop);
 }
 
 int Mixer::startVoice(const Clip* data, int id, float vol, float pitch, bool loop) {
@@ -465,7 +467,7 @@ int Mixer::playingVoices() const {
 }
 
 void Mixer::setVoiceBus(int voice, AudioBus bus) {
-    const int index = bus == AudioBus::Music ? 1 : 0;
+    const int index = busIndex(bus);
     if (Waiting* w = findWaiting(voice)) {
         w->bus = index;
         return;
@@ -476,7 +478,7 @@ void Mixer::setVoiceBus(int voice, AudioBus bus) {
 
 void Mixer::setBusVolume(AudioBus bus, float v) {
     std::lock_guard lock(mutex_);
-    const int index = bus == AudioBus::Music ? 1 : 0;
+    const int index = busIndex(bus);
     Glide& g = buses_[index];
     g.set(clampVolume(v), fadeFrames_);
     // Nothing sounding on the bus: nothing to fade, so the next sound starts at the
@@ -487,7 +489,7 @@ void Mixer::setBusVolume(AudioBus bus, float v) {
 
 float Mixer::busVolume(AudioBus bus) const {
     std::lock_guard lock(mutex_);
-    return buses_[bus == AudioBus::Music ? 1 : 0].target;
+    return buses_[busIndex(bus)].target;
 }
 
 void Mixer::setMasterVolume(float v) {

@@ -177,6 +177,7 @@ private:
     static bool decodeWav(const std::string& path, int rate, std::vector<float>& out, int& channels,
                           std::string& error);
     int startVoice(const Clip* data, int id, float volume, float pitch, bool loop);
+    int takeId(); // the next voice id (never 0)
     Waiting* findWaiting(int id);
     const Waiting* findWaiting(int id) const;
 

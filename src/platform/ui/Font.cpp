@@ -377,19 +377,29 @@ Vec2 Font::measureBlock(std::string_view utf8, float maxWidth, float px) const {
 
 float Font::fitSize(std::string_view utf8, Vec2 box, float px, float minPx) const {
     minPx = std::max(1.0f, std::min(minPx, px));
+    std::string key(utf8);
+    const float numbers[] = {box.x, box.y, px, minPx};
+    key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    if (auto it = fitted_.find(key); it != fitted_.end()) return it->second;
+    if (fitted_.size() >= 2048) fitted_.clear();
+
     auto fits = [&](float size) {
         Vec2 b = measureBlock(utf8, box.x, size);
         return b.x <= box.x + 0.01f && b.y <= box.y + 0.01f;
     };
-    if (fits(px)) return px;
-    // Sizes that fit are all below some limit; halve the gap a dozen times.
-    float lo = minPx, hi = px;
-    if (!fits(lo)) return lo;
-    for (int i = 0; i < 12 && hi - lo > 0.05f; ++i) {
-        float mid = 0.5f * (lo + hi);
-        (fits(mid) ? lo : hi) = mid;
+    float fitted = px;
+    if (!fits(px)) {
+        // Sizes that fit are all below some limit; halve the gap a dozen times.
+        float lo = minPx, hi = px;
+        if (fits(lo))
+            for (int i = 0; i < 12 && hi - lo > 0.05f; ++i) {
+                float mid = 0.5f * (lo + hi);
+                (fits(mid) ? lo : hi) = mid;
+            }
+        fitted = lo;
     }
-    return lo;
+    fitted_.emplace(std::move(key), fitted);
+    return fitted;
 }
 
 std::vector<Font::Quad> Font::layout(std::string_view utf8, const UiRect& rect, float px,

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/Canvas.h"
@@ -73,6 +74,7 @@ public:
     Vec2 measureBlock(std::string_view utf8, float maxWidth, float pixelSize) const;
     // The largest pixel size from `pixelSize` down to `minPixelSize` at which the
     // wrapped text fits inside `box` (width and height); minPixelSize when none does.
+    // Answers are kept: a caption is fitted again every frame in the same box.
     float fitSize(std::string_view utf8, Vec2 box, float pixelSize, float minPixelSize) const;
 
 private:
@@ -86,6 +88,8 @@ private:
     std::vector<uint8_t> atlas_;
     int atlasW_ = 0, atlasH_ = 0;
     std::vector<float> sizes_;
+    // fitSize's answers by text, box and sizes (emptied when it grows large).
+    mutable std::unordered_map<std::string, float> fitted_;
 };
 
 namespace ui {
