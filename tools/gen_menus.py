@@ -332,7 +332,8 @@ def level_selection():
     scroll = VISIBLE - row_width  # the row's x when scrolled to its right end in a 1280-unit window
     ui = [
         fill_parent("Background", comps=[image((0.1, 0.12, 0.17, 1))]),
-        label("Title", "CHOOSE A LEVEL", (0, -56), (600, 60), 44, ACCENT, anchor=(0.5, 1)),
+        # Clear of BACK at the left (and as far from the right edge), shrinking on a narrow window.
+        band("Title", (0, 1), (1, 1), (0.5, 0.5), (0, -56), (-2 * 204, 60), comps=[text("CHOOSE A LEVEL", 44, ACCENT)]),
         # The row scrolls inside the window: cards cut by its edges are pressed on what shows.
         band("Viewport", (0, 0.5), (1, 0.5), (0.5, 0.5), (0, 20), (0, 270),
              comps=[image((0, 0, 0, 0)), {"type": "RectMask"}, {"type": "SwipeScroll"}],

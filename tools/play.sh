@@ -25,6 +25,7 @@ echo "No display found: playing the headless demo (a fresh install, saves in $sa
 pref() { sed -n "s/.*\"$1\":\(\"[^\"]*\"\|-\?[0-9]*\).*/\1/p" <<<"$2" | tr -d '"'; }
 
 dumps=0
+set +e # the game's own status is reported below, not cut short here
 SDL_AUDIODRIVER=dummy ./build/release/bayline --headless --data-dir "$save" --seed 1 \
     --script tools/demo.script "$@" 2>&1 |
   while IFS= read -r line; do
@@ -39,9 +40,10 @@ SDL_AUDIODRIVER=dummy ./build/release/bayline --headless --data-dir "$save" --se
         else
           echo "level 1: $(pref GameOver "$line"), earned $(pref Earning "$line"), wallet $(pref TotalEarning "$line")"
         fi ;;
-      *"[error]"*) echo "$line" ;;
+      *"[error]"* | "bayline: "*) echo "$line" ;;
     esac
   done
 status=${PIPESTATUS[0]}
+set -e
 echo "demo over (exit status $status)"
 exit "$status"

@@ -123,10 +123,14 @@ int Runner::setUp() {
 
 int Runner::openDataDir() {
     dataDir_ = o_.dataDir.empty() ? defaultDataDir() : o_.dataDir;
-    std::error_code ec;
-    fs::create_directories(dataDir_, ec);
-    if (!fs::is_directory(dataDir_, ec) || access(dataDir_.c_str(), W_OK) != 0) {
-        std::fprintf(stderr, "bayline: cannot use data directory %s\n", dataDir_.c_str());
+    std::error_code made, ec;
+    fs::create_directories(dataDir_, made);
+    std::string why;
+    if (fs::exists(dataDir_, ec) && !fs::is_directory(dataDir_, ec)) why = "not a directory";
+    else if (!fs::is_directory(dataDir_, ec)) why = "cannot be made (" + made.message() + ")";
+    else if (access(dataDir_.c_str(), W_OK) != 0) why = "not writable";
+    if (!why.empty()) {
+        std::fprintf(stderr, "bayline: cannot use data directory %s: %s\n", dataDir_.c_str(), why.c_str());
         return kExitUnusableData;
     }
     log::openFile(dataDir_ + "/log.txt");

@@ -40,6 +40,8 @@ TEST(BadInputRun, RefusedWithTheStatusAndTheLine) {
          "rs.json: not a JSON object"},
         {"remote settings is a device", {"--remote-settings", "/dev/urandom"}, "", 2, "not a regular file"},
         {"data directory is a file", {"--data-dir", "@/rs.json"}, "", 4, "cannot use data directory"},
+        {"data directory is a file, said so", {"--data-dir", "@/rs.json"}, "", 4, "rs.json: not a directory"},
+        {"data directory inside a file", {"--data-dir", "@/rs.json/save"}, "", 4, "save: cannot be made"},
         {"assets without a scene list", {"--assets", "@"}, "", 4, "no game data found"},
         {"assets with an empty scene list", {"--assets", "@/assets"}, "", 4, "non-empty array"},
     };

@@ -157,6 +157,14 @@ std::map<std::string, Screen> playThrough(const std::string& size, std::string& 
     return all;
 }
 
+// Screens with no panel over them: there a text that is not a button's own caption
+// must keep clear of every button (a title under BACK loses its first letters).
+const std::set<std::string> kTextsClearOfButtons = {"levels"};
+
+bool belongsTo(const Shown& text, const Shown& button) {
+    return text.path.rfind(button.path + "/", 0) == 0 || text.path == button.path;
+}
+
 class EveryShape : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(EveryShape, EveryScreenKeepsItsButtonsAndTextsInsideTheWindow) {
@@ -185,6 +193,13 @@ TEST_P(EveryShape, EveryScreenKeepsItsButtonsAndTextsInsideTheWindow) {
             EXPECT_TRUE(inside(t, w, h)) << "text outside the window: " << describe(t);
         for (const std::string& path : must)
             EXPECT_TRUE(listed.count(path)) << "not shown or not pressable: " << path;
+        if (kTextsClearOfButtons.count(name)) {
+            for (const Shown& t : s.texts)
+                for (const Shown& b : s.buttons) {
+                    if (belongsTo(t, b)) continue;
+                    EXPECT_FALSE(overlap(t, b)) << "text under a button: " << describe(t) << " and " << describe(b);
+                }
+        }
     }
     EXPECT_TRUE(screens.count("splash"));
 }

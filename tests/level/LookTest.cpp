@@ -15,6 +15,7 @@
 #include "platform/render/Renderer.h"
 #include "support/Image.h"
 #include "support/RequireGl.h"
+#include "support/SuiteGl.h"
 
 namespace bl::test {
 namespace {
@@ -23,18 +24,12 @@ double luma(Rgb p) {
     return 0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b;
 }
 
-class LevelLook : public LevelFixture {
+class LevelLook : public LevelFixture, protected SuiteGl<LevelLook> {
 protected:
     static void SetUpTestSuite() {
-        // One context for the whole run (tearing a driver down leaks inside it).
-        static GlContext* shared = GlContext::create(64, 64, error).release();
-        context = shared;
-        if (context) {
-            context->makeCurrent();
-            renderer = Renderer::create(error);
-        }
+        openGl(64, 64);
     }
-    static void TearDownTestSuite() { renderer.reset(); }
+    static void TearDownTestSuite() { closeGl(); }
     void SetUp() override {
         if (!renderer) BL_SKIP_WITHOUT_GL() << "no OpenGL context: " << error;
         LevelFixture::SetUp();
@@ -58,10 +53,6 @@ protected:
         EXPECT_NE(o, nullptr);
         return *o->getComponent<Camera>();
     }
-
-    static inline GlContext* context = nullptr;
-    static inline std::unique_ptr<Renderer> renderer;
-    static inline std::string error;
 };
 
 // The bus's body shell: the largest shape of the player's bus.

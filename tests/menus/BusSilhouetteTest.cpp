@@ -17,6 +17,7 @@
 #include "platform/render/Renderer.h"
 #include "results/MenuSceneFixture.h"
 #include "support/RequireGl.h"
+#include "support/SuiteGl.h"
 
 namespace bl::test {
 namespace {
@@ -33,17 +34,12 @@ struct View {
 // Broadside from the bus's right, and the front quarter the showcase camera sees.
 const View kViews[] = {{{19, 2.2f, 0}, {0, -90, 0}}, {{11, 4.5f, 13}, {12, -140, 0}}};
 
-class BusSilhouette : public MenuSceneFixture {
+class BusSilhouette : public MenuSceneFixture, protected SuiteGl<BusSilhouette> {
 protected:
     static void SetUpTestSuite() {
-        static GlContext* shared = GlContext::create(kW, kH, error).release();
-        context = shared;
-        if (context) {
-            context->makeCurrent();
-            renderer = Renderer::create(error);
-        }
+        openGl(kW, kH);
     }
-    static void TearDownTestSuite() { renderer.reset(); }
+    static void TearDownTestSuite() { closeGl(); }
     void SetUp() override {
         MenuSceneFixture::SetUp();
         if (!renderer) BL_SKIP_WITHOUT_GL() << "no OpenGL context: " << error;
@@ -93,9 +89,6 @@ protected:
         return *o;
     }
 
-    static inline GlContext* context = nullptr;
-    static inline std::unique_ptr<Renderer> renderer;
-    static inline std::string error;
     SceneObject* cam = nullptr;
     std::vector<std::vector<uint8_t>> empty;
 };

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "platform/log/Log.h"
@@ -137,6 +139,18 @@ TEST_F(RemoteSettingsTest, RefreshRereadsFilesAndKeepsTheLastGoodValues) {
     RemoteSettings::refresh();
     EXPECT_EQ(RemoteSettings::getString("AdsSequence", "built-in"), "built-in");
     EXPECT_EQ(RemoteSettings::getInt("extra", 0), 5);
+}
+
+TEST_F(RemoteSettingsTest, RefreshOfAFileTurnedIntoAPipeKeepsTheLastGoodValues) {
+    std::string p = file("live.json", R"({"AdsSequence": "1,2"})");
+    RemoteSettings::mergeFile(p, false);
+    fs::remove(p);
+    ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+
+    RemoteSettings::refresh(); // nobody writes to the pipe: reading it would never end
+    EXPECT_EQ(RemoteSettings::getString("AdsSequence", ""), "1,2");
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_THAT(warnings.back(), ::testing::HasSubstr("not a regular file"));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiQuery.h"
 #include "platform/ui/UiTypes.h"
@@ -283,6 +284,19 @@ TEST_F(UiLayoutScene, CoveredButtonsAreNotListed) {
     backdrop.setActive(false);
     EXPECT_EQ(ui::shownButtons(world, 1280, 720).size(), 1u);
     EXPECT_EQ(ui::shownButtons(world, 1280, 720)[0].path, "UI/Behind");
+}
+
+TEST_F(UiLayoutScene, ASliderIsListedOnlyWhileItCanBeDragged) {
+    SceneObject& ui = canvas();
+    SceneObject& track = element("Volume", ui, {400, 20});
+    auto* slider = track.addComponent<Slider>();
+    UiInput::setScreenSize(1280, 720);
+    for (bool interactable : {true, false, true}) {
+        slider->interactable = interactable;
+        auto buttons = ui::shownButtons(world, 1280, 720);
+        ASSERT_EQ(buttons.size(), interactable ? 1u : 0u) << "interactable " << interactable;
+        if (interactable) EXPECT_EQ(buttons[0].path, "UI/Volume");
+    }
 }
 
 TEST(UiTextFit, LongTextsShrinkIntoTheirBoxAndShortOnesKeepTheirSize) {

@@ -32,6 +32,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/window/Window.h"
 #include "support/RequireGl.h"
+#include "support/SuiteGl.h"
 
 namespace bl::testing {
 namespace {
@@ -217,20 +218,13 @@ bool greenish(glm::ivec3 p) {
 
 const Color kSky{0.45f, 0.62f, 0.80f, 1};
 
-class RenderTest : public WorldFixture {
+class RenderTest : public WorldFixture, protected test::SuiteGl<RenderTest> {
 protected:
     static void SetUpTestSuite() {
         registerRenderTypes();
-        // The context stays for the whole run: tearing the graphics driver down
-        // leaks inside the driver, which the leak checker would report.
-        static GlContext* shared = GlContext::create(kW, kH, error).release();
-        context = shared;
-        if (context) {
-            context->makeCurrent();
-            renderer = Renderer::create(error);
-        }
+        openGl(kW, kH);
     }
-    static void TearDownTestSuite() { renderer.reset(); }
+    static void TearDownTestSuite() { closeGl(); }
     void SetUp() override {
         if (!renderer) BL_SKIP_WITHOUT_GL() << "no OpenGL context: " << error;
         context->makeCurrent();
@@ -279,10 +273,6 @@ protected:
         EXPECT_EQ(p.h, h);
         return p;
     }
-
-    static inline GlContext* context = nullptr;
-    static inline std::unique_ptr<Renderer> renderer;
-    static inline std::string error;
 
 private:
     int shapes_ = 0;

@@ -26,6 +26,7 @@
 #include "platform/ui/UiRenderer.h"
 #include "platform/ui/UiTypes.h"
 #include "support/RequireGl.h"
+#include "support/SuiteGl.h"
 
 namespace bl::testing {
 namespace {
@@ -537,19 +538,12 @@ TEST(UiText, LayoutPlacesOneGlyphPerCharacterInsideTheRect) {
 
 const Color kSky{0.45f, 0.62f, 0.80f, 1};
 
-class UiDraw : public UiTest {
+class UiDraw : public UiTest, protected test::SuiteGl<UiDraw> {
 protected:
     static void SetUpTestSuite() {
-        // The context stays for the whole run: tearing the graphics driver down
-        // leaks inside the driver, which the leak checker would report.
-        static GlContext* shared = GlContext::create(320, 180, error).release();
-        context = shared;
-        if (context) {
-            context->makeCurrent();
-            renderer = Renderer::create(error);
-        }
+        openGl(320, 180);
     }
-    static void TearDownTestSuite() { renderer.reset(); }
+    static void TearDownTestSuite() { closeGl(); }
     void SetUp() override {
         if (!renderer) BL_SKIP_WITHOUT_GL() << "no OpenGL context: " << error;
         context->makeCurrent();
@@ -579,10 +573,6 @@ protected:
         return std::abs(p.x - 115) <= 2 && std::abs(p.y - 158) <= 2 && std::abs(p.z - 204) <= 2;
     }
     static bool white(glm::ivec3 p) { return p.x > 250 && p.y > 250 && p.z > 250; }
-
-    static inline GlContext* context = nullptr;
-    static inline std::unique_ptr<Renderer> renderer;
-    static inline std::string error;
 };
 
 struct FillCase {

@@ -1,7 +1,6 @@
 #include "platform/services/RemoteSettings.h"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <set>
@@ -40,10 +39,12 @@ std::optional<nlohmann::json> parseObject(std::string_view text, const std::stri
     return j;
 }
 
-// The file's object; nullopt when it is missing or malformed (logged as asked).
-std::optional<nlohmann::json> readFile(const std::string& path, bool missingIsError) {
+// The file's object; nullopt when it is missing or malformed (logged as asked;
+// `missing`, when given, tells which).
+std::optional<nlohmann::json> readFile(const std::string& path, bool missingIsError, bool* missing = nullptr) {
     ReadError error;
     std::optional<std::string> text = readRegularFile(path, kMaxSettingsFileBytes, error);
+    if (missing) *missing = !text && error.missing;
     if (!text) {
         if (missingIsError || !error.missing)
             reportBad(path, error.missing ? "cannot be read" : error.message, missingIsError);
@@ -75,13 +76,12 @@ void refresh() {
     g_warned.clear();
     for (Source& s : g_sources) {
         if (s.isFile) {
-            std::ifstream probe(s.name, std::ios::binary);
-            if (!probe) {
+            bool missing = false;
+            if (auto j = readFile(s.name, false, &missing)) s.lastGood = std::move(*j);
+            else if (missing) {
                 s.lastGood = nullptr; // removed since: it gives nothing now
                 continue;
             }
-            probe.close();
-            if (auto j = readFile(s.name, false)) s.lastGood = std::move(*j);
         }
         if (s.lastGood.is_object()) mergeValues(s.lastGood);
     }

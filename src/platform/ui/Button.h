@@ -79,6 +79,9 @@ public:
     // down, wherever it goes. Window pixels, origin top-left, y down.
     virtual void onPointerDownAt(Vec2 /*window*/) {}
     virtual void onPointerDrag(Vec2 /*window*/) {}
+    // Whether a press would do anything now (a slider made not interactable takes
+    // presses and ignores them).
+    virtual bool respondsToPresses() const { return true; }
 };
 
 } // namespace bl

@@ -35,6 +35,7 @@ public:
     void setValueWithoutNotify(float v);
     // Where the value sits between minValue and maxValue, 0..1.
     float normalizedValue() const;
+    bool respondsToPresses() const override { return interactable; }
 
     // Called after the scene-data calls on every change (game code).
     void addListener(std::function<void(float)> fn) { listeners_.push_back(std::move(fn)); }

@@ -72,7 +72,7 @@ std::vector<ShownElement> shownButtons(World& world, int width, int height) {
         auto* b = o->getComponent<Button>();
         bool takes = b && b->enabled();
         for (auto* l : o->getComponents<PointerListener>())
-            takes = takes || l->enabled();
+            takes = takes || (l->enabled() && l->respondsToPresses());
         UiRect r = seen(n);
         if (!takes || n.groupAlpha <= 0 || empty(r) || !inWindow(r, width, height)) continue;
         Vec2 c = n.toWindow(r.center());
