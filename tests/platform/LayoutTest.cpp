@@ -295,7 +295,9 @@ TEST_F(UiLayoutScene, ASliderIsListedOnlyWhileItCanBeDragged) {
         slider->interactable = interactable;
         auto buttons = ui::shownButtons(world, 1280, 720);
         ASSERT_EQ(buttons.size(), interactable ? 1u : 0u) << "interactable " << interactable;
-        if (interactable) EXPECT_EQ(buttons[0].path, "UI/Volume");
+        if (interactable) {
+            EXPECT_EQ(buttons[0].path, "UI/Volume");
+        }
     }
 }
 
