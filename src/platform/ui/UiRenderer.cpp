@@ -111,8 +111,8 @@ void UiDrawList::filledRect(const UiRect& r, Image::FillMethod method, float amo
 }
 
 void UiDrawList::text(const Font& font, std::string_view utf8, const UiRect& r, float pixelSize,
-                      Text::TextAlign align, glm::vec4 color, Text::VerticalAlign valign) {
-    for (const Font::Quad& q : font.layout(utf8, r, pixelSize, align, valign)) {
+                      Text::TextAlign align, glm::vec4 color, Text::VerticalAlign valign, FontFace face) {
+    for (const Font::Quad& q : font.layout(utf8, r, pixelSize, align, valign, face)) {
         Vec2 a = q.box.min, b{q.box.max.x, q.box.min.y}, c = q.box.max, d{q.box.min.x, q.box.max.y};
         Vec2 ta = q.uv0, tb{q.uv1.x, q.uv0.y}, tc = q.uv1, td{q.uv0.x, q.uv1.y};
         vertices.push_back({a, ta, color});
@@ -210,7 +210,7 @@ void buildUiDrawList(World& world, int width, int height, const Font* font, UiDr
                 if (col.a <= 0 || !font || txt->text.empty()) continue;
                 ui::TextSetting set = ui::settleText(font, *txt, n.rect, n.pixelScale);
                 out.text(*font, txt->text, set.box, set.pixelSize, txt->alignment, col,
-                         txt->verticalAlignment);
+                         txt->verticalAlignment, txt->face());
             }
         }
         if (n.turned)

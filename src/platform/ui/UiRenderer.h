@@ -40,7 +40,7 @@ public:
                     glm::vec4 color);
     void text(const Font& font, std::string_view utf8, const UiRect& r, float pixelSize,
               Text::TextAlign align, glm::vec4 color,
-              Text::VerticalAlign valign = Text::VerticalAlign::Middle);
+              Text::VerticalAlign valign = Text::VerticalAlign::Middle, FontFace face = FontFace::Body);
 };
 
 // Appends the world's canvases and the toast for a width x height window. Text is
