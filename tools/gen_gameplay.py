@@ -868,7 +868,8 @@ def hud():
             hood_button("Pause", (70, -50, 0), (90, 70), "II", "pauseFunction", anchor=(0, 1), back=True),
             ui_rect("Save Me", (110, 210, 0), (150, 150), (0, 0), extra=[skin_image((0, 0, 0, 0.4), {"cornerRadius": 75})],
                     children=[ui_rect("Fill", size=(150, 150), extra=[
-                        {"type": "Image", "color": [0.95, 0.75, 0.15, 0.9], "fillAmount": 1, "fillMethod": 2}])]),
+                        {"type": "Image", "color": [0.95, 0.75, 0.15, 0.9], "fillAmount": 1, "fillMethod": 2,
+                         "cornerRadius": 75}])]),
             ui_rect("Rewind", (110, 210, 0), (110, 110), (0, 0), extra=[
                 skin_image((0.15, 0.45, 0.8, 1), {"cornerRadius": 55, "shadow": 10}),
                 {"type": "Button", "onClick": [{"target": "Level", "component": "TimeBody", "method": "StartRewindGP"}]}],
