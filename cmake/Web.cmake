@@ -66,6 +66,7 @@ function(bayline_web_site target)
     -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS,addRunDependency,removeRunDependency
     "--preload-file=${CMAKE_SOURCE_DIR}/data@/assets"
     "--preload-file=${BAYLINE_WEB_FONT}@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+    "--preload-file=${BAYLINE_WEB_TITLE_FONT}@/usr/share/fonts/opentype/cherrybomb/CherryBomb-Regular.otf"
     "--exclude-file=*.md"
     "$<$<BOOL:${BAYLINE_WEB_DEBUG}>:-sASSERTIONS=1;--profiling-funcs>")
   foreach(f index.html manifest.webmanifest sw.js icon.svg)
@@ -79,3 +80,5 @@ function(bayline_web_site target)
 endfunction()
 option(BAYLINE_WEB_DEBUG "Checks and function names in the browser build" OFF)
 set(BAYLINE_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH "The game's font")
+set(BAYLINE_WEB_TITLE_FONT "/usr/share/fonts/opentype/cherrybomb/CherryBomb-Regular.otf" CACHE FILEPATH
+    "The display face of the game's titles")

@@ -57,7 +57,7 @@ def cash_popup():
                     (150, -130), (240, 64), color=BLUE, id_="dailyDouble", font=22)
     double["components"] += [{"type": "VideoOffer"}, {"type": "CanvasGroup"}]
     return popup("Reward Popup", "dailyCashPopup", [
-        label("Day", "DAY 1", (0, 140), (600, 50), 40, ACCENT, id_="dailyCashDay"),
+        title_label("Day", "DAY 1", (0, 140), (600, 50), 40, id_="dailyCashDay"),
         label("Caption", "YOU GOT", (0, 80), (600, 36), 24, GREY),
         label("Amount", "0", (0, 30), (600, 60), 52, id_="dailyCashAmount"),
         label("Double Caption", "A VIDEO MAKES IT", (0, -30), (600, 30), 20, GREY),
@@ -74,7 +74,7 @@ def bus_popup():
                              id_="dailyBusPic%d" % day, comps=[image((0.2, 0.36, 0.62, 1))],
                              children=[label("Label", "BUS %d" % BUS_OF_DAY[day], size=(260, 110), font=40)]))
     return popup("Bus Popup", "dailyBusPopup", [
-        label("Day", "DAY 2", (0, 140), (600, 50), 40, ACCENT, id_="dailyBusDay"),
+        title_label("Day", "DAY 2", (0, 140), (600, 50), 40, id_="dailyBusDay"),
         rect("Pictures", (0, 30), (300, 120), children=pictures),
         label("Caption", "", (0, -60), (600, 40), 28, id_="dailyBusCaption"),
         button("OK", "OK", [call("#daily", "DailyRewardsInterface", "OnCloseRewardCar")], (0, -130), (200, 64),
@@ -97,7 +97,7 @@ def objects():
         # The box takes the screen less a margin; the days wrap into as many rows
         # as its width needs and shrink when even that is too tall.
         band("Box", (0, 0), (1, 1), (0.5, 0.5), (0, 0), (-32, -32), comps=[skin_panel()], children=[
-            band("Title", (0, 1), (1, 1), (0.5, 1), (0, -16), (-200, 60), comps=[text("DAILY REWARDS", 44, ACCENT)]),
+            band("Title", (0, 1), (1, 1), (0.5, 1), (0, -16), (-200, 60), comps=[title_text("DAILY REWARDS", 44)]),
             band("Days", (0, 0), (1, 1), (0.5, 0.5), (0, 4), (-32, -180),
                  comps=[group("Grid", spacing=(12, 12), cell=(TILE_W, TILE_H))],
                  children=[tile(d) for d in range(1, 8)]),

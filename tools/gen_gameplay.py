@@ -595,9 +595,14 @@ def ui_rect(name, pos=(0, 0, 0), size=(200, 60), anchor=(0.5, 0.5), active=True,
     return uikit.rect(name, pos[:2], size, anchor, active=active, comps=extra, children=children)
 
 
-def text(value, size=32, color=WHITE, fit=True):
+def text(value, size=32, color=WHITE, fit=True, face=None):
     """The HUD's texts (uikit's) leave the alignment to the component unless centred."""
-    return uikit.text(value, size, color, align=None, fit=fit)
+    return uikit.text(value, size, color, align=None, fit=fit, face=face)
+
+
+def title_text(value, size, color=WHITE):
+    """A pause or dialog title, or a banner over the level: the display face."""
+    return text(value, size, color, face=uikit.TITLE)
 
 
 def fit(margin=16):
@@ -639,7 +644,7 @@ def pause_menu():
     # The dimming covers the whole window, whatever its shape.
     return stretch(ui_rect("Pause Menu", size=(0, 0), active=False, extra=[
         {"type": "Image", "color": [0, 0, 0, 0.6]}], children=[
-        ui_rect("Title", (0, 200, 0), (600, 90), extra=[centred(text("Paused", 64))]),
+        ui_rect("Title", (0, 200, 0), (600, 90), extra=[centred(title_text("Paused", 64))]),
         hood_button("Resume", (0, 60, 0), (360, 90), "Resume", "ResumeFun", back=True),
         hood_button("Restart", (0, -50, 0), (360, 90), "Restart", "RestartFun"),
         hood_button("Home", (0, -160, 0), (360, 90), "Home", "MenuFun"),
@@ -652,7 +657,7 @@ def exit_dialog():
     return stretch(ui_rect("Exit Dialog", size=(0, 0), active=False, extra=[
         {"type": "Image", "color": [0, 0, 0, 0.45]}], children=[
         ui_rect("Box", size=(700, 320), extra=[skin_image((0.1, 0.1, 0.15, 0.95), PANEL_SKIN), fit()], children=[
-            ui_rect("Question", (0, 70, 0), (660, 90), extra=[centred(text("Leave this level?", 44))]),
+            ui_rect("Question", (0, 70, 0), (660, 90), extra=[centred(title_text("Leave this level?", 44))]),
             hood_button("Yes", (-150, -70, 0), (240, 90), "Yes", "Yes", color=(0.7, 0.15, 0.15, 1)),
             hood_button("No", (150, -70, 0), (240, 90), "No", "No", back=True),
         ])]))
@@ -849,11 +854,11 @@ def hud():
             ])),
             ui_rect("Dollar", (0, -1000, 0), (120, 120), extra=[text("$", 96, (1, 0.85, 0.1, 1))]),
             ui_rect("Good Job", off, (600, 160), extra=[skin_image((0.1, 0.5, 0.1, 0.9), PANEL_SKIN), fit()],
-                    children=[stretch(ui_rect("Label", size=(0, 0), extra=[centred(text("Good job!", 48))]))]),
+                    children=[stretch(ui_rect("Label", size=(0, 0), extra=[centred(title_text("Good job!", 48))]))]),
             ui_rect("Level Complete", off, (760, 200), extra=[skin_image((0.1, 0.3, 0.7, 0.95), PANEL_SKIN), fit()],
-                    children=[stretch(ui_rect("Label", size=(0, 0), extra=[centred(text("Level complete!", 56))]))]),
+                    children=[stretch(ui_rect("Label", size=(0, 0), extra=[centred(title_text("Level complete!", 56))]))]),
             ui_rect("Level Failed", off, (760, 200), extra=[skin_image((0.6, 0.08, 0.08, 0.95), PANEL_SKIN), fit()],
-                    children=[stretch(ui_rect("Label", size=(0, 0), extra=[centred(text("Level failed!", 56))]))]),
+                    children=[stretch(ui_rect("Label", size=(0, 0), extra=[centred(title_text("Level failed!", 56))]))]),
             # The town, north up; the map lays out its streets and moves its markers itself.
             ui_rect("Map", (-120, 120, 0), (200, 200), (1, 0), extra=[
                 skin_image((0.05, 0.08, 0.1, 0.6), {"cornerRadius": 12, "shadow": 8}),
@@ -863,7 +868,8 @@ def hud():
             hood_button("Pause", (70, -50, 0), (90, 70), "II", "pauseFunction", anchor=(0, 1), back=True),
             ui_rect("Save Me", (110, 210, 0), (150, 150), (0, 0), extra=[skin_image((0, 0, 0, 0.4), {"cornerRadius": 75})],
                     children=[ui_rect("Fill", size=(150, 150), extra=[
-                        {"type": "Image", "color": [0.95, 0.75, 0.15, 0.9], "fillAmount": 1, "fillMethod": 2}])]),
+                        {"type": "Image", "color": [0.95, 0.75, 0.15, 0.9], "fillAmount": 1, "fillMethod": 2,
+                         "cornerRadius": 75}])]),
             ui_rect("Rewind", (110, 210, 0), (110, 110), (0, 0), extra=[
                 skin_image((0.15, 0.45, 0.8, 1), {"cornerRadius": 55, "shadow": 10}),
                 {"type": "Button", "onClick": [{"target": "Level", "component": "TimeBody", "method": "StartRewindGP"}]}],

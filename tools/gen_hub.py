@@ -102,7 +102,7 @@ def side_strip():
 
 def privacy_panel():
     return modal("Privacy Panel", "privacyPanel", (680, 420), [
-        label("Title", "PRIVACY POLICY", (0, 160), (640, 56), 40, ACCENT),
+        title_label("Title", "PRIVACY POLICY", (0, 160), (640, 56), 40),
         label("Line 1", "We keep your progress on this device.", (0, 104), (640, 30), 22),
         label("Line 2", "Ads and game statistics help us keep Bayline free.", (0, 72), (640, 30), 22),
         button("Read", "READ THE POLICY", hub("OnLink", PRIVACY_URL), (0, 16), (280, 50), color=GREY, font=22),
@@ -120,7 +120,7 @@ def privacy_panel():
 
 def exit_panel():
     return modal("Exit Panel", "exitPanel", (560, 280), [
-        label("Title", "Leave the depot?", (0, 80), (520, 56), 40, ACCENT),
+        title_label("Title", "Leave the depot?", (0, 80), (520, 56), 40),
         label("Hint", "Your buses and cash are saved.", (0, 28), (520, 32), 22, GREY),
         button("Yes", "YES", hub("OnExitYes"), (-120, -70), (200, 70), color=RED),
         button("No", "NO", hub("OnExitNO"), (120, -70), (200, 70), color=GREEN, back=True),
@@ -140,7 +140,7 @@ def shop_card(i, title, body, action=None):
 
 def shop_panel():
     return modal("Shop Panel", "shopPanel", (720, 440), [
-        label("Title", "SHOP", (0, 180), (600, 56), 44, ACCENT),
+        title_label("Title", "SHOP", (0, 180), (600, 56), 44),
         rect("Wallet", (0, 124), (280, 56), comps=[image((0.14, 0.17, 0.23, 1))], children=wallet_row("shopWallet")),
         shop_card(0, "ROUTES", "Every fare fills the wallet"),
         shop_card(1, "DAILY PRIZE", "Come back every day"),

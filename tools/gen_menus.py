@@ -151,7 +151,7 @@ def garage(buses):
     # The stats stand above the hub's bottom-left corner; the browsing controls,
     # the lock, the price and continue stack up from the bottom-right corner.
     ui = [
-        label("Title", "GARAGE", (0, -168), (400, 56), 44, ACCENT, anchor=(0.5, 1)),
+        title_label("Title", "GARAGE", (0, -168), (400, 56), 44, anchor=(0.5, 1)),
         rect("Stats", (12, 186), (400, 330), anchor=(0, 0), pivot=(0, 0), comps=[skin_panel()],
              children=[stat_row(i, r[0], r[6]) for i, r in enumerate(STAT_ROWS)]),
         band("Right Column", (0.5, 0), (1, 0), (1, 0), (-12, 12), (-18, 500),
@@ -159,7 +159,7 @@ def garage(buses):
             # The lock overlay lets presses through to the arrows below it.
             rect("Lock", (0, 0), (300, 110), active=False, comps=[
                 image((0, 0, 0, 0.55)), {"type": "CanvasGroup", "blocksRaycasts": False}],
-                children=[label("Label", "LOCKED", (0, 14), (280, 50), 44, ACCENT),
+                children=[title_label("Label", "LOCKED", (0, 14), (280, 50), 44),
                           label("Hint", "Buy it with your cash", (0, -28), (280, 30), 20, GREY)]),
             video_offer(button("Watch To Unlock", "WATCH TO UNLOCK",
                                [call("#garage", "CarChange", "OnWatchToUnlockBus")], size=(260, 70), color=BLUE,
@@ -185,7 +185,7 @@ def garage(buses):
                                                         *canvas_scaler(40)], "children": [
         fill_parent("Insufficient Cash", active=False, id_="insufficient", comps=[image((0, 0, 0, 0.7))], children=[
             rect("Box", (0, 0), (560, 260), comps=[skin_panel(), fit()], children=[
-                label("Label", "Not enough cash!", (0, 60), (520, 60), 40, ACCENT),
+                title_label("Label", "Not enough cash!", (0, 60), (520, 60), 40),
                 label("Hint", "Play levels to earn more.", (0, 10), (520, 40), 24, GREY),
                 button("OK", "OK", [call("#garage", "CarChange", "OnInsufCash")], (0, -70), (200, 70), back=True),
             ])]),
@@ -333,7 +333,7 @@ def level_selection():
     ui = [
         fill_parent("Background", comps=[image((0.1, 0.12, 0.17, 1))]),
         # Clear of BACK at the left (and as far from the right edge), shrinking on a narrow window.
-        band("Title", (0, 1), (1, 1), (0.5, 0.5), (0, -56), (-2 * 204, 60), comps=[text("CHOOSE A LEVEL", 44, ACCENT)]),
+        band("Title", (0, 1), (1, 1), (0.5, 0.5), (0, -56), (-2 * 204, 60), comps=[title_text("CHOOSE A LEVEL", 44)]),
         # The row scrolls inside the window: cards cut by its edges are pressed on what shows.
         band("Viewport", (0, 0.5), (1, 0.5), (0.5, 0.5), (0, 20), (0, 270),
              comps=[image((0, 0, 0, 0)), {"type": "RectMask"}, {"type": "SwipeScroll"}],
@@ -388,7 +388,7 @@ def game_over():
     # Everything stacks down the middle; the buttons share the bottom edge and the
     # double-it offer stands just above them.
     complete_things = fill_parent("Level Complete Things", active=False, id_="completeThings", children=[
-        label("Title", "LEVEL COMPLETE!", (0, 280), (800, 70), 54, ACCENT, comps=[fit(12)]),
+        title_label("Title", "LEVEL COMPLETE!", (0, 280), (800, 70), 54, comps=[fit(12)]),
         rect("Stars", (0, 190), (300, 90), children=slots + stars,
              comps=[{"type": "starFxController", "starFX": ["#star1", "#star2", "#star3"], "delay": 0.4,
                      "currentDelay": 0.6}]),
@@ -404,9 +404,9 @@ def game_over():
     ui = [
         fill_parent("Background", comps=[image((0.09, 0.11, 0.16, 1))]),
         rect("Crash", (0, 280), (800, 90), active=False, id_="crash", comps=[image(RED), fit(12)],
-             children=[label("Label", "YOU CRASHED!", size=(800, 90), font=52)]),
+             children=[title_label("Label", "YOU CRASHED!", size=(800, 90), font=52, color=WHITE)]),
         rect("Time Up", (0, 280), (800, 90), active=False, id_="timeUp", comps=[image(RED), fit(12)],
-             children=[label("Label", "TIME'S UP!", size=(800, 90), font=52)]),
+             children=[title_label("Label", "TIME'S UP!", size=(800, 90), font=52, color=WHITE)]),
         complete_things,
         rect("Level Complete", (0, -88), (600, 44), active=False, id_="levelComplete",
              children=[label("Label", "On to the next route!", size=(600, 44), font=26, color=GREEN)]),

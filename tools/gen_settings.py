@@ -87,7 +87,7 @@ def objects():
     g, sh, st, se, so, mu = ROW_Y
     window = rect("Window", (0, 0), (980, 680), comps=[image((0.09, 0.11, 0.15, 1)), fit(12)], children=[
         rect("Header", (0, 290), (980, 100), comps=[image(BLUE)], children=[
-            label("Title", "SETTINGS", (0, 0), (500, 70), 48),
+            title_label("Title", "SETTINGS", (0, 0), (500, 70), 48, color=WHITE),
             label("Cash", "CASH", (-400, 0), (100, 40), 20, WHITE, align=0),
             label("Wallet", "0", (-290, 0), (200, 50), 30, ACCENT, align=0, id_="settingWallet"),
         ]),

@@ -16,7 +16,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 "$ROOT/tools/setup.sh"
 
-PACKAGES=(emscripten tcl chromium chromium-driver dpkg-dev fonts-dejavu-core
+PACKAGES=(emscripten tcl chromium chromium-driver dpkg-dev fonts-dejavu-core fonts-cherrybomb
   nlohmann-json3-dev libglm-dev libstb-dev gzip brotli python3)
 missing=()
 for p in "${PACKAGES[@]}"; do

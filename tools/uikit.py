@@ -65,21 +65,38 @@ def image(color, **extra):
     return d
 
 
-def text(value, size=28, color=WHITE, align=CENTER, fit=True, pad=(6, 2)):
+TITLE = "title"  # the display face of screen and dialog titles; other texts use the text face
+
+
+def text(value, size=28, color=WHITE, align=CENTER, fit=True, pad=(6, 2), face=None):
     """A text that shrinks to stay inside its box, kept a little off the box's edges;
-    align None leaves the alignment to the component's default."""
+    align None leaves the alignment to the component's default; face TITLE sets it
+    in the display face."""
     t = {"type": "Text", "text": value, "fontSize": size, "color": list(color)}
     if align is not None:
         t["alignment"] = align
     if fit:
         t.update({"bestFit": True, "minFontSize": max(8, round(size * 0.4)), "padding": list(pad)})
+    if face:
+        t["font"] = face
     return t
 
 
+def title_text(value, size=44, color=ACCENT, align=CENTER):
+    """A screen's or a dialog's title: the display face, fitted to its box."""
+    return text(value, size, color, align, face=TITLE)
+
+
 def label(name, value, pos=(0, 0), size=(300, 50), font=28, color=WHITE, anchor=(0.5, 0.5), align=CENTER,
-          comps=None, id_=None, active=True):
-    return rect(name, pos, size, anchor, comps=[text(value, font, color, align)] + (comps or []), id_=id_,
-                active=active)
+          comps=None, id_=None, active=True, face=None):
+    return rect(name, pos, size, anchor, comps=[text(value, font, color, align, face=face)] + (comps or []),
+                id_=id_, active=active)
+
+
+def title_label(name, value, pos=(0, 0), size=(300, 50), font=44, color=ACCENT, anchor=(0.5, 0.5), comps=None,
+          id_=None, active=True):
+    """A label holding a title in the display face."""
+    return label(name, value, pos, size, font, color, anchor, comps=comps, id_=id_, active=active, face=TITLE)
 
 
 # The skin every screen shares: rounded buttons and panels on soft shadows.

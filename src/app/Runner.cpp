@@ -255,6 +255,7 @@ int Runner::openWindow() {
     UiInput::setScreenSize(o_.windowWidth, o_.windowHeight);
     if (o_.headless) return kExitOk;
     Font::setSharedCacheFile(dataDir_ + "/font-atlas.bin"); // baked once, read after
+    Font::prepareShared(); // read while the window opens; the renderer waits for it
     std::string err;
     window_ = Window::open("Bayline", o_.windowWidth, o_.windowHeight, err);
     if (!window_) {

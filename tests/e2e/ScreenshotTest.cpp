@@ -473,6 +473,47 @@ TEST_P(ScreensAtQuality, EveryScreenShowsWhatItMustAndIsKept) {
             ++kept;
         }
     EXPECT_GE(kept, 8) << "every screenshot of the play-through is kept";
+
+    // The panels and the level's other moments, kept beside the play-through's.
+    struct Panel {
+        const char* shot;
+        const char* box; // what must be laid out on screen in it
+    };
+    const Panel panels[] = {
+        {"calendar", "Daily Rewards/Reward Panel/Box"}, {"settings", "Settings Panel/Backdrop/Window"},
+        {"shop", "Main Menu/Shop Panel/Box"},           {"pause", "HUD/Pause Menu/Resume"},
+        {"exit-dialog", "HUD/Exit Dialog/Box"},         {"failed", "Results/Buttons/Restart"},
+    };
+    auto look = [](const Panel& p) { return std::string("screenshot @/") + p.shot + ".png\nrect " + p.box + "\n"; };
+    std::string more = makeTempDir(std::string("panels-") + name);
+    writeFile(more + "/choose.script", "set-int Graphics " + std::to_string(GetParam()) + "\nquit\n");
+    ASSERT_EQ(runGame({"--headless", "--data-dir", more, "--script", more + "/choose.script"}).status, 0);
+    const std::string script = "draw off\nuntil-scene Vehicle Selection 10\nwait 1\ncall DailyRewardsInterface.OnClosePanel\n"
+                               "wait 0.5\ncall DailyRewardsInterface.OnOpenPanel\nwait 1\n" +
+                               look(panels[0]) +
+                               "call DailyRewardsInterface.OnClosePanel\nwait 1\ncall MainMenuManager.OnSetting\nwait 1\n" +
+                               look(panels[1]) +
+                               "call MainMenuManager.OnSettingBack\nwait 0.5\ncall MainMenuManager.OnShop\nwait 1\n" +
+                               look(panels[2]) +
+                               "call MainMenuManager.OnShopBack\nwait 0.5\ncall CarChange.NextBtnFun\n"
+                               "until-scene Level Selection 10\ncall LevelSelection.LoadLevel 1\nuntil-scene Game Play 10\n"
+                               "call Tutorial.OnSkip\nwait 1\ncall HoodScript.pauseFunction\nwait 0.5\n" +
+                               look(panels[3]) + "call HoodScript.ExitFun\nwait 0.5\n" + look(panels[4]) +
+                               "call HoodScript.No\ncall HoodScript.ResumeFun\nwait 0.5\ncall HoodScript.GameOverFun\n"
+                               "until-scene Game Over 10\nwait 6\n" +
+                               look(panels[5]) + "quit\n";
+    GameRun other = runWindowed(script, {"--seed", "3", "--offline"}, more);
+    ASSERT_EQ(other.status, 0) << other.err;
+    for (const Panel& p : panels) {
+        Image img = other.shot(p.shot);
+        ASSERT_FALSE(img.empty()) << p.shot;
+        PixelRect r = other.rect(p.box);
+        EXPECT_TRUE(r.right > r.left && r.bottom > r.top && r.left >= 0 && r.top >= 0 && r.right <= img.width &&
+                    r.bottom <= img.height)
+            << p.shot << ": " << p.box << " is not on screen";
+        std::filesystem::copy_file(more + "/" + p.shot + ".png", keep / (std::string(p.shot) + ".png"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
 }
 
 // The same play-through on an X server (Xvfb, GLX), the way a desktop runs it.

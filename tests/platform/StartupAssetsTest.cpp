@@ -198,9 +198,11 @@ TEST(FontBakeCache, AKeptBakeReadsBackAsTheSameFontAndABadOneIsBakedOver) {
         std::vector<uint8_t> bytes;
     };
     std::vector<uint8_t> flipped = good;
-    flipped[20] ^= 0xFF; // inside the font's hash
+    // The header: magic (8 bytes), both files' lengths (16), their hashes (16), the
+    // recipe's hash (8), the atlas's width and height (4 + 4), faces and glyphs.
+    flipped[28] ^= 0xFF; // inside the text face's hash
     std::vector<uint8_t> wild = good;
-    wild[32] = 0xFF, wild[33] = 0xFF, wild[34] = 0xFF, wild[35] = 0x7F; // atlas width
+    wild[48] = 0xFF, wild[49] = 0xFF, wild[50] = 0xFF, wild[51] = 0x7F; // atlas width
     std::vector<uint8_t> longer = good;
     longer.push_back(0);
     for (const Damage& d :

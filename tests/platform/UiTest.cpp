@@ -582,6 +582,7 @@ struct FillCase {
     bool clockwise;
     float amount;
     std::array<float, 4> quadrants; // covered share of top-left, top-right, bottom-left, bottom-right
+    float cornerRadius = 0;         // canvas units; half the short side rounds the rect off
 };
 
 void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
@@ -603,7 +604,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"RadialQuarterAnticlockwiseFromRight", FM::Radial360, 1, false, 0.25f, {0, 1, 0, 0}},
                       FillCase{"RadialQuarterClockwiseFromLeft", FM::Radial360, 3, true, 0.25f, {1, 0, 0, 0}},
                       FillCase{"RadialEighthFromRight", FM::Radial360, 1, false, 0.125f, {0, 0.5f, 0, 0}},
-                      FillCase{"RadialThreeQuartersFromBottom", FM::Radial360, 0, true, 0.75f, {1, 1, 1, 0}}),
+                      FillCase{"RadialThreeQuartersFromBottom", FM::Radial360, 0, true, 0.75f, {1, 1, 1, 0}},
+                      // Rounded into an ellipse: each quadrant holds a quarter of it (pi/4 of the quadrant).
+                      FillCase{"RoundRadialFull", FM::Radial360, 0, true, 1, {0.785f, 0.785f, 0.785f, 0.785f}, 50},
+                      FillCase{"RoundRadialHalfFromBottom", FM::Radial360, 0, true, 0.5f, {0.785f, 0, 0.785f, 0}, 50},
+                      FillCase{"RoundedCornersKeepTheSquareSweep", FM::Radial360, 0, true, 0.5f, {1, 0, 1, 0}, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(UiFills, CoverTheirShareOfTheRect) {
@@ -614,6 +619,7 @@ TEST_P(UiFills, CoverTheirShareOfTheRect) {
     img.fillOrigin = c.origin;
     img.fillClockwise = c.clockwise;
     img.fillAmount = c.amount;
+    img.cornerRadius = c.cornerRadius;
     Pixels p = draw();
     // The rect is x 80..240, y 40..140.
     const int qx[] = {80, 160, 80, 160}, qy[] = {40, 40, 90, 90};

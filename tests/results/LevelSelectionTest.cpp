@@ -136,6 +136,11 @@ struct Choice {
     bool plays;
 };
 
+// Names the case by its numbers (the default prints the struct's bytes, padding included).
+void PrintTo(const Choice& c, std::ostream* os) {
+    *os << "unlocked " << c.unlocked << ", chosen " << c.chosen << (c.plays ? ", plays" : ", refused");
+}
+
 class LevelSelectionChoice : public LevelSelectionTest, public ::testing::WithParamInterface<Choice> {};
 
 TEST_P(LevelSelectionChoice, OnlyUnlockedLevelsOfTheGameCanBeStarted) {

@@ -14,6 +14,8 @@ void Image::reflect(Reflection<Image>& r) {
         .field("shape", &Image::shape);
 }
 
+FontFace fontFaceOf(std::string_view name) { return name == "title" ? FontFace::Title : FontFace::Body; }
+
 void Text::reflect(Reflection<Text>& r) {
     reflectGraphic(r);
     r.field("text", &Text::text)
@@ -22,7 +24,8 @@ void Text::reflect(Reflection<Text>& r) {
         .field("verticalAlignment", &Text::verticalAlignment)
         .field("bestFit", &Text::bestFit)
         .field("minFontSize", &Text::minFontSize)
-        .field("padding", &Text::padding);
+        .field("padding", &Text::padding)
+        .field("font", &Text::font);
 }
 
 } // namespace bl

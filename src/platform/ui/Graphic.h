@@ -2,6 +2,7 @@
 // Drawable user-interface elements. These hold what the renderer needs; drawing
 // them is the renderer's business.
 #include <string>
+#include <string_view>
 
 #include "platform/core/Math.h"
 #include "platform/reflect/Reflection.h"
@@ -51,6 +52,12 @@ public:
     static void reflect(Reflection<Image>& r);
 };
 
+// The two faces of the interface's text: the text face, and the display face of titles.
+enum class FontFace { Body, Title };
+// The face a Text's `font` names: "title" is the display face; anything else
+// (empty, the default) the text face.
+FontFace fontFaceOf(std::string_view name);
+
 class Text : public Graphic {
 public:
     enum class TextAlign { Left, Center, Right };
@@ -68,6 +75,10 @@ public:
     float minFontSize = 10.0f;
     // Canvas units kept clear inside the box: x on the left and right, y above and below.
     Vec2 padding{0, 0};
+    // The face: "title" sets a screen's title in the display face; empty (or any
+    // other name) sets it in the text face.
+    std::string font;
+    FontFace face() const { return fontFaceOf(font); }
 
     static void reflect(Reflection<Text>& r);
 };

@@ -53,10 +53,11 @@ void UiDrawList::roundedRect(const UiRect& r, float radius, glm::vec4 color) {
 }
 
 void UiDrawList::filledRect(const UiRect& r, Image::FillMethod method, float amount, int origin,
-                            bool clockwise, glm::vec4 color) {
+                            bool clockwise, glm::vec4 color, bool round) {
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (amount <= 0) return;
-    if (amount >= 1) {
+    round = round && method == Image::FillMethod::Radial360;
+    if (amount >= 1 && !round) {
         rect(r, color);
         return;
     }
@@ -100,9 +101,15 @@ void UiDrawList::filledRect(const UiRect& r, Image::FillMethod method, float amo
         auto edge = [&](float deg) {
             float a = deg * kPi / 180;
             Vec2 d(std::cos(a), std::sin(a));
-            float t = 1.0f / std::max(std::abs(d.x), std::abs(d.y));
+            float t = round ? 1.0f : 1.0f / std::max(std::abs(d.x), std::abs(d.y));
             return c + d * t * h;
         };
+        if (round) {
+            // The outline is the inscribed ellipse: steps of at most 10 degrees.
+            angles.assign(1, start);
+            int steps = std::max(1, int(std::ceil(std::abs(sweep) / 10)));
+            for (int i = 1; i <= steps; ++i) angles.push_back(start + sweep * float(i) / float(steps));
+        }
         for (size_t i = 0; i + 1 < angles.size(); ++i)
             triangle(c, edge(angles[i]), edge(angles[i + 1]), color);
         return;
@@ -111,8 +118,8 @@ void UiDrawList::filledRect(const UiRect& r, Image::FillMethod method, float amo
 }
 
 void UiDrawList::text(const Font& font, std::string_view utf8, const UiRect& r, float pixelSize,
-                      Text::TextAlign align, glm::vec4 color, Text::VerticalAlign valign) {
-    for (const Font::Quad& q : font.layout(utf8, r, pixelSize, align, valign)) {
+                      Text::TextAlign align, glm::vec4 color, Text::VerticalAlign valign, FontFace face) {
+    for (const Font::Quad& q : font.layout(utf8, r, pixelSize, align, valign, face)) {
         Vec2 a = q.box.min, b{q.box.max.x, q.box.min.y}, c = q.box.max, d{q.box.min.x, q.box.max.y};
         Vec2 ta = q.uv0, tb{q.uv1.x, q.uv0.y}, tc = q.uv1, td{q.uv0.x, q.uv1.y};
         vertices.push_back({a, ta, color});
@@ -179,7 +186,10 @@ void drawImage(UiDrawList& out, const Image& img, const ui::UiNode& n, const But
         uishape::panel(out, f, radius, col, std::max(1.0f, img.softEdge * scale));
         return;
     }
-    out.filledRect(r, img.fillMethod, img.fillAmount, img.fillOrigin, img.fillClockwise, col);
+    // A radial fill whose corners round it into a circle (or ellipse) sweeps round
+    // that outline instead of the square's.
+    bool round = radius >= 0.5f * std::min(r.size().x, r.size().y) - 0.5f && radius > 0;
+    out.filledRect(r, img.fillMethod, img.fillAmount, img.fillOrigin, img.fillClockwise, col, round);
 }
 
 } // namespace
@@ -210,7 +220,7 @@ void buildUiDrawList(World& world, int width, int height, const Font* font, UiDr
                 if (col.a <= 0 || !font || txt->text.empty()) continue;
                 ui::TextSetting set = ui::settleText(font, *txt, n.rect, n.pixelScale);
                 out.text(*font, txt->text, set.box, set.pixelSize, txt->alignment, col,
-                         txt->verticalAlignment);
+                         txt->verticalAlignment, txt->face());
             }
         }
         if (n.turned)

@@ -35,12 +35,13 @@ public:
     void triangle(Vec2 a, Vec2 b, Vec2 c, glm::vec4 color);
     void rect(const UiRect& r, glm::vec4 color);
     void roundedRect(const UiRect& r, float radius, glm::vec4 color);
-    // The part of r an Image with these fill settings shows.
+    // The part of r an Image with these fill settings shows; `round`: a radial fill
+    // sweeps round the ellipse inscribed in r (a disc for a square).
     void filledRect(const UiRect& r, Image::FillMethod method, float amount, int origin, bool clockwise,
-                    glm::vec4 color);
+                    glm::vec4 color, bool round = false);
     void text(const Font& font, std::string_view utf8, const UiRect& r, float pixelSize,
               Text::TextAlign align, glm::vec4 color,
-              Text::VerticalAlign valign = Text::VerticalAlign::Middle);
+              Text::VerticalAlign valign = Text::VerticalAlign::Middle, FontFace face = FontFace::Body);
 };
 
 // Appends the world's canvases and the toast for a width x height window. Text is
