@@ -26,7 +26,7 @@ struct Town {
     explicit Town(bool withBus) {
         SceneObject& road = world->createObject("Road");
         road.transform.setPosition({0, -0.5f, 0});
-        road.addComponent<BoxCollider>()->size = {400, 1, 400};
+        road.addComponent<BoxCollider>()->setSize({400, 1, 400});
         ++boxes;
         for (int i = 0; i < 16; ++i)
             for (int j = 0; j < 16; ++j) {
@@ -36,17 +36,17 @@ struct Town {
                 SceneObject& house = world->createObject("House");
                 house.transform.setPosition({x, h / 2, z});
                 house.transform.setEulerAngles({0, float((i + j) % 4) * 10, 0});
-                house.addComponent<BoxCollider>()->size = {8, h, 8};
+                house.addComponent<BoxCollider>()->setSize({8, h, 8});
                 ++boxes;
             }
         if (!withBus) return;
         SceneObject& b = world->createObject("Bus");
-        b.layer = 2;
+        b.setLayer(2);
         b.transform.setPosition({-19, 0, 0}); // turning right round the square's middle
         b.addComponent<RigidBody>();
         auto* body = b.addComponent<BoxCollider>();
-        body->center = {0, 1.75f, 0};
-        body->size = {2.5f, 2.5f, 11};
+        body->setCenter({0, 1.75f, 0});
+        body->setSize({2.5f, 2.5f, 11});
         bus = b.addComponent<BusController>();
         bus->setInput(0.5f, 0, 0.5f);
         for (int i = 0; i < 300; ++i) world->frame(Clock::kFixedStep); // up to speed, turning

@@ -53,7 +53,7 @@ Gl& gl() {
 
 void buildTown(World& world) {
     SceneObject& cam = world.createObject("Main Camera");
-    cam.transform.localPosition = {0, 6, -30};
+    cam.transform.setLocalPosition({0, 6, -30});
     cam.transform.setLocalEulerAngles({12, 10, 0});
     cam.addComponent<Camera>()->farClip = 800;
     SceneObject& sun = world.createObject("Sun");
@@ -69,7 +69,7 @@ void buildTown(World& world) {
         for (int j = 0; j < 20; ++j) {
             SceneObject& o = world.createObject("Block");
             float h = 4.0f + float((i * 7 + j * 13) % 9) * 2.0f;
-            o.transform.localPosition = {float(i - 12) * 12.0f, h / 2, float(j) * 12.0f};
+            o.transform.setLocalPosition({float(i - 12) * 12.0f, h / 2, float(j) * 12.0f});
             MeshRenderer* m = o.addComponent<MeshRenderer>();
             m->size = {8, h, 8};
             m->color = {0.5f + 0.02f * float(i % 10), 0.55f, 0.6f - 0.02f * float(j % 10), 1};

@@ -14,7 +14,7 @@ void BusLooks::start() {
     controller_ = object().getComponent<BusController>();
     leafRest_.clear();
     for (auto& leaf : doorLeaves)
-        leafRest_.push_back(leaf.get() ? leaf->transform.localRotation : Quat(1, 0, 0, 0));
+        leafRest_.push_back(leaf.get() ? leaf->transform.localRotation() : Quat(1, 0, 0, 0));
 }
 
 void BusLooks::lateUpdate() {
@@ -25,24 +25,23 @@ void BusLooks::lateUpdate() {
         if (roll_ < 0) roll_ += 360.0f;
         steer_ = controller_->currentSteerAngle();
     }
-    for (size_t i = 0; i < wheels.size(); ++i) {
-        SceneObject* w = wheels[i].get();
-        if (!w) continue;
-        float yaw = i < 2 ? steer_ : 0.0f;
-        w->transform.localRotation = eulerDegrees(Vec3(0, yaw, 0)) * eulerDegrees(Vec3(roll_, 0, 0));
-    }
+    // Every wheel rolls alike; the front pair also steers.
+    Quat roll = eulerDegrees(Vec3(roll_, 0, 0));
+    Quat front = eulerDegrees(Vec3(0, steer_, 0)) * roll;
+    Quat rear = eulerDegrees(Vec3(0, 0, 0)) * roll;
+    for (size_t i = 0; i < wheels.size(); ++i)
+        if (SceneObject* w = wheels[i].get()) w->transform.setLocalRotation(i < 2 ? front : rear);
     bool open = false;
     if (SceneObject* g = gate.get())
         if (auto* anim = g->getComponent<Animator>()) open = anim->getBool("DoorOpen");
     float target = open ? doorAngle : 0.0f;
     float step = doorSpeed * dt;
     door_ = door_ < target ? std::min(target, door_ + step) : std::max(target, door_ - step);
-    for (size_t i = 0; i < doorLeaves.size() && i < leafRest_.size(); ++i) {
-        SceneObject* leaf = doorLeaves[i].get();
-        if (!leaf) continue;
-        float sign = i % 2 == 0 ? 1.0f : -1.0f;
-        leaf->transform.localRotation = leafRest_[i] * eulerDegrees(Vec3(0, sign * door_, 0));
-    }
+    // Leaves alternate their direction.
+    const Quat swing[2] = {eulerDegrees(Vec3(0, door_, 0)), eulerDegrees(Vec3(0, -door_, 0))};
+    for (size_t i = 0; i < doorLeaves.size() && i < leafRest_.size(); ++i)
+        if (SceneObject* leaf = doorLeaves[i].get())
+            leaf->transform.setLocalRotation(leafRest_[i] * swing[i % 2]);
 }
 
 void BusLooks::reflect(Reflection<BusLooks>& r) {

@@ -44,8 +44,8 @@ void CameraShaker::ShakeOnce(float magnitude, float roughness, float fadeInTime,
 void CameraShaker::update() {
     if (!applied_) return;
     Transform& t = transform();
-    t.localPosition -= posOffset_;
-    t.localRotation = t.localRotation * glm::inverse(eulerDegrees(rotOffset_));
+    t.setLocalPosition(t.localPosition() - posOffset_);
+    t.setLocalRotation(t.localRotation() * glm::inverse(eulerDegrees(rotOffset_)));
     applied_ = false;
 }
 
@@ -64,8 +64,8 @@ void CameraShaker::lateUpdate() {
     posOffset_ = pos * positionInfluence;
     rotOffset_ = rot * rotationInfluence;
     Transform& t = transform();
-    t.localPosition += posOffset_;
-    t.localRotation = t.localRotation * eulerDegrees(rotOffset_);
+    t.setLocalPosition(t.localPosition() + posOffset_);
+    t.setLocalRotation(t.localRotation() * eulerDegrees(rotOffset_));
     applied_ = true;
 }
 

@@ -73,8 +73,8 @@ void stepPuffs(std::vector<Puff>& puffs, float dt, float gravity, float drag) {
         p.velocity.y -= gravity * dt;
         p.velocity *= std::max(0.0f, 1 - drag * dt);
         p.position += p.velocity * dt;
-        p.object->transform.localPosition = p.position;
-        p.object->transform.localScale = Vec3(std::max(sizeAt(p), 0.001f));
+        p.object->transform.setLocalPosition(p.position);
+        p.object->transform.setLocalScale(Vec3(std::max(sizeAt(p), 0.001f)));
     }
 }
 
@@ -119,8 +119,8 @@ void BusEffects::emit(Vec3 at, Vec3 velocity, float life, float size, float grow
         p.size = size;
         p.grow = grow;
         if (auto* m = p.object->getComponent<MeshRenderer>()) m->color = colour;
-        p.object->transform.localPosition = at;
-        p.object->transform.localScale = Vec3(0.001f);
+        p.object->transform.setLocalPosition(at);
+        p.object->transform.setLocalScale(Vec3(0.001f));
         p.object->setActive(true);
         return;
     }
@@ -202,7 +202,7 @@ void WaterSplash::splash(Vec3 where) {
         p.life = jitter(dice_, 1.0f, 1.6f);
         p.size = jitter(dice_, 0.35f, 0.7f);
         p.grow = 0.5f;
-        p.object->transform.localScale = Vec3(0.001f);
+        p.object->transform.setLocalScale(Vec3(0.001f));
         p.object->setActive(true);
     }
     for (size_t i = 0; i < rings_.size(); ++i) {
@@ -234,8 +234,8 @@ void WaterSplash::update() {
         float t = p.age / p.life;
         float across = p.size * (1 + p.grow * t);
         p.object->setActive(true);
-        p.object->transform.localPosition = p.position;
-        p.object->transform.localScale = Vec3(across, 0.02f, across);
+        p.object->transform.setLocalPosition(p.position);
+        p.object->transform.setLocalScale(Vec3(across, 0.02f, across));
     }
 }
 

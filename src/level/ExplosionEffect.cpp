@@ -37,8 +37,8 @@ void ExplosionEffect::start() {
             if (!o) continue;
             Part p;
             p.object = r;
-            p.start = o->transform.localPosition;
-            p.scale = o->transform.localScale;
+            p.start = o->transform.localPosition();
+            p.scale = o->transform.localScale();
             if (auto* m = o->getComponent<MeshRenderer>()) p.color = m->color;
             to.push_back(p);
         }
@@ -76,9 +76,9 @@ void ExplosionEffect::update() {
         grow = 1 - (1 - grow) * (1 - grow); // fast, then slowing
         float shrink = t > burnTime * 0.7f ? 1 - (t - burnTime * 0.7f) / (burnTime * 0.3f) : 1;
         float s = std::max(0.05f, (0.15f + 0.85f * grow) * shrink);
-        o->transform.localScale = p.scale * s;
+        o->transform.setLocalScale(p.scale * s);
         // The balls lift a little as they burn, like hot gas does.
-        o->transform.localPosition = p.start + Vec3(0, std::max(0.0f, t) * 1.2f, 0);
+        o->transform.setLocalPosition(p.start + Vec3(0, std::max(0.0f, t) * 1.2f, 0));
         paint(*o, fireColor(std::max(0.0f, t) / burnTime));
     }
     for (Part& p : bits_) {
@@ -95,9 +95,9 @@ void ExplosionEffect::update() {
             pos = p.start + p.velocity * tl - Vec3(0, 0.5f * gravity * tl * tl, 0);
             pos.y = 0.1f;
         } else {
-            o->transform.localRotation = eulerDegrees(Vec3(t * 400, t * 250, 0));
+            o->transform.setLocalRotation(eulerDegrees(Vec3(t * 400, t * 250, 0)));
         }
-        o->transform.localPosition = pos;
+        o->transform.setLocalPosition(pos);
         paint(*o, mix(Color{1, 0.6f, 0.15f, 1}, p.color, t / 1.5f));
     }
     for (Part& p : puffs_) {
@@ -105,7 +105,7 @@ void ExplosionEffect::update() {
         if (!o) continue;
         float t = age_ - p.delay;
         if (t < 0) {
-            o->transform.localScale = p.scale * 0.01f;
+            o->transform.setLocalScale(p.scale * 0.01f);
             continue;
         }
         if (t >= smokeTime) {
@@ -115,8 +115,8 @@ void ExplosionEffect::update() {
         float u = t / smokeTime;
         float s = 0.3f + 0.9f * std::sqrt(u);
         if (u > 0.8f) s *= 1 - (u - 0.8f) / 0.2f * 0.9f;
-        o->transform.localScale = p.scale * s;
-        o->transform.localPosition = p.start + Vec3(0.6f * t, smokeRise * t, 0.3f * t);
+        o->transform.setLocalScale(p.scale * s);
+        o->transform.setLocalPosition(p.start + Vec3(0.6f * t, smokeRise * t, 0.3f * t));
         // Dark soot at first, lighter grey as it spreads and thins.
         paint(*o, mix(Color{0.34f, 0.32f, 0.31f, 1}, Color{0.72f, 0.72f, 0.73f, 1}, u * 1.3f));
     }

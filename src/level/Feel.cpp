@@ -42,8 +42,8 @@ void ParkingGauge::reflect(Reflection<ParkingGauge>& r) {
 // ---------------------------------------------------------------- camera ease
 
 void CameraEase::awake() {
-    homePos_ = transform().localPosition;
-    homeRot_ = transform().localRotation;
+    homePos_ = transform().localPosition();
+    homeRot_ = transform().localRotation();
 }
 
 void CameraEase::onEnable() {
@@ -56,8 +56,8 @@ void CameraEase::onEnable() {
     fromPos_ = parent.inverseTransformPoint(chase->transform.position());
     fromRot_ = glm::inverse(parent.rotation()) * chase->transform.rotation();
     easing_ = true;
-    transform().localPosition = fromPos_;
-    transform().localRotation = fromRot_;
+    transform().setLocalPosition(fromPos_);
+    transform().setLocalRotation(fromRot_);
 }
 
 void CameraEase::lateUpdate() {
@@ -65,8 +65,8 @@ void CameraEase::lateUpdate() {
     elapsed_ += Time::unscaledDeltaTime();
     float t = progress();
     float s = t * t * (3 - 2 * t);
-    transform().localPosition = glm::mix(fromPos_, homePos_, s);
-    transform().localRotation = glm::slerp(fromRot_, homeRot_, s);
+    transform().setLocalPosition(glm::mix(fromPos_, homePos_, s));
+    transform().setLocalRotation(glm::slerp(fromRot_, homeRot_, s));
     if (t >= 1) easing_ = false;
 }
 

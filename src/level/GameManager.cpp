@@ -93,8 +93,8 @@ void GameManager::rememberPassengerPositions(SceneObject& point) {
     Transform* group = point.transform.child(2);
     if (!group) return;
     for (int i = 0; i < group->childCount() && i < int(positions.size()); ++i)
-        positions[size_t(i)] = group->child(i)->localPosition;
-    tempPosition = group->localPosition;
+        positions[size_t(i)] = group->child(i)->localPosition();
+    tempPosition = group->localPosition();
 }
 
 void GameManager::ResetPassengersPositions() {
@@ -102,8 +102,8 @@ void GameManager::ResetPassengersPositions() {
     Transform* group = parkingPoints[size_t(tempNum)]->transform.child(2);
     if (!group) return;
     for (int i = 0; i < group->childCount() && i < int(positions.size()); ++i)
-        group->child(i)->localPosition = positions[size_t(i)];
-    group->localPosition = tempPosition;
+        group->child(i)->setLocalPosition(positions[size_t(i)]);
+    group->setLocalPosition(tempPosition);
 }
 
 void GameManager::MakeFadingLoadingsActive() {

@@ -311,7 +311,7 @@ void HoodScript::GameOverFun() {
 void HoodScript::ResetPassengerTimeText() {
     if (!passengerDropTime) return;
     passengerDropTime->color = kWhite;
-    passengerDropTime->transform().localScale = Vec3(1, 1, 1);
+    passengerDropTime->transform().setLocalScale(Vec3(1, 1, 1));
     tween::cancelPaths(passengerDropTime->object());
 }
 

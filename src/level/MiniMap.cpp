@@ -129,7 +129,7 @@ SceneObject& MiniMap::strip(const char* name, Vec2 at, Vec2 dims, float turnDegr
 
 void MiniMap::place(SceneObject& o, Vec2 at, float turnDegrees) {
     if (auto* rt = o.getComponent<RectTransform>()) rt->anchoredPosition = Vec3(at, 0);
-    o.transform.localRotation = eulerDegrees(Vec3(0, 0, turnDegrees));
+    o.transform.setLocalRotation(eulerDegrees(Vec3(0, 0, turnDegrees)));
 }
 
 void MiniMap::reflect(Reflection<MiniMap>& r) {

@@ -20,10 +20,13 @@ PassengerCue::Stage PassengerCue::stage(int i) const {
 }
 
 void PassengerCue::update() {
-    auto controllers = object().getComponents<PassengerControllerScript>();
-    if (watches_.size() != controllers.size()) {
+    // Counted in place: the list is made again only when the number changes.
+    size_t count = 0;
+    for (auto& c : object().components()) count += dynamic_cast<PassengerControllerScript*>(c.get()) ? 1 : 0;
+    if (watches_.size() != count) {
         watches_.clear();
-        for (auto* c : controllers) watches_.push_back({Ref<PassengerControllerScript>(c), nullptr, Stage::Waiting});
+        for (auto* c : object().getComponents<PassengerControllerScript>())
+            watches_.push_back({Ref<PassengerControllerScript>(c), nullptr, Stage::Waiting});
     }
     for (Watch& w : watches_) {
         PassengerControllerScript* c = w.controller.get();

@@ -43,7 +43,7 @@ void PassengerControllerScript::update() {
 void PassengerControllerScript::DisableTarget() {
     if (m_animatorObj) m_animatorObj->setBool("IsParked", false);
     if (SceneObject* body = passenger.get()) {
-        body->transform.localPosition = temporaryPosition;
+        body->transform.setLocalPosition(temporaryPosition);
         body->transform.setRotation(Quat(1, 0, 0, 0));
         if (auto* rb = body->getComponent<RigidBody>()) rb->setKinematic(true);
         if (Transform* group = body->transform.parent()) group->object().setActive(false);
@@ -81,14 +81,14 @@ void DoorAnim::reflect(Reflection<DoorAnim>& r) {
 
 void DoorSwing::update() {
     if (!closedRotationRead_) {
-        closed_ = transform().localRotation;
+        closed_ = transform().localRotation();
         closedRotationRead_ = true;
     }
     auto* anim = object().getComponent<Animator>();
     if (!anim || !anim->enabled() || angle_ == openAngle) return;
     float step = speed * Time::deltaTime();
     angle_ = openAngle > 0 ? std::min(openAngle, angle_ + step) : std::max(openAngle, angle_ - step);
-    transform().localRotation = closed_ * eulerDegrees(Vec3(0, angle_, 0));
+    transform().setLocalRotation(closed_ * eulerDegrees(Vec3(0, angle_, 0)));
 }
 
 void DoorSwing::reflect(Reflection<DoorSwing>& r) {

@@ -157,7 +157,7 @@ void RayCastControllerScript::ActivitiesOnPassengerDrop() {
         if (self) self->GoodJobFun();
     }).ignoreTimeScale().target(*this);
     if (SceneObject* sign = hood->dollarSign.get()) {
-        Vec3 p = sign->transform.localPosition;
+        Vec3 p = sign->transform.localPosition();
         PathOptions local;
         local.local = true;
         tween::path(sign->transform, {Vec3(p.x, 0, p.z)}, 1, local).ease(Ease::InOutBounce);

@@ -81,7 +81,7 @@ void SmoothFollowVista1::lateUpdate() {
         float left = length;
         RaycastHit hit;
         for (int i = 0; i < 8 && left > 0 && Physics::sphereCast(from, clearance, dir, hit, left); ++i) {
-            Vec3 size = hit.collider ? hit.collider->size * hit.object->transform.lossyScale() : Vec3(1e9f);
+            Vec3 size = hit.collider ? hit.collider->size() * hit.object->transform.lossyScale() : Vec3(1e9f);
             if (std::max(std::fabs(size.x), std::fabs(size.z)) >= seeThrough) {
                 pos = hit.point;
                 break;

@@ -12,13 +12,13 @@ constexpr float kPi = 3.14159265358979f;
 }
 
 void Drift::update() {
-    Vec3 p = transform().localPosition + velocity * Time::deltaTime();
+    Vec3 p = transform().localPosition() + velocity * Time::deltaTime();
     float span = wrapMax - wrapMin;
     if (span > 0) {
         if (p.x > wrapMax) p.x -= span;
         if (p.x < wrapMin) p.x += span;
     }
-    transform().localPosition = p;
+    transform().setLocalPosition(p);
 }
 
 void Drift::reflect(Reflection<Drift>& r) {
@@ -35,12 +35,12 @@ void Circle::update() {
     float dt = Time::deltaTime();
     if (radius > 0) angle_ = std::fmod(angle_ + speed / radius * dt, 2.0f * kPi);
     // Counter-clockwise seen from above: x = cos, z = sin; the way ahead is (-sin, cos).
-    transform().localPosition = centre + Vec3(std::cos(angle_), 0, std::sin(angle_)) * radius;
+    transform().setLocalPosition(centre + Vec3(std::cos(angle_), 0, std::sin(angle_)) * radius);
     float heading = std::atan2(-std::sin(angle_), std::cos(angle_));
-    transform().localRotation = eulerDegrees(Vec3(0, glm::degrees(heading), 0));
+    transform().setLocalRotation(eulerDegrees(Vec3(0, glm::degrees(heading), 0)));
     beat_ = std::fmod(beat_ + flapRate * dt, 1.0f);
     if (SceneObject* w = flap.get())
-        w->transform.localRotation = eulerDegrees(Vec3(0, 0, flapAngle * std::sin(beat_ * 2.0f * kPi)));
+        w->transform.setLocalRotation(eulerDegrees(Vec3(0, 0, flapAngle * std::sin(beat_ * 2.0f * kPi))));
 }
 
 void Circle::reflect(Reflection<Circle>& r) {

@@ -38,7 +38,7 @@ void WalkCycle::lateUpdate() {
 void WalkCycle::pose(float swing01) {
     float s = std::sin(phase_ * 2.0f * 3.14159265f) * swing01;
     auto set = [](Ref<SceneObject>& limb, float degrees) {
-        if (SceneObject* o = limb.get()) o->transform.localRotation = eulerDegrees(Vec3(degrees, 0, 0));
+        if (SceneObject* o = limb.get()) o->transform.setLocalRotation(eulerDegrees(Vec3(degrees, 0, 0)));
     };
     // Opposite arm and leg swing together, as people walk.
     set(leftLeg, s * legSwing);

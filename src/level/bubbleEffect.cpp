@@ -23,7 +23,7 @@ void bubbleEffect::bubbleEffect2() { phase(kGrow, true); }
 void bubbleEffect::phase(float factor, bool shrinkNext) {
     Ref<bubbleEffect> self(this);
     id = nextPulseId();
-    tween::scale(transform(), transform().localScale * factor, kPhaseSeconds)
+    tween::scale(transform(), transform().localScale() * factor, kPhaseSeconds)
         .ease(Ease::InOutSine)
         .ignoreTimeScale()
         .setId(id)

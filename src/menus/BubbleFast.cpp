@@ -13,7 +13,7 @@ int nextPulseId() {
 } // namespace
 
 void BubbleFast::onEnable() {
-    transform().localScale = Vec3(1, 1, 1);
+    transform().setLocalScale(Vec3(1, 1, 1));
     bubbleEffect1();
 }
 
@@ -25,7 +25,7 @@ void BubbleFast::onDisable() {
 void BubbleFast::bubbleEffect1() {
     Ref<BubbleFast> self(this);
     id1 = nextPulseId();
-    tween::scale(transform(), transform().localScale * kShrink, kStepSeconds)
+    tween::scale(transform(), transform().localScale() * kShrink, kStepSeconds)
         .ease(Ease::InOutSine)
         .ignoreTimeScale()
         .setId(id1)
@@ -38,7 +38,7 @@ void BubbleFast::bubbleEffect1() {
 void BubbleFast::bubbleEffect2() {
     Ref<BubbleFast> self(this);
     id2 = nextPulseId();
-    tween::scale(transform(), transform().localScale * kGrow, kStepSeconds)
+    tween::scale(transform(), transform().localScale() * kGrow, kStepSeconds)
         .ease(Ease::InOutSine)
         .ignoreTimeScale()
         .setId(id2)

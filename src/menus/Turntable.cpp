@@ -7,7 +7,7 @@ namespace bl {
 
 void Turntable::update() {
     float step = speed * Time::unscaledDeltaTime();
-    if (step != 0) transform().localRotation = transform().localRotation * eulerDegrees(Vec3(0, step, 0));
+    if (step != 0) transform().setLocalRotation(transform().localRotation() * eulerDegrees(Vec3(0, step, 0)));
 }
 
 void Turntable::reflect(Reflection<Turntable>& r) {

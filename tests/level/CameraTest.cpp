@@ -43,13 +43,13 @@ TEST_F(CameraFollow, SettlesBehindAndAboveLookingAtTheBus) {
 TEST_F(CameraFollow, ComesInFrontOfAWallButLooksPastAPost) {
     bus->setPosition({10, 0, 20});
     SceneObject& post = world->createObject("Post");
-    post.transform.localPosition = {10, 0, 17};
+    post.transform.setLocalPosition({10, 0, 17});
     auto* box = post.addComponent<BoxCollider>();
-    box->center = {0, 1.5f, 0};
-    box->size = {0.3f, 3, 0.3f};
+    box->setCenter({0, 1.5f, 0});
+    box->setSize({0.3f, 3, 0.3f});
     frame(60 * 10);
     EXPECT_NEAR(cam->position().z, 14, 0.01f) << "a lamp post pulled the camera in";
-    box->size = {4, 3, 0.3f}; // now a wall
+    box->setSize({4, 3, 0.3f}); // now a wall
     frame(2);
     EXPECT_GT(cam->position().z, 17.15f + 0.39f) << "the camera is behind the wall";
     EXPECT_LT(cam->position().z, 20);

@@ -27,7 +27,7 @@ protected:
 
 TEST_F(DoorTest, TheBusOpensBothLeavesAndOthersDoNot) {
     Vec3 at = named("Door Trigger").transform.position();
-    Quat closed = named("Left Door").transform.localRotation;
+    Quat closed = named("Left Door").transform.localRotation();
     // A pedestrian walking in first leaves the doors shut.
     SceneObject& walker = named("Pedestrian 0");
     walker.getComponent<SplineFollower>()->setEnabled(false);
@@ -43,7 +43,7 @@ TEST_F(DoorTest, TheBusOpensBothLeavesAndOthersDoNot) {
     EXPECT_TRUE(open("Left Door"));
     EXPECT_TRUE(open("Right Door"));
     frame(60 * 2);
-    float turned = glm::degrees(glm::angle(named("Left Door").transform.localRotation * glm::inverse(closed)));
+    float turned = glm::degrees(glm::angle(named("Left Door").transform.localRotation() * glm::inverse(closed)));
     EXPECT_NEAR(turned, 100, 1) << "the leaf swings open";
     EXPECT_EQ(prefs::getString(keys::GameOver), "");
 }
@@ -102,7 +102,7 @@ TEST_F(PassengerTest, ParkedTurnsTowardTheSignAndResetsFiveSecondsLater) {
     EXPECT_FALSE(a.isvehicleParked);
     SceneObject* group = world->find("Group A");
     EXPECT_EQ(group, nullptr) << "the group is hidden";
-    EXPECT_EQ(body.transform.localPosition, Vec3(1, 0, 2));
+    EXPECT_EQ(body.transform.localPosition(), Vec3(1, 0, 2));
     EXPECT_TRUE(body.getComponent<RigidBody>()->isKinematic);
     EXPECT_FALSE(body.getComponent<Animator>()->getBool("IsParked"));
 }
@@ -156,7 +156,7 @@ protected:
     }
     float legAngle(int i) {
         Transform* leg = passenger(i).transform.find("Left Leg");
-        return glm::degrees(glm::angle(leg->localRotation));
+        return glm::degrees(glm::angle(leg->localRotation()));
     }
 
     SceneObject* point = nullptr;
@@ -169,11 +169,11 @@ TEST_F(BoardingTest, ControllersCarryTheirPassengersAndTheBusHasABackDoor) {
     EXPECT_TRUE(backDoor->object().compareTag("Back Door"));
     auto* box = backDoor->object().getComponent<BoxCollider>();
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->isTrigger);
+    EXPECT_TRUE(box->isTrigger());
     for (int i = 0; i < 3; ++i) {
         PassengerControllerScript& c = controllerOf(i);
         EXPECT_EQ(c.m_animatorObj.get(), passenger(i).getComponent<Animator>());
-        EXPECT_EQ(c.temporaryPosition, passenger(i).transform.localPosition);
+        EXPECT_EQ(c.temporaryPosition, passenger(i).transform.localPosition());
         ASSERT_NE(c.targettowardsHardle.get(), nullptr);
         EXPECT_FALSE(c.isVehicleArrive);
         EXPECT_FALSE(c.isvehicleParked);
@@ -247,7 +247,7 @@ TEST_F(BoardingTest, LimbsSwingOnlyWhileWalking) {
     for (int n = 0; n < 120; ++n) {
         frame();
         Transform* leg = passenger(0).transform.find("Left Leg");
-        float pitch = glm::pitch(leg->localRotation);
+        float pitch = glm::pitch(leg->localRotation());
         widest = std::max(widest, legAngle(0));
         forward |= pitch > 0.15f;
         back |= pitch < -0.15f;

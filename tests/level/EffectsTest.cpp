@@ -54,13 +54,13 @@ TEST_F(BusPuffs, ABusUnderWayLeavesPuffsBehindWithinTheQualityBudget) {
 TEST(WaterSplashTest, ABusDrivingInThrowsSprayAndRingsThatDieAway) {
     World world;
     SceneObject& water = world.createObject("Water");
-    water.transform.localPosition = {100, 0, 0};
+    water.transform.setLocalPosition({100, 0, 0});
     WaterSplash* splash = water.addComponent<WaterSplash>();
     SceneObject& car = world.createObject("Car");
     car.tag = "Car";
     SceneObject& bus = world.createObject("Bus");
     bus.tag = "Player";
-    bus.transform.localPosition = {104, 0.8f, 3};
+    bus.transform.setLocalPosition({104, 0.8f, 3});
     world.frame(1.0f / 60);
     splash->onTriggerEnter(car);
     EXPECT_EQ(splash->liveSpray(), 0) << "only a bus makes a splash";
@@ -77,8 +77,8 @@ TEST(WaterSplashTest, ABusDrivingInThrowsSprayAndRingsThatDieAway) {
             if (m->object().name == "Ripple") {
                 EXPECT_NEAR(p.x, 104, 1e-3);
                 EXPECT_NEAR(p.z, 3, 1e-3);
-                if (i == 10) firstRing = std::max(firstRing, m->transform().localScale.x);
-                if (i == 59) ringLater = std::max(ringLater, m->transform().localScale.x);
+                if (i == 10) firstRing = std::max(firstRing, m->transform().localScale().x);
+                if (i == 59) ringLater = std::max(ringLater, m->transform().localScale().x);
             }
         }
     }

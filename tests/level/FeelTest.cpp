@@ -53,9 +53,9 @@ TEST_F(LevelLooks, WheelsRollWithTheBusAndTheFrontPairSteers) {
     float expected = glm::degrees(car.forwardSpeed() * 0.5f / looks().wheelRadius);
     EXPECT_NEAR(rolled, expected, expected * 0.2f);
     EXPECT_GT(car.currentSteerAngle(), 5);
-    EXPECT_NEAR(steerOf(part("Body/Wheel 0").localRotation), car.currentSteerAngle(), 0.5f);
-    EXPECT_NEAR(steerOf(part("Body/Wheel 1").localRotation), car.currentSteerAngle(), 0.5f);
-    EXPECT_NEAR(steerOf(part("Body/Wheel 2").localRotation), 0, 0.01f) << "rear wheels do not steer";
+    EXPECT_NEAR(steerOf(part("Body/Wheel 0").localRotation()), car.currentSteerAngle(), 0.5f);
+    EXPECT_NEAR(steerOf(part("Body/Wheel 1").localRotation()), car.currentSteerAngle(), 0.5f);
+    EXPECT_NEAR(steerOf(part("Body/Wheel 2").localRotation()), 0, 0.01f) << "rear wheels do not steer";
 }
 
 TEST_F(LevelLooks, DoorLeavesSwingOutWhileTheDoorIsOpenAndBackWhenItCloses) {
@@ -128,16 +128,16 @@ TEST_F(LevelLooks, TheCutSceneCameraEasesInFromTheChaseCamera) {
     startLevel(1, 1);
     SceneObject& side = part("Side Camera").object();
     CameraEase& ease = *side.getComponent<CameraEase>();
-    Vec3 home = side.transform.localPosition;
+    Vec3 home = side.transform.localPosition();
     Vec3 chase = world->find("Main Camera")->transform.position();
     side.setActive(true);
     EXPECT_LT(glm::length(side.transform.position() - chase), 0.01f) << "starts where the chase camera is";
     frame(int(ease.seconds * 60 / 2));
-    float half = glm::length(side.transform.localPosition - home);
+    float half = glm::length(side.transform.localPosition() - home);
     EXPECT_GT(half, 0.1f);
     EXPECT_LT(half, glm::length(bus().transform.inverseTransformPoint(chase) - home));
     frame(int(ease.seconds * 60));
-    EXPECT_LT(glm::length(side.transform.localPosition - home), 1e-3) << "settles in its own place";
+    EXPECT_LT(glm::length(side.transform.localPosition() - home), 1e-3) << "settles in its own place";
 }
 
 TEST(TownLife, CloudsWrapRoundAndBirdsFlyTheirCircleFacingAhead) {
@@ -147,7 +147,7 @@ TEST(TownLife, CloudsWrapRoundAndBirdsFlyTheirCircleFacingAhead) {
     d->velocity = {100, 0, 0};
     d->wrapMin = -50;
     d->wrapMax = 50;
-    cloud.transform.localPosition = {40, 100, 7};
+    cloud.transform.setLocalPosition({40, 100, 7});
     SceneObject& bird = world.createObject("Bird");
     SceneObject& wings = world.createObject("Wings", &bird.transform);
     Circle* c = bird.addComponent<Circle>();
@@ -157,13 +157,13 @@ TEST(TownLife, CloudsWrapRoundAndBirdsFlyTheirCircleFacingAhead) {
     c->flap = &wings;
     float flapMin = 0, flapMax = 0;
     for (int i = 0; i < 30; ++i) {
-        Vec3 before = bird.transform.localPosition;
+        Vec3 before = bird.transform.localPosition();
         world.frame(1.0f / 60);
-        Vec3 p = cloud.transform.localPosition;
+        Vec3 p = cloud.transform.localPosition();
         EXPECT_GE(p.x, -50);
         EXPECT_LE(p.x, 50);
         EXPECT_EQ(p.y, 100);
-        Vec3 b = bird.transform.localPosition;
+        Vec3 b = bird.transform.localPosition();
         EXPECT_NEAR(glm::length(Vec3(b.x - 10, 0, b.z + 5)), 20, 1e-3);
         EXPECT_EQ(b.y, 30);
         if (i > 0) {
@@ -176,7 +176,7 @@ TEST(TownLife, CloudsWrapRoundAndBirdsFlyTheirCircleFacingAhead) {
         flapMax = std::max(flapMax, flap);
     }
     // Half a second at 100 m/s: 40 on to 90, past the edge, so round to -10.
-    EXPECT_NEAR(cloud.transform.localPosition.x, -10, 0.01f);
+    EXPECT_NEAR(cloud.transform.localPosition().x, -10, 0.01f);
     EXPECT_LT(flapMin, -20);
     EXPECT_GT(flapMax, 20);
 }

@@ -133,19 +133,19 @@ TEST_F(HudControls, TheBlastBurnsOutIntoRisingSmoke) {
         return c.r + c.g + c.b;
     };
     frame(); // the blast's first frame
-    float early = ball.transform.localScale.x, hot = brightness(ball);
-    Vec3 bitStart = bit.transform.localPosition;
+    float early = ball.transform.localScale().x, hot = brightness(ball);
+    Vec3 bitStart = bit.transform.localPosition();
     frame(20);
-    EXPECT_GT(ball.transform.localScale.x, early * 1.5f) << "the fireball swells";
-    EXPECT_GT(bit.transform.localPosition.y, bitStart.y) << "debris is thrown up";
+    EXPECT_GT(ball.transform.localScale().x, early * 1.5f) << "the fireball swells";
+    EXPECT_GT(bit.transform.localPosition().y, bitStart.y) << "debris is thrown up";
     frame(40);
     EXPECT_LT(brightness(ball), hot) << "the fire cools";
-    float puffY = puff.transform.localPosition.y;
+    float puffY = puff.transform.localPosition().y;
     frame(60);
-    EXPECT_GT(puff.transform.localPosition.y, puffY) << "smoke rises";
+    EXPECT_GT(puff.transform.localPosition().y, puffY) << "smoke rises";
     frame(60 * 2);
     EXPECT_FALSE(ball.activeSelf()) << "the fireball burns out; blast age " << fx->age();
-    EXPECT_NEAR(bit.transform.localPosition.y, 0.1f, 0.01f) << "debris comes to rest on the ground";
+    EXPECT_NEAR(bit.transform.localPosition().y, 0.1f, 0.01f) << "debris comes to rest on the ground";
     EXPECT_TRUE(puff.activeSelf()) << "the smoke outlasts the fire";
 }
 

@@ -261,7 +261,7 @@ TEST_F(Map, ABrokenRoadGraphDrawsOnlyItsSoundStreets) {
     ASSERT_EQ(streets->childCount(), 3);
     int turned = 0;
     for (Transform* s : streets->children())
-        if (std::fabs(s->localRotation.w) < 0.9999f) ++turned;
+        if (std::fabs(s->localRotation().w) < 0.9999f) ++turned;
     EXPECT_EQ(turned, 1) << "only the diagonal street is turned";
     EXPECT_FALSE(mapObj.transform.find("Bus")->object().activeSelf());
     EXPECT_FALSE(mapObj.transform.find("Bay")->object().activeSelf());

@@ -50,21 +50,21 @@ protected:
         SceneObject& bay = world.createObject("Bay", &marker->transform);
         bay.tag = "StartPoint";
         auto* box = bay.addComponent<BoxCollider>();
-        box->size = {4, 0.1f, 9};
-        box->isTrigger = true;
+        box->setSize({4, 0.1f, 9});
+        box->setTrigger(true);
 
         SceneObject& ground = world.createObject("Ground");
-        ground.transform.localPosition = {50, -0.5f, 0};
-        ground.addComponent<BoxCollider>()->size = {20, 1, 20};
+        ground.transform.setLocalPosition({50, -0.5f, 0});
+        ground.addComponent<BoxCollider>()->setSize({20, 1, 20});
 
         bus = &world.createObject("Bus");
-        bus->layer = 2;
+        bus->setLayer(2);
         body = bus->addComponent<RigidBody>();
         body->isKinematic = true;
         SceneObject& ray = world.createObject("Parking Ray", &bus->transform);
-        ray.transform.localPosition = {0, 1, 0};
+        ray.transform.setLocalPosition({0, 1, 0});
         ray.addComponent<RayCastControllerScript>();
-        bus->transform.localPosition = {0, 0.5f, 0};
+        bus->transform.setLocalPosition({0, 0.5f, 0});
         world.frame(1.0f / 60); // first-frame steps
         fill->fillAmount = 0;
         fill->object().setActive(false);
@@ -81,7 +81,7 @@ protected:
         fill->fillAmount = 0;
         fill->object().setActive(false);
         body->setConstraints(RigidbodyConstraints::None);
-        bus->transform.localPosition = {0, 0.5f, 0};
+        bus->transform.setLocalPosition({0, 0.5f, 0});
         bus->transform.setEulerAngles({0, yaw, 0});
     }
 
@@ -133,13 +133,13 @@ TEST_F(Parking, FillIsKeptOverNothingAndResetOverPlainGround) {
     for (int i = 0; i < 20; ++i) world.frame(1.0f / 60);
     float partial = fill->fillAmount;
     EXPECT_NEAR(partial, 0.6f, 1e-4);
-    bus->transform.localPosition = {0, 0.5f, 200}; // nothing below
+    bus->transform.setLocalPosition({0, 0.5f, 200}); // nothing below
     for (int i = 0; i < 10; ++i) world.frame(1.0f / 60);
     EXPECT_EQ(fill->fillAmount, partial);
-    bus->transform.localPosition = {0, 0.5f, 0}; // back over the bay: carries on
+    bus->transform.setLocalPosition({0, 0.5f, 0}); // back over the bay: carries on
     world.frame(1.0f / 60);
     EXPECT_NEAR(fill->fillAmount, partial + 0.03f, 1e-4);
-    bus->transform.localPosition = {50, 0.5f, 0}; // plain ground
+    bus->transform.setLocalPosition({50, 0.5f, 0}); // plain ground
     world.frame(1.0f / 60);
     EXPECT_EQ(fill->fillAmount, 0.0f);
     EXPECT_FALSE(fill->object().activeSelf());
@@ -180,7 +180,7 @@ TEST_F(Parking, GaugeGlowsWhenAlignedAndAsksToStraightenUpWhenNot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.yaw);
         reset(c.yaw);
-        bus->transform.localPosition = c.at;
+        bus->transform.setLocalPosition(c.at);
         for (int i = 0; i < 5; ++i) world.frame(1.0f / 60);
         EXPECT_EQ(frameObj.activeSelf(), c.frame);
         EXPECT_EQ(glowObj.activeSelf(), c.glow);

@@ -45,8 +45,8 @@ protected:
         for (Transform* block : world->find("Blocks")->transform.children())
             for (Transform* part : block->children())
                 if (auto* box = part->object().getComponent<BoxCollider>()) {
-                    Vec3 c = part->position() + box->center;
-                    out.push_back({c - box->size * 0.5f, c + box->size * 0.5f, part->object().name});
+                    Vec3 c = part->position() + box->center();
+                    out.push_back({c - box->size() * 0.5f, c + box->size() * 0.5f, part->object().name});
                 }
         return out;
     }
@@ -57,7 +57,7 @@ protected:
         for (float x : {-0.5f, 0.0f, 0.5f})
             for (float z : {-0.5f, -0.25f, 0.0f, 0.25f, 0.5f})
                 pts.push_back(
-                    bus().transform.transformPoint(box->center + Vec3(x * box->size.x, 0, z * box->size.z)));
+                    bus().transform.transformPoint(box->center() + Vec3(x * box->size().x, 0, z * box->size().z)));
         return pts;
     }
     void place(Vec3 at, float heading) {
@@ -184,12 +184,12 @@ TEST(SphereCast, StopsTheBallAtTheWallItsRadiusAway) {
     log::setStderr(false);
     World world;
     SceneObject& wall = world.createObject("Wall");
-    wall.transform.localPosition = {0, 0, 10};
-    wall.addComponent<BoxCollider>()->size = {4, 4, 2}; // faces at z = 9 and 11
+    wall.transform.setLocalPosition({0, 0, 10});
+    wall.addComponent<BoxCollider>()->setSize({4, 4, 2}); // faces at z = 9 and 11
     SceneObject& gate = world.createObject("Gate");
-    gate.transform.localPosition = {0, 0, 5};
+    gate.transform.setLocalPosition({0, 0, 5});
     auto* trigger = gate.addComponent<BoxCollider>();
-    trigger->isTrigger = true;
+    trigger->setTrigger(true);
     RaycastHit hit;
     ASSERT_TRUE(Physics::sphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit, 20));
     EXPECT_EQ(hit.object, &wall) << "triggers are not walls";

@@ -54,7 +54,7 @@ protected:
     }
 
     std::vector<uint8_t> draw(const View& v) {
-        cam->transform.localPosition = v.position;
+        cam->transform.setLocalPosition(v.position);
         cam->transform.setLocalEulerAngles(v.euler);
         renderer->render(*world, kW, kH);
         std::vector<uint8_t> rgba;

@@ -142,8 +142,8 @@ TEST_F(EffectsTest, LoopsGoThereAndBackAfterTheirDelayAllThreeAlike) {
         runFor(s.at - (now() - t0));
         for (const char* type : {"VerticalMovement", "VerticalRotation", "HorizontalMovement"}) {
             SCOPED_TRACE(std::string(type) + " at " + std::to_string(s.at));
-            EXPECT_NEAR(at(type)->transform.localPosition.y, s.y, 0.04f);
-            EXPECT_EQ(at(type)->transform.localPosition.x, 3.0f) << "other coordinates stay";
+            EXPECT_NEAR(at(type)->transform.localPosition().y, s.y, 0.04f);
+            EXPECT_EQ(at(type)->transform.localPosition().x, 3.0f) << "other coordinates stay";
         }
     }
     // A widget moves inside its parent's rectangle instead.
@@ -154,7 +154,7 @@ TEST_F(EffectsTest, LoopsGoThereAndBackAfterTheirDelayAllThreeAlike) {
 TEST_F(EffectsTest, LoopWithAnUnknownAxisStaysStillAndAnUnknownCurveIsALoadError) {
     openObjects(json::array({obj("Bob", json::array({{{"type", "VerticalMovement"}, {"axis", "w"}, {"value", 2}}}))}));
     frame(30);
-    EXPECT_EQ(at("Bob")->transform.localPosition, Vec3(0));
+    EXPECT_EQ(at("Bob")->transform.localPosition(), Vec3(0));
 
     world->scenes().addSceneSource(
         "Bad Curve",
@@ -181,7 +181,7 @@ TEST_F(EffectsTest, TurnRunsWithTheClockStoppedAndAgainOnEveryActivation) {
 
     SceneObject& t = *at("Turntable");
     t.setActive(false);
-    t.transform.localRotation = Quat(1, 0, 0, 0);
+    t.transform.setLocalRotation(Quat(1, 0, 0, 0));
     t.setActive(true);
     runFor(1.1);
     EXPECT_NEAR(t.transform.localEulerAngles().y, 90.0f, 0.01f);
@@ -207,11 +207,11 @@ TEST_F(EffectsTest, PulseRunsInRealTimeAndStopsWhenTheButtonGoes) {
     Time::setTimeScale(0);
     openObjects(json::array({obj("Pulse", json::array({{{"type", "BubbleFast"}}}), {{"scale", {1.3, 1.3, 1.3}}})}));
     SceneObject& p = *at("Pulse");
-    EXPECT_EQ(p.transform.localScale, Vec3(1)) << "each activation starts from scale 1";
+    EXPECT_EQ(p.transform.localScale(), Vec3(1)) << "each activation starts from scale 1";
     runFor(BubbleFast::kStepSeconds + 0.02);
-    EXPECT_NEAR(p.transform.localScale.x, BubbleFast::kShrink, 2e-3f);
+    EXPECT_NEAR(p.transform.localScale().x, BubbleFast::kShrink, 2e-3f);
     runFor(BubbleFast::kStepSeconds);
-    EXPECT_NEAR(p.transform.localScale.x, 1.0f, 2e-3f);
+    EXPECT_NEAR(p.transform.localScale().x, 1.0f, 2e-3f);
     runFor(BubbleFast::kStepSeconds * 0.5);
     const BubbleFast& b = only<BubbleFast>();
     EXPECT_TRUE(tween::isTweening(b.id1) || tween::isTweening(b.id2));
@@ -219,14 +219,14 @@ TEST_F(EffectsTest, PulseRunsInRealTimeAndStopsWhenTheButtonGoes) {
     p.setActive(false);
     EXPECT_FALSE(tween::isTweening(b.id1));
     EXPECT_FALSE(tween::isTweening(b.id2));
-    const Vec3 held = p.transform.localScale;
+    const Vec3 held = p.transform.localScale();
     runFor(1);
-    EXPECT_EQ(p.transform.localScale, held);
+    EXPECT_EQ(p.transform.localScale(), held);
 
     p.setActive(true);
-    EXPECT_EQ(p.transform.localScale, Vec3(1));
+    EXPECT_EQ(p.transform.localScale(), Vec3(1));
     runFor(BubbleFast::kStepSeconds + 0.02);
-    EXPECT_NEAR(p.transform.localScale.x, BubbleFast::kShrink, 2e-3f);
+    EXPECT_NEAR(p.transform.localScale().x, BubbleFast::kShrink, 2e-3f);
     Time::setTimeScale(1);
 }
 

@@ -352,7 +352,7 @@ TEST_F(TitleMenuTest, OnlyExitSettingsAndFreeCashPunchAsTheyOpen) {
     EXPECT_FALSE(tween::isTweening(*at("Title/Privacy/Box")));
     // The punch springs back to the authored size.
     frame(int(MainManager::kPunchSeconds / kMenuFrame) + 2);
-    EXPECT_EQ(at("Title/Exit/Box")->transform.localScale, Vec3(1, 1, 1));
+    EXPECT_EQ(at("Title/Exit/Box")->transform.localScale(), Vec3(1, 1, 1));
 }
 
 TEST_F(TitleMenuTest, WatchButtonClosesFreeCashOnlyWithInternet) {

@@ -339,7 +339,7 @@ protected:
     }
     void up() { UiInput::pointerUp(640, 200); }
     float rimTurn() const { // degrees clockwise on screen of the rim's art
-        Vec3 x = rim->transform.localRotation * Vec3(1, 0, 0);
+        Vec3 x = rim->transform.localRotation() * Vec3(1, 0, 0);
         return -std::atan2(x.y, x.x) * 180 / kPi;
     }
 

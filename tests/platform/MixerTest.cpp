@@ -638,13 +638,13 @@ protected:
     BusController& bus() {
         SceneObject& r = world->createObject("Road");
         r.transform.setPosition({0, -0.5f, 900});
-        r.addComponent<BoxCollider>()->size = {400, 1, 2000};
+        r.addComponent<BoxCollider>()->setSize({400, 1, 2000});
         SceneObject& b = world->createObject("Bus");
-        b.layer = 2;
+        b.setLayer(2);
         b.addComponent<RigidBody>();
         auto* body = b.addComponent<BoxCollider>();
-        body->center = {0, 1.75f, 0};
-        body->size = {2.5f, 2.5f, 11};
+        body->setCenter({0, 1.75f, 0});
+        body->setSize({2.5f, 2.5f, 11});
         auto* c = b.addComponent<BusController>();
         c->setAutopilot(true);
         return *c;

@@ -59,11 +59,11 @@ protected:
 
     SceneObject& box(const std::string& name, Vec3 pos, Vec3 size, bool trigger = false, Transform* parent = nullptr) {
         SceneObject& o = world->createObject(name, parent);
-        if (parent) o.transform.localPosition = pos;
+        if (parent) o.transform.setLocalPosition(pos);
         else o.transform.setPosition(pos);
         auto* c = o.addComponent<BoxCollider>();
-        c->size = size;
-        c->isTrigger = trigger;
+        c->setSize(size);
+        c->setTrigger(trigger);
         return o;
     }
 
@@ -138,7 +138,7 @@ TEST_F(PhysicsTest, BodyUnderAParentFallsInWorldSpaceAndMovesWithThePlace) {
     holder.transform.setEulerAngles({0, 40, 0});
     SceneObject& c = crate("Crate", {0, 3, 0});
     c.transform.setParent(&holder.transform, false);
-    c.transform.localPosition = {0, 3, 0};
+    c.transform.setLocalPosition({0, 3, 0});
     ASSERT_NEAR(c.transform.position().y, 5, 1e-5f);
     tick(300);
     // Fell straight down in the world, whatever the parent's turn.
@@ -146,7 +146,7 @@ TEST_F(PhysicsTest, BodyUnderAParentFallsInWorldSpaceAndMovesWithThePlace) {
     EXPECT_NEAR(c.transform.position().z, -1, 1e-3f);
     EXPECT_NEAR(c.transform.position().y, 0.5f, 0.02f);
     EXPECT_EQ(holder.transform.position(), Vec3(3, 2, -1)) << "the parent stays";
-    EXPECT_NEAR(c.transform.localPosition.y, -1.5f, 0.02f);
+    EXPECT_NEAR(c.transform.localPosition().y, -1.5f, 0.02f);
     // Moving the parent by code carries the resting crate (a teleport).
     holder.transform.setPosition({-4, 2, -1});
     tick();
@@ -269,9 +269,9 @@ protected:
     void SetUp() override {
         box("Road", {0, -0.5f, 0}, {10, 1, 10}).tag = "Road";
         SceneObject& crateObj = box("Crate", {0, 1.5f, 0}, {1, 1, 1});
-        crateObj.layer = 5;
+        crateObj.setLayer(5);
         crateObj.tag = "Cargo";
-        box("Body", {0, 3.5f, 0}, {1, 1, 1}).layer = 2;
+        box("Body", {0, 3.5f, 0}, {1, 1, 1}).setLayer(2);
         box("Bay", {0, 5.5f, 0}, {1, 1, 1}, true).tag = "EndPoint";
     }
 };
@@ -331,7 +331,7 @@ TEST_F(PhysicsTest, RaysFollowCollidersMovedByCodeAndScaled) {
     ASSERT_TRUE(Physics::raycast({4, 10, 0}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.point.y, 2.5f, 1e-4f);
 
-    b.transform.localScale = {1, 3, 1};
+    b.transform.setLocalScale({1, 3, 1});
     tick();
     ASSERT_TRUE(Physics::raycast({4, 10, 0}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.point.y, 3.5f, 1e-4f) << "size is scaled by the object's scale";
@@ -339,11 +339,116 @@ TEST_F(PhysicsTest, RaysFollowCollidersMovedByCodeAndScaled) {
     // A child box moves with its parent.
     SceneObject& parent = world->createObject("Parent");
     SceneObject& child = box("Child", {0, 1, 0}, {1, 1, 1}, false, &parent.transform);
-    child.getComponent<BoxCollider>()->center = {0, 0.5f, 0};
+    child.getComponent<BoxCollider>()->setCenter({0, 0.5f, 0});
     parent.transform.setPosition({-5, 0, 0});
     ASSERT_TRUE(Physics::raycast({-5, 10, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.object, &child);
     EXPECT_NEAR(hit.point.y, 2.0f, 1e-4f);
+}
+
+// Boxes under one parent and grandparent, the way a town groups its walls: every
+// move of any link in the chain, and every change of a box, is seen by the next
+// query (a ray, a swept ball), for each box, and by the next tick.
+TEST_F(PhysicsTest, BoxesSharingAncestorsFollowEveryChangeBetweenQueries) {
+    SceneObject& town = world->createObject("Town");
+    SceneObject& away = world->createObject("Away");
+    away.transform.setLocalPosition({0, 0, -30});
+    SceneObject& block = world->createObject("Block", &town.transform);
+    std::vector<SceneObject*> walls;
+    for (int i = 0; i < 3; ++i)
+        walls.push_back(
+            &box("Wall " + std::to_string(i), {float(i) * 4, 0, 0}, {1, 1, 1}, false, &block.transform));
+    auto boxOf = [&](int i) { return walls[size_t(i)]->getComponent<BoxCollider>(); };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"grandparent", [&] { town.transform.setLocalPosition({0, 0, 10}); }},
+        {"parent", [&] { block.transform.setLocalPosition({-20, 1, 0}); }},
+        {"parent turned", [&] { block.transform.setLocalEulerAngles({0, 90, 0}); }},
+        {"grandparent scaled", [&] { town.transform.setLocalScale({1, 2, 1}); }},
+        {"one wall", [&] { walls[1]->transform.setLocalPosition({4, 3, 0}); }},
+        {"grandparent moved and moved back", [&] {
+             town.transform.setLocalPosition({50, 0, 0});
+             town.transform.setLocalPosition({0, 0, 10});
+         }},
+        {"grandparent back home", [&] { town.transform.setLocalPosition({0, 0, 0}); }},
+        {"parent elsewhere, local pose kept", [&] { block.transform.setParent(&away.transform, false); }},
+        {"moved by its new grandparent", [&] { away.transform.setLocalPosition({30, -2, 0}); }},
+        {"parent back, world pose kept", [&] { block.transform.setParent(&town.transform, true); }},
+        {"a box grown", [&] { boxOf(2)->setSize({1, 3, 1}); }},
+        {"a box's centre raised", [&] { boxOf(0)->setCenter({0, 1.5f, 0}); }},
+        {"a wall moved in the world", [&] { walls[0]->transform.setPosition({3, 4, 5}); }},
+    };
+    RaycastHit hit;
+    for (const Change& m : changes) {
+        m.apply();
+        for (int round = 0; round < 3; ++round) { // a query, one more with nothing moved, then after a tick
+            for (size_t i = 0; i < walls.size(); ++i) {
+                SceneObject* w = walls[i];
+                BoxCollider* b = boxOf(int(i));
+                Vec3 at = w->transform.transformPoint(b->center());
+                float top = at.y + 0.5f * b->size().y * w->transform.lossyScale().y;
+                ASSERT_TRUE(Physics::raycast(at + Vec3(0, 20, 0), {0, -1, 0}, hit))
+                    << m.what << ", " << w->name;
+                EXPECT_EQ(hit.object, w) << m.what;
+                EXPECT_NEAR(hit.point.y, top, 1e-3f) << m.what << ", " << w->name;
+                ASSERT_TRUE(Physics::sphereCast(at + Vec3(0, 20, 0), 0.25f, {0, -1, 0}, hit, 100))
+                    << m.what << ", " << w->name;
+                EXPECT_EQ(hit.object, w) << m.what;
+                EXPECT_NEAR(hit.point.y, top + 0.25f, 1e-3f) << m.what << ", " << w->name;
+            }
+            if (round == 1) tick();
+        }
+    }
+}
+
+// A box turned into a trigger, or moved to another layer, between two queries.
+TEST_F(PhysicsTest, RaysSeeTriggersAndLayersChangedBetweenQueries) {
+    SceneObject& town = world->createObject("Town");
+    SceneObject& wall = box("Wall", {0, 0, 0}, {1, 1, 1}, false, &town.transform);
+    auto* b = wall.getComponent<BoxCollider>();
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool seenByDefault, seenWithoutTriggers;
+    };
+    const Change changes[] = {
+        {"solid", [] {}, true, true},
+        {"turned into a trigger", [&] { b->setTrigger(true); }, true, false},
+        {"moved to layer 2", [&] { wall.setLayer(2); }, false, false},
+        {"solid again", [&] { b->setTrigger(false); }, false, false},
+        {"back on layer 0", [&] { wall.setLayer(0); }, true, true},
+    };
+    RaycastHit hit;
+    for (const Change& c : changes) {
+        c.apply();
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(Physics::raycast({0, 20, 0}, {0, -1, 0}, hit), c.seenByDefault) << c.what;
+            EXPECT_EQ(Physics::raycast({0, 20, 0}, {0, -1, 0}, hit, 100, kDefaultRaycastLayers, false),
+                      c.seenWithoutTriggers)
+                << c.what;
+            EXPECT_TRUE(Physics::raycast({0, 20, 0}, {0, -1, 0}, hit, 100, kAllLayers)) << c.what;
+            tick();
+        }
+    }
+}
+
+// A box whose parent moved and then went away before the physics looked.
+TEST_F(PhysicsTest, ParentMovedAndDestroyedBeforeTheNextQuery) {
+    SceneObject& holder = world->createObject("Holder");
+    SceneObject& wall = box("Wall", {0, 0, 0}, {1, 1, 1}, false, &holder.transform);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 20, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.object, &wall);
+    holder.transform.setLocalPosition({0, 0, 5});
+    world->destroyImmediate(holder);
+    EXPECT_FALSE(Physics::raycast({0, 20, 0}, {0, -1, 0}, hit));
+    EXPECT_FALSE(Physics::raycast({0, 20, 5}, {0, -1, 0}, hit));
+    tick();
+    EXPECT_FALSE(Physics::raycast({0, 20, 5}, {0, -1, 0}, hit));
 }
 
 struct TakeOut {
@@ -590,9 +695,9 @@ TEST_F(PhysicsTest, BodiesAndBoxesComeFromSceneData) {
     EXPECT_EQ(rb->centerOfMass, Vec3(0, -0.2f, 0));
     EXPECT_EQ(rb->constraints, RigidbodyConstraints::FreezeRotation);
     auto* box = crateObj->getComponent<BoxCollider>();
-    EXPECT_EQ(box->center, Vec3(0, 0.5f, 0));
-    EXPECT_EQ(box->size, Vec3(2, 1, 2));
-    EXPECT_TRUE(world->find("Bay")->getComponent<BoxCollider>()->isTrigger);
+    EXPECT_EQ(box->center(), Vec3(0, 0.5f, 0));
+    EXPECT_EQ(box->size(), Vec3(2, 1, 2));
+    EXPECT_TRUE(world->find("Bay")->getComponent<BoxCollider>()->isTrigger());
 
     tick(20);
     EXPECT_EQ(crateObj->transform.position(), Vec3(0, 4, 0)) << "no gravity";

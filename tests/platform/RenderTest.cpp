@@ -238,7 +238,7 @@ protected:
 
     Camera& camera(const char* name, Vec3 pos, Vec3 euler = {0, 0, 0}) {
         SceneObject& o = world.createObject(name);
-        o.transform.localPosition = pos;
+        o.transform.setLocalPosition(pos);
         o.transform.setLocalEulerAngles(euler);
         return *o.addComponent<Camera>();
     }
@@ -258,7 +258,7 @@ protected:
     }
     MeshRenderer& shape(const char* mesh, Vec3 pos, Vec3 size, Color color) {
         SceneObject& o = world.createObject(std::string(mesh) + " " + std::to_string(++shapes_));
-        o.transform.localPosition = pos;
+        o.transform.setLocalPosition(pos);
         MeshRenderer* m = o.addComponent<MeshRenderer>();
         m->mesh = mesh;
         m->size = size;
@@ -540,7 +540,7 @@ TEST_F(RenderTest, StillShadowsAreKeptUntilSomethingMoves) {
     }
     // Moved to the right: the box leaves the still scene (one redraw) and its
     // shadow follows it from the moving shapes' map.
-    box.object().transform.localPosition = {2.5f, 2.0f, 8};
+    box.object().transform.setLocalPosition({2.5f, 2.0f, 8});
     Pixels moved = draw();
     EXPECT_EQ(renderer->stats().shadowRedraws, 1);
     EXPECT_GT(renderer->stats().shadowCasters, 0);
@@ -763,7 +763,7 @@ TEST_F(RenderLooks, FixedViewsMatchTheStoredPictures) {
             std::string file = dir + pose.name + "-" + levels[level] + ".png";
             SCOPED_TRACE(file);
             Quality::setLevel(level);
-            cam.object().transform.localPosition = pose.position;
+            cam.object().transform.setLocalPosition(pose.position);
             cam.object().transform.setLocalEulerAngles(pose.euler);
             Pixels p = draw(w, h);
             if (write) {

@@ -131,7 +131,7 @@ TEST_F(SplineTest, LivesInItsObjectsSpace) {
         EXPECT_TRUE(near(carried.tangent(d), holder.transform.rotation() * plain.tangent(d), 1e-4f)) << d;
     }
     // Scaled, it is longer in the world.
-    holder.transform.localScale = {2, 2, 2};
+    holder.transform.setLocalScale({2, 2, 2});
     EXPECT_NEAR(carried.length(), 2 * plain.length(), 1e-3f);
     EXPECT_TRUE(near(carried.evaluate(carried.length()), holder.transform.transformPoint(pts.back()), 1e-3f));
 }
@@ -368,9 +368,9 @@ TEST_F(SplineTest, PathsAndWalkersComeFromSceneData) {
 // straight leg, a cusp and paths too short to have a direction.
 TEST_F(SplineTest, PoseIsExactlyEvaluateAndTangent) {
     SceneObject& parent = world->createObject("Parent");
-    parent.transform.localPosition = {3, -1, 7};
+    parent.transform.setLocalPosition({3, -1, 7});
     parent.transform.setLocalEulerAngles({10, 35, -5});
-    parent.transform.localScale = {2, 1, 0.5f};
+    parent.transform.setLocalScale({2, 1, 0.5f});
     struct Case {
         const char* what;
         SplinePath* p;

@@ -44,11 +44,11 @@ class TransformWorldPosition : public TransformTest, public ::testing::WithParam
 TEST_P(TransformWorldPosition, FollowsTheParentsPositionRotationAndScale) {
     const PoseCase& c = GetParam();
     Transform& p = make("P");
-    p.localPosition = c.parentPos;
+    p.setLocalPosition(c.parentPos);
     p.setLocalEulerAngles(c.parentEuler);
-    p.localScale = c.parentScale;
+    p.setLocalScale(c.parentScale);
     Transform& k = make("K", &p);
-    k.localPosition = c.childLocal;
+    k.setLocalPosition(c.childLocal);
     EXPECT_TRUE(near(k.position(), c.childWorld));
     EXPECT_TRUE(near(p.transformPoint(c.childLocal), c.childWorld));
     EXPECT_TRUE(near(p.inverseTransformPoint(c.childWorld), c.childLocal));
@@ -70,13 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TransformTest, RotationComposesThroughEveryAncestor) {
     Transform& g = make("G");
-    g.localPosition = {0, 0, 10};
+    g.setLocalPosition({0, 0, 10});
     g.setLocalEulerAngles({0, 90, 0});
     Transform& p = make("P", &g);
-    p.localPosition = {0, 0, 1};
+    p.setLocalPosition({0, 0, 1});
     p.setLocalEulerAngles({0, 90, 0});
     Transform& k = make("K", &p);
-    k.localPosition = {0, 0, 1};
+    k.setLocalPosition({0, 0, 1});
     k.setLocalEulerAngles({0, -45, 0});
 
     EXPECT_TRUE(near(p.position(), {1, 0, 10}));
@@ -89,7 +89,7 @@ TEST_F(TransformTest, RotationComposesThroughEveryAncestor) {
     Quat want = eulerDegrees({0, 30, 0});
     k.setRotation(want);
     EXPECT_TRUE(sameRotation(k.rotation(), want));
-    EXPECT_TRUE(sameRotation(k.localRotation, eulerDegrees({0, -150, 0})));
+    EXPECT_TRUE(sameRotation(k.localRotation(), eulerDegrees({0, -150, 0})));
 }
 
 class TransformKeepsWorldPose : public TransformTest, public ::testing::WithParamInterface<PoseCase> {};
@@ -97,11 +97,11 @@ class TransformKeepsWorldPose : public TransformTest, public ::testing::WithPara
 TEST_P(TransformKeepsWorldPose, WhenReparentedAndUnparented) {
     const PoseCase& c = GetParam();
     Transform& p = make("P");
-    p.localPosition = c.parentPos;
+    p.setLocalPosition(c.parentPos);
     p.setLocalEulerAngles(c.parentEuler);
-    p.localScale = c.parentScale;
+    p.setLocalScale(c.parentScale);
     Transform& k = make("K");
-    k.localPosition = c.childLocal;
+    k.setLocalPosition(c.childLocal);
     k.setLocalEulerAngles({10, 20, 30});
     const Vec3 pos = k.position(), fwd = k.forward(), up = k.up();
 
@@ -118,9 +118,9 @@ TEST_P(TransformKeepsWorldPose, WhenReparentedAndUnparented) {
     EXPECT_TRUE(near(k.forward(), fwd));
 
     // Without keeping the world pose the local pose stays as it was.
-    const Vec3 local = k.localPosition;
+    const Vec3 local = k.localPosition();
     k.setParent(&p, false);
-    EXPECT_TRUE(near(k.localPosition, local));
+    EXPECT_TRUE(near(k.localPosition(), local));
     EXPECT_TRUE(near(k.position(), p.transformPoint(local)));
 }
 
@@ -189,9 +189,9 @@ TEST_F(TransformTest, ReparentingThatWouldMakeACycleIsRefused) {
 TEST_F(TransformTest, LookAtTurnsForwardToTheTarget) {
     Transform& p = make("P");
     p.setLocalEulerAngles({0, 70, 20});
-    p.localPosition = {4, 0, 0};
+    p.setLocalPosition({4, 0, 0});
     Transform& k = make("K", &p);
-    k.localPosition = {0, 1, 0};
+    k.setLocalPosition({0, 1, 0});
     // Straight up and straight down included: the up hint is then useless.
     for (Vec3 offset : {Vec3(0, 0, 10), Vec3(-5, 3, 2), Vec3(10, 1, -3), Vec3(0, 5, 0), Vec3(0, -5, 0)}) {
         Vec3 want = glm::normalize(offset);
@@ -213,7 +213,7 @@ TEST_F(TransformTest, LocalEulerAnglesRoundTrip) {
         Transform& t = make("T");
         t.setLocalEulerAngles(e);
         EXPECT_TRUE(near(t.localEulerAngles(), e, 1e-2f));
-        EXPECT_TRUE(sameRotation(eulerDegrees(t.localEulerAngles()), t.localRotation));
+        EXPECT_TRUE(sameRotation(eulerDegrees(t.localEulerAngles()), t.localRotation()));
     }
 }
 
@@ -244,9 +244,9 @@ TEST_F(TransformTest, RememberedMatricesFollowEveryChange) {
     Transform& child = make("Child", &root);
     auto fresh = [&](const Transform& t) {
         Transform& f = make("Fresh");
-        f.localPosition = t.localPosition;
-        f.localRotation = t.localRotation;
-        f.localScale = t.localScale;
+        f.setLocalPosition(t.localPosition());
+        f.setLocalRotation(t.localRotation());
+        f.setLocalScale(t.localScale());
         return f.localMatrix();
     };
     struct Change {
@@ -254,13 +254,13 @@ TEST_F(TransformTest, RememberedMatricesFollowEveryChange) {
         std::function<void()> apply;
     };
     const Change changes[] = {
-        {"position", [&] { root.localPosition = {1, 2, 3}; }},
+        {"position", [&] { root.setLocalPosition({1, 2, 3}); }},
         {"rotation", [&] { root.setLocalEulerAngles({0, 90, 0}); }},
-        {"scale", [&] { root.localScale = {2, 2, 2}; }},
-        {"child position", [&] { child.localPosition = {0, 0, 4}; }},
+        {"scale", [&] { root.setLocalScale({2, 2, 2}); }},
+        {"child position", [&] { child.setLocalPosition({0, 0, 4}); }},
         {"child set in world", [&] { child.setPosition({5, 5, 5}); }},
-        {"negative zero", [&] { child.localPosition = {-0.0f, 0, 4}; }},
-        {"back to zero", [&] { child.localPosition = {0, 0, 4}; }},
+        {"negative zero", [&] { child.setLocalPosition({-0.0f, 0, 4}); }},
+        {"back to zero", [&] { child.setLocalPosition({0, 0, 4}); }},
         {"child rotated", [&] { child.rotate({1, 0, 0}, 30); }},
     };
     for (const Change& c : changes) {
@@ -269,8 +269,71 @@ TEST_F(TransformTest, RememberedMatricesFollowEveryChange) {
         EXPECT_EQ(root.localMatrix(), fresh(root)) << c.what;
         EXPECT_EQ(child.localMatrix(), fresh(child)) << c.what;
         EXPECT_EQ(child.worldMatrix(), fresh(root) * fresh(child)) << c.what;
-        EXPECT_TRUE(near(child.position(), Vec3(fresh(root) * glm::vec4(child.localPosition, 1)))) << c.what;
+        EXPECT_TRUE(near(child.position(), Vec3(fresh(root) * glm::vec4(child.localPosition(), 1)))) << c.what;
     }
+}
+
+
+// What a watcher hears: each kind of write that changes the pose (or the parent),
+// once until it rearms; writes that leave the pose equal (-0 is 0) are not news,
+// though the number written is kept as written.
+struct Watcher : TransformWatcher {
+    std::vector<const Transform*> moved, gone;
+    void transformMoved(Transform& t) override { moved.push_back(&t); }
+    void transformGone(Transform& t) override { gone.push_back(&t); }
+};
+
+TEST_F(TransformTest, WatchersHearOfEveryMoveOnceUntilTheyRearm) {
+    Transform& root = make("Root");
+    Transform& other = make("Other");
+    Transform& t = make("T", &root);
+    Watcher w;
+    t.watch(&w);
+    struct Write {
+        const char* what;
+        std::function<void()> apply;
+        bool news;
+    };
+    const Write writes[] = {
+        {"local position", [&] { t.setLocalPosition({1, 2, 3}); }, true},
+        {"the same position again", [&] { t.setLocalPosition({1, 2, 3}); }, false},
+        {"local rotation", [&] { t.setLocalRotation(eulerDegrees({0, 90, 0})); }, true},
+        {"the same rotation again", [&] { t.setLocalEulerAngles({0, 90, 0}); }, false},
+        {"local scale", [&] { t.setLocalScale({2, 1, 1}); }, true},
+        {"x to zero", [&] { t.setLocalPosition({0, 2, 3}); }, true},
+        {"x to negative zero", [&] { t.setLocalPosition({-0.0f, 2, 3}); }, false},
+        {"world position", [&] { t.setPosition({7, 7, 7}); }, true},
+        {"world rotation", [&] { t.setRotation(eulerDegrees({10, 0, 0})); }, true},
+        {"translated", [&] { t.translate({0, 1, 0}); }, true},
+        {"rotated", [&] { t.rotate({0, 1, 0}, 15); }, true},
+        {"turned to look", [&] { t.lookAt({100, 0, 0}); }, true},
+        {"local euler angles", [&] { t.setLocalEulerAngles({0, 0, 30}); }, true},
+        {"another parent, local pose kept", [&] { t.setParent(&other, false); }, true},
+        {"another parent, world pose kept", [&] { t.setParent(&root, true); }, true},
+        {"the same parent again", [&] { t.setParent(&root, true); }, false},
+        {"a parent moves (its own watchers hear)", [&] { root.setLocalPosition({0, 9, 0}); }, false},
+        {"told by hand", [&] { t.markMoved(); }, true},
+    };
+    for (const Write& x : writes) {
+        w.moved.clear();
+        x.apply();
+        EXPECT_EQ(w.moved.size(), x.news ? 1u : 0u) << x.what;
+        if (!x.news) continue;
+        Vec3 was = t.localPosition(); // moves away and back, not rearmed
+        t.setLocalPosition(was + Vec3(1, 0, 0));
+        t.setLocalPosition(was);
+        EXPECT_EQ(w.moved.size(), 1u) << x.what << ": told again before rearming";
+        t.rearm();
+    }
+    t.setLocalPosition({-0.0f, 0, 0});
+    EXPECT_TRUE(std::signbit(t.localPosition().x)) << "the number written is kept";
+
+    Transform& doomed = make("Doomed");
+    doomed.watch(&w);
+    world.destroyImmediate(doomed.object());
+    ASSERT_EQ(w.gone.size(), 1u);
+    EXPECT_EQ(w.gone[0], &doomed);
+    t.watch(nullptr);
 }
 
 } // namespace

@@ -98,7 +98,7 @@ Watch between(TweenHandle h, std::function<glm::vec4()> read, glm::vec4 begin, g
 
 Transform& placed(World& w, Vec3 localPosition) {
     SceneObject& o = w.createObject("Target");
-    o.transform.localPosition = localPosition;
+    o.transform.setLocalPosition(localPosition);
     return o.transform;
 }
 
@@ -137,28 +137,28 @@ const KindCase kKinds[] = {
      [](World& w, float d) {
          Transform& t = placed(w, {1, 2, 3});
          return between(
-             tween::moveLocal(t, {4, -5, 6}, d), [&t] { return pack(t.localPosition); }, pack(Vec3(1, 2, 3)),
+             tween::moveLocal(t, {4, -5, 6}, d), [&t] { return pack(t.localPosition()); }, pack(Vec3(1, 2, 3)),
              pack(Vec3(4, -5, 6)));
      }},
     {"MoveLocalX", false,
      [](World& w, float d) {
          Transform& t = placed(w, {1, 2, 3});
          return between(
-             tween::moveLocalX(t, 9, d), [&t] { return pack(t.localPosition); }, pack(Vec3(1, 2, 3)),
+             tween::moveLocalX(t, 9, d), [&t] { return pack(t.localPosition()); }, pack(Vec3(1, 2, 3)),
              pack(Vec3(9, 2, 3)));
      }},
     {"MoveLocalY", false,
      [](World& w, float d) {
          Transform& t = placed(w, {1, 2, 3});
          return between(
-             tween::moveLocalY(t, -9, d), [&t] { return pack(t.localPosition); }, pack(Vec3(1, 2, 3)),
+             tween::moveLocalY(t, -9, d), [&t] { return pack(t.localPosition()); }, pack(Vec3(1, 2, 3)),
              pack(Vec3(1, -9, 3)));
      }},
     {"MoveLocalZ", false,
      [](World& w, float d) {
          Transform& t = placed(w, {1, 2, 3});
          return between(
-             tween::moveLocalZ(t, 0.5f, d), [&t] { return pack(t.localPosition); }, pack(Vec3(1, 2, 3)),
+             tween::moveLocalZ(t, 0.5f, d), [&t] { return pack(t.localPosition()); }, pack(Vec3(1, 2, 3)),
              pack(Vec3(1, 2, 0.5f)));
      }},
     {"MoveWorld", false,
@@ -172,21 +172,21 @@ const KindCase kKinds[] = {
      [](World& w, float d) {
          Transform& t = placed(w, {0, 0, 0});
          return between(
-             tween::scale(t, Vec3(2, 0.5f, 3), d), [&t] { return pack(t.localScale); }, pack(Vec3(1)),
+             tween::scale(t, Vec3(2, 0.5f, 3), d), [&t] { return pack(t.localScale()); }, pack(Vec3(1)),
              pack(Vec3(2, 0.5f, 3)));
      }},
     {"ScaleUniform", false,
      [](World& w, float d) {
          Transform& t = placed(w, {0, 0, 0});
          return between(
-             tween::scale(t, 0.25f, d), [&t] { return pack(t.localScale); }, pack(Vec3(1)),
+             tween::scale(t, 0.25f, d), [&t] { return pack(t.localScale()); }, pack(Vec3(1)),
              pack(Vec3(0.25f)));
      }},
     {"RotateLocalEuler", false,
      [](World& w, float d) {
          Transform& t = placed(w, {0, 0, 0});
          Watch x = between(
-             tween::rotateLocal(t, Vec3(0, 90, 0), d), [&t] { return pack(t.localRotation); },
+             tween::rotateLocal(t, Vec3(0, 90, 0), d), [&t] { return pack(t.localRotation()); },
              pack(Quat(1, 0, 0, 0)), pack(eulerDegrees({0, 90, 0})));
          x.mid = pack(eulerDegrees({0, 45, 0})); // half the turn, not the average quaternion
          return x;
@@ -196,7 +196,7 @@ const KindCase kKinds[] = {
          Transform& t = placed(w, {0, 0, 0});
          Quat to = glm::angleAxis(1.0f, glm::normalize(Vec3(1, 1, 0)));
          Watch x = between(
-             tween::rotateLocal(t, to, d), [&t] { return pack(t.localRotation); }, pack(Quat(1, 0, 0, 0)),
+             tween::rotateLocal(t, to, d), [&t] { return pack(t.localRotation()); }, pack(Quat(1, 0, 0, 0)),
              pack(to));
          x.mid = pack(glm::angleAxis(0.5f, glm::normalize(Vec3(1, 1, 0))));
          return x;
@@ -286,38 +286,38 @@ const KindCase kShapes[] = {
     {"PunchPosition", true,
      [](World& w, float d) {
          Transform& t = placed(w, {1, 1, 1});
-         return Watch{tween::punchPosition(t, {2, 0, 0}, d), [&t] { return pack(t.localPosition); },
+         return Watch{tween::punchPosition(t, {2, 0, 0}, d), [&t] { return pack(t.localPosition()); },
                       pack(Vec3(1)), 0.8f, std::nullopt};
      }},
     {"PunchScale", true,
      [](World& w, float d) {
          Transform& t = placed(w, {0, 0, 0});
-         return Watch{tween::punchScale(t, Vec3(0.5f), d), [&t] { return pack(t.localScale); }, pack(Vec3(1)),
+         return Watch{tween::punchScale(t, Vec3(0.5f), d), [&t] { return pack(t.localScale()); }, pack(Vec3(1)),
                       0.3f, std::nullopt};
      }},
     {"PunchRotation", true,
      [](World& w, float d) {
          Transform& t = placed(w, {0, 0, 0});
-         t.localRotation = eulerDegrees({0, 45, 0});
-         return Watch{tween::punchRotation(t, {0, 0, 30}, d), [&t] { return pack(t.localRotation); },
+         t.setLocalRotation(eulerDegrees({0, 45, 0}));
+         return Watch{tween::punchRotation(t, {0, 0, 30}, d), [&t] { return pack(t.localRotation()); },
                       pack(eulerDegrees({0, 45, 0})), 0.1f, std::nullopt};
      }},
     {"ShakePosition", true,
      [](World& w, float d) {
          Transform& t = placed(w, {1, 2, 3});
-         return Watch{tween::shakePosition(t, d, {1, 1, 0}), [&t] { return pack(t.localPosition); },
+         return Watch{tween::shakePosition(t, d, {1, 1, 0}), [&t] { return pack(t.localPosition()); },
                       pack(Vec3(1, 2, 3)), 0.3f, std::nullopt};
      }},
     {"ShakeRotation", true,
      [](World& w, float d) {
          Transform& t = placed(w, {0, 0, 0});
-         return Watch{tween::shakeRotation(t, d, {0, 0, 20}), [&t] { return pack(t.localRotation); },
+         return Watch{tween::shakeRotation(t, d, {0, 0, 20}), [&t] { return pack(t.localRotation()); },
                       pack(Quat(1, 0, 0, 0)), 0.05f, std::nullopt};
      }},
     {"ShakeScale", true,
      [](World& w, float d) {
          Transform& t = placed(w, {0, 0, 0});
-         return Watch{tween::shakeScale(t, d, Vec3(0.5f)), [&t] { return pack(t.localScale); }, pack(Vec3(1)),
+         return Watch{tween::shakeScale(t, d, Vec3(0.5f)), [&t] { return pack(t.localScale()); }, pack(Vec3(1)),
                       0.15f, std::nullopt};
      }},
 };
@@ -388,26 +388,27 @@ TEST_F(TweenTest, StartValueIsReadWhenTheDelayEnds) {
     Transform& t = make().transform;
     TweenHandle h = tween::moveLocalX(t, 10, 1).ease(Ease::Linear).delay(0.5f);
     run(15);
-    EXPECT_EQ(t.localPosition.x, 0.0f);
-    t.localPosition.x = 4; // moved by game code while the tween waits
+    EXPECT_EQ(t.localPosition().x, 0.0f);
+    // Moved by game code while the tween waits.
+    t.setLocalPosition({4, t.localPosition().y, t.localPosition().z});
     run(15 + 30);
-    EXPECT_NEAR(t.localPosition.x, 7.0f, 1e-3f);
+    EXPECT_NEAR(t.localPosition().x, 7.0f, 1e-3f);
     run(31);
-    EXPECT_EQ(t.localPosition.x, 10.0f);
+    EXPECT_EQ(t.localPosition().x, 10.0f);
     EXPECT_FALSE(h.isActive());
 }
 
 TEST_F(TweenTest, ExplicitFromReplacesTheCurrentValue) {
     Transform& t = make().transform;
-    t.localPosition = {100, 100, 100};
+    t.setLocalPosition({100, 100, 100});
     tween::moveLocal(t, {10, 0, 0}, 1).ease(Ease::Linear).from(Vec3(-10, 0, 0));
     run(30);
-    EXPECT_TRUE(near(pack(t.localPosition), pack(Vec3(0, 0, 0)), 1e-3f));
+    EXPECT_TRUE(near(pack(t.localPosition()), pack(Vec3(0, 0, 0)), 1e-3f));
 
     Transform& r = make().transform;
     tween::rotateLocal(r, Vec3(0, 30, 0), 1).ease(Ease::Linear).from(Vec3(0, -30, 0));
     run(30);
-    EXPECT_LT(degreesBetween(r.localRotation, Quat(1, 0, 0, 0)), 0.1f);
+    EXPECT_LT(degreesBetween(r.localRotation(), Quat(1, 0, 0, 0)), 0.1f);
 }
 
 struct LogLines {
@@ -422,11 +423,11 @@ struct LogLines {
 TEST_F(TweenTest, FromOfTheWrongTypeIsIgnoredWithAWarning) {
     LogLines logged;
     Transform& t = make().transform;
-    t.localPosition = {2, 0, 0};
+    t.setLocalPosition({2, 0, 0});
     tween::moveLocal(t, {4, 0, 0}, 1).ease(Ease::Linear).from(0.5f);
     ASSERT_EQ(logged.warnings.size(), 1u);
     run(30);
-    EXPECT_NEAR(t.localPosition.x, 3.0f, 1e-3f);
+    EXPECT_NEAR(t.localPosition().x, 3.0f, 1e-3f);
 }
 
 // ---------------------------------------------------------------- time scale
@@ -440,11 +441,11 @@ TEST_F(TweenTest, IgnoringTheTimeScaleRunsThroughAPause) {
     TweenHandle b =
         tween::moveLocalX(real, 1, 1).ease(Ease::Linear).ignoreTimeScale().onComplete([&] { ++realDone; });
     run(60);
-    EXPECT_GT(scaled.localPosition.x, 0.0f);
-    EXPECT_LT(scaled.localPosition.x, 0.01f);
+    EXPECT_GT(scaled.localPosition().x, 0.0f);
+    EXPECT_LT(scaled.localPosition().x, 0.01f);
     EXPECT_TRUE(a.isActive());
     EXPECT_EQ(scaledDone, 0);
-    EXPECT_EQ(real.localPosition.x, 1.0f);
+    EXPECT_EQ(real.localPosition().x, 1.0f);
     EXPECT_FALSE(b.isActive());
     EXPECT_EQ(realDone, 1);
 }
@@ -519,7 +520,7 @@ TEST_F(TweenTest, ZeroDurationFinishesOnTheFirstTick) {
     tween::moveLocal(t, {3, 4, 5}, 0).onComplete([&] { ++done; });
     tween::value(1, 2, 0, [&](float v) { seen = v; });
     run(1);
-    EXPECT_TRUE(sameBits(pack(t.localPosition), pack(Vec3(3, 4, 5))));
+    EXPECT_TRUE(sameBits(pack(t.localPosition()), pack(Vec3(3, 4, 5))));
     EXPECT_EQ(seen, 2.0f);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(tween::count(), 0);
@@ -581,7 +582,7 @@ TEST_P(TweenCancelTest, StopsWhereItIsWithoutCallback) {
     run(80);
     EXPECT_TRUE(sameBits(pack(rt->anchoredPosition), pack(at)));
     EXPECT_EQ(done, 0);
-    EXPECT_EQ(other->localPosition.x, 5.0f) << "the other tween ran on";
+    EXPECT_EQ(other->localPosition().x, 5.0f) << "the other tween ran on";
     EXPECT_EQ(otherDone, 1);
     EXPECT_EQ(GetParam().cancel(h, *obj, *rt, false), 0) << "nothing left to cancel";
 }
@@ -647,7 +648,7 @@ TEST_F(TweenTest, CompletingALoopingTweenJumpsToItsFinalValue) {
         TweenHandle h = tween::moveLocalX(t, 10, 1).loops(c.loops, c.type).onComplete([&] { ++done; });
         run(10);
         h.cancel(true);
-        EXPECT_EQ(t.localPosition.x, c.expectedX) << c.name;
+        EXPECT_EQ(t.localPosition().x, c.expectedX) << c.name;
         EXPECT_EQ(done, 1) << c.name;
     }
 }
@@ -660,7 +661,7 @@ TEST_F(TweenTest, CompletionCallbackRunsOnceOnTheLastFrame) {
     int frame = 0;
     tween::moveLocalX(t, 2, 0.5f).onComplete([&] {
         calls.push_back(frame);
-        EXPECT_EQ(t.localPosition.x, 2.0f);
+        EXPECT_EQ(t.localPosition().x, 2.0f);
         EXPECT_EQ(tween::count(), 0) << "still counted inside its own callback";
     });
     for (frame = 1; frame <= 120; ++frame)
@@ -675,8 +676,8 @@ TEST_F(TweenTest, EndlessLoopsNeverComplete) {
     TweenHandle h = tween::moveLocalX(t, 1, 0.25f).loops(-1, LoopType::PingPong).onComplete([&] { ++done; });
     for (int i = 0; i < 300; ++i) {
         run(1);
-        lowest = std::min(lowest, t.localPosition.x);
-        highest = std::max(highest, t.localPosition.x);
+        lowest = std::min(lowest, t.localPosition().x);
+        highest = std::max(highest, t.localPosition().x);
     }
     EXPECT_EQ(done, 0);
     EXPECT_TRUE(h.isActive());
@@ -697,13 +698,13 @@ TEST_F(TweenTest, CallbackThatStartsAndCancelsTweensWaitsForTheNextPass) {
     // After the call in the pass, so the cancel reaches it before it ticks.
     tween::moveLocalX(cancelled, 1, 1).ease(Ease::Linear).setId(2);
     run(1);
-    EXPECT_EQ(cancelled.localPosition.x, 0.0f);
-    EXPECT_EQ(started.localPosition.x, 0.0f) << "a tween made in the pass ran in it";
+    EXPECT_EQ(cancelled.localPosition().x, 0.0f);
+    EXPECT_EQ(started.localPosition().x, 0.0f) << "a tween made in the pass ran in it";
     EXPECT_TRUE(fresh.isActive());
     EXPECT_EQ(tween::count(), 1);
     run(1);
-    EXPECT_NEAR(started.localPosition.x, kFrame, 1e-6f);
-    EXPECT_EQ(cancelled.localPosition.x, 0.0f);
+    EXPECT_NEAR(started.localPosition().x, kFrame, 1e-6f);
+    EXPECT_EQ(cancelled.localPosition().x, 0.0f);
 }
 
 TEST_F(TweenTest, CompletionCanChainTheNextTweenOnTheSameTarget) {
@@ -763,7 +764,7 @@ TEST_P(TweenDestroyTest, KillsItsTweensQuietly) {
     } else {
         EXPECT_EQ(moveDone, 1);
         EXPECT_EQ(valueDone, 1);
-        EXPECT_TRUE(sameBits(pack(t->localPosition), pack(Vec3(5))));
+        EXPECT_TRUE(sameBits(pack(t->localPosition()), pack(Vec3(5))));
     }
     EXPECT_EQ(tween::count(), 0);
 }
@@ -830,10 +831,10 @@ TEST_F(TweenTest, CancelPathsLeavesTheObjectsOtherTweens) {
     tween::scale(t, 2, 1);
     run(30);
     EXPECT_EQ(tween::cancelPaths(t.object()), 2);
-    Vec3 at = t.localPosition;
+    Vec3 at = t.localPosition();
     run(60);
-    EXPECT_EQ(t.localPosition, at);
-    EXPECT_EQ(t.localScale, Vec3(2));
+    EXPECT_EQ(t.localPosition(), at);
+    EXPECT_EQ(t.localScale(), Vec3(2));
 }
 
 // ---------------------------------------------------------------- loops
@@ -861,7 +862,7 @@ TEST_P(TweenLoopTest, EndsWhereItsLoopsTakeIt) {
     });
     for (frame = 1; frame <= 15 * c.loops + 30; ++frame)
         world.frame(kFrame);
-    EXPECT_EQ(t.localPosition.x, c.endX);
+    EXPECT_EQ(t.localPosition().x, c.endX);
     EXPECT_EQ(doneOn, std::vector<int>{15 * c.loops});
 }
 
@@ -880,21 +881,21 @@ TEST_F(TweenTest, PingPongPlaysTheSecondLoopBackwards) {
     Transform& t = make().transform;
     tween::moveLocalX(t, 1, 0.5f).ease(Ease::Linear).loops(2, LoopType::PingPong);
     run(15);
-    EXPECT_NEAR(t.localPosition.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(t.localPosition().x, 0.5f, 1e-3f);
     run(30);
-    EXPECT_NEAR(t.localPosition.x, 0.5f, 1e-3f);
-    float before = t.localPosition.x;
+    EXPECT_NEAR(t.localPosition().x, 0.5f, 1e-3f);
+    float before = t.localPosition().x;
     run(1);
-    EXPECT_LT(t.localPosition.x, before);
+    EXPECT_LT(t.localPosition().x, before);
     run(14);
-    EXPECT_EQ(t.localPosition.x, 0.0f);
+    EXPECT_EQ(t.localPosition().x, 0.0f);
 }
 
 TEST_F(TweenTest, RestartJumpsBackToTheStart) {
     Transform& t = make().transform;
     tween::moveLocalX(t, 1, 0.5f).ease(Ease::Linear).loops(3, LoopType::Restart);
     run(45); // half way through the second loop
-    EXPECT_NEAR(t.localPosition.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(t.localPosition().x, 0.5f, 1e-3f);
 }
 
 // ---------------------------------------------------------------- shapes
@@ -902,12 +903,12 @@ TEST_F(TweenTest, RestartJumpsBackToTheStart) {
 std::vector<Vec3> shakeRun(World& world, uint64_t seed) {
     Random::seed(seed);
     SceneObject& o = world.createObject("Shaken");
-    o.transform.localPosition = {1, 2, 3};
+    o.transform.setLocalPosition({1, 2, 3});
     tween::shakePosition(o.transform, 0.5f, {0.5f, 0.25f, 0}, 12, 90);
     std::vector<Vec3> seen;
     for (int i = 0; i < 40; ++i) {
         world.frame(kFrame);
-        seen.push_back(o.transform.localPosition);
+        seen.push_back(o.transform.localPosition());
     }
     return seen;
 }
@@ -946,16 +947,16 @@ TEST_F(TweenTest, PunchKnocksAlongItsVectorAndSwingsBackByElasticity) {
         float most = 0, least = 0;
         for (int i = 0; i < 61; ++i) {
             run(1);
-            EXPECT_EQ(t.localPosition.x, 0.0f);
-            most = std::max(most, t.localPosition.y);
-            least = std::min(least, t.localPosition.y);
+            EXPECT_EQ(t.localPosition().x, 0.0f);
+            most = std::max(most, t.localPosition().y);
+            least = std::min(least, t.localPosition().y);
         }
         EXPECT_GT(most, 1.6f) << c.elasticity;
         if (c.swingsBack)
             EXPECT_LT(least, -1.0f);
         else
             EXPECT_GE(least, 0.0f);
-        EXPECT_EQ(t.localPosition, Vec3(0));
+        EXPECT_EQ(t.localPosition(), Vec3(0));
     }
 }
 
@@ -1002,15 +1003,15 @@ TEST_F(TweenTest, CatmullRomPathCurvesThroughEveryWaypoint) {
 
 TEST_F(TweenTest, LocalPathFollowsTheParent) {
     SceneObject& parent = make("Bus");
-    parent.transform.localPosition = {100, 0, 0};
-    parent.transform.localRotation = eulerDegrees({0, 90, 0});
+    parent.transform.setLocalPosition({100, 0, 0});
+    parent.transform.setLocalRotation(eulerDegrees({0, 90, 0}));
     SceneObject& door = world.createObject("Door", &parent.transform);
     tween::path(door.transform, {{1, 0, 0}, {1, 1, 0}}, 0.5f, {PathType::Linear, false, true})
         .loops(2, LoopType::PingPong);
     run(30);
-    EXPECT_TRUE(near(pack(door.transform.localPosition), pack(Vec3(1, 1, 0)), 1e-5f));
+    EXPECT_TRUE(near(pack(door.transform.localPosition()), pack(Vec3(1, 1, 0)), 1e-5f));
     run(30);
-    EXPECT_TRUE(sameBits(pack(door.transform.localPosition), pack(Vec3(0))));
+    EXPECT_TRUE(sameBits(pack(door.transform.localPosition()), pack(Vec3(0))));
 }
 
 // ---------------------------------------------------------------- rotations and world moves
@@ -1019,17 +1020,17 @@ TEST_F(TweenTest, RotationTakesTheShortWayRound) {
     Transform& t = make().transform;
     tween::rotateLocal(t, Vec3(0, 350, 0), 1).ease(Ease::Linear);
     run(30);
-    EXPECT_NEAR(degreesBetween(t.localRotation, Quat(1, 0, 0, 0)), 5.0f, 0.05f);
+    EXPECT_NEAR(degreesBetween(t.localRotation(), Quat(1, 0, 0, 0)), 5.0f, 0.05f);
     EXPECT_NEAR(t.localEulerAngles().y, 355.0f, 0.05f);
     run(30);
-    EXPECT_TRUE(sameBits(pack(t.localRotation), pack(eulerDegrees({0, 350, 0}))));
+    EXPECT_TRUE(sameBits(pack(t.localRotation()), pack(eulerDegrees({0, 350, 0}))));
 }
 
 TEST_F(TweenTest, WorldMoveUnderATurnedScaledParent) {
     SceneObject& parent = make("Parent");
-    parent.transform.localPosition = {100, 0, -4};
-    parent.transform.localRotation = eulerDegrees({0, 90, 0});
-    parent.transform.localScale = Vec3(2);
+    parent.transform.setLocalPosition({100, 0, -4});
+    parent.transform.setLocalRotation(eulerDegrees({0, 90, 0}));
+    parent.transform.setLocalScale(Vec3(2));
     SceneObject& child = world.createObject("Child", &parent.transform);
     tween::move(child.transform, {1, 2, 3}, 0.5f);
     run(30);
@@ -1047,7 +1048,7 @@ TEST_F(TweenTest, SettersOnAnEndedTweenDoNothing) {
     run(10);
     EXPECT_FALSE(h.isActive());
     EXPECT_FALSE(tween::isTweening(9));
-    EXPECT_EQ(t.localPosition.x, 1.0f);
+    EXPECT_EQ(t.localPosition().x, 1.0f);
     EXPECT_FALSE(TweenHandle().isActive());
     EXPECT_FALSE(TweenHandle().cancel());
 }
@@ -1191,19 +1192,19 @@ TEST_F(TweenTest, LocalMovesOfAnInterfaceElementMoveItsAnchoredPosition) {
         SceneObject& o = make();
         auto* rt = o.addComponent<RectTransform>();
         rt->anchoredPosition = {10, -1000, 0};
-        o.transform.localPosition = {1, 2, 3};
+        o.transform.setLocalPosition({1, 2, 3});
         c.start(o);
         run(20);
         EXPECT_NE(rt->anchoredPosition, Vec3(10, -1000, 0)) << "it never moved";
         run(60);
         EXPECT_NEAR(glm::length(rt->anchoredPosition - c.end), 0, 1e-3);
-        EXPECT_EQ(o.transform.localPosition, Vec3(1, 2, 3));
+        EXPECT_EQ(o.transform.localPosition(), Vec3(1, 2, 3));
     }
     // Anything else still moves its Transform.
     SceneObject& plain = make("Plain");
     tween::moveLocalY(plain.transform, 4, 1);
     run(70);
-    EXPECT_FLOAT_EQ(plain.transform.localPosition.y, 4);
+    EXPECT_FLOAT_EQ(plain.transform.localPosition().y, 4);
 }
 
 } // namespace

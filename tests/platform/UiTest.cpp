@@ -204,7 +204,7 @@ TEST_F(UiTest, ChildrenLayOutInTheirParentAndScaleWithIt) {
     EXPECT_EQ(nodeOf(nodes, corner)->parent, int(nodeOf(nodes, panel) - nodes.data()));
 
     // Doubling the panel about its pivot (its centre) doubles everything in it.
-    panel.transform.localScale = {2, 2, 1};
+    panel.transform.setLocalScale({2, 2, 1});
     nodes = ui::collect(world, 1280, 720);
     EXPECT_TRUE(sameRect(nodeOf(nodes, panel)->rect, {{340, 210}, {1140, 610}}));
     EXPECT_TRUE(sameRect(nodeOf(nodes, corner)->rect, {{1060, 570}, {1140, 610}}));
@@ -816,7 +816,7 @@ TEST_F(UiDraw, TurnedElementDrawsTurnedAboutItsPivotWithItsChildren) {
     EXPECT_GT(flat.count(100, 80, 220, 100, white), 1500) << "lying along x";
     EXPECT_GT(flat.count(200, 80, 220, 100, red), 300) << "the tip on the right";
 
-    bar.transform.localRotation = eulerDegrees({0, 0, 90}); // a quarter turn anticlockwise
+    bar.transform.setLocalRotation(eulerDegrees({0, 0, 90})); // a quarter turn anticlockwise
     Pixels up = draw();
     EXPECT_LT(up.count(100, 80, 140, 100, white), 20) << "nothing left along x";
     EXPECT_GT(up.count(150, 30, 170, 150, white) + up.count(150, 30, 170, 150, red), 2000) << "standing along y";
@@ -830,7 +830,7 @@ TEST_F(UiHits, TurnedElementCatchesHitsWhereItIsDrawn) {
     // Upright it spans x 490..790 at y 110 (from the top).
     EXPECT_EQ(hitTest(520, 110), "Bar");
     EXPECT_EQ(hitTest(640, 20), "");
-    bar.transform.localRotation = eulerDegrees({0, 0, 90});
+    bar.transform.setLocalRotation(eulerDegrees({0, 0, 90}));
     EXPECT_EQ(hitTest(520, 110), "") << "that end has turned away";
     EXPECT_EQ(hitTest(640, 20), "Bar");
     EXPECT_EQ(hitTest(640, 230), "Bar");

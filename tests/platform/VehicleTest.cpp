@@ -41,17 +41,17 @@ protected:
     void road() {
         SceneObject& r = world->createObject("Road");
         r.transform.setPosition({0, -0.5f, 900});
-        r.addComponent<BoxCollider>()->size = {400, 1, 2000};
+        r.addComponent<BoxCollider>()->setSize({400, 1, 2000});
     }
 
     BusController& bus(int axles = 2) {
         SceneObject& b = world->createObject("Bus");
         b.tag = "Player";
-        b.layer = 2;
+        b.setLayer(2);
         b.addComponent<RigidBody>();
         auto* body = b.addComponent<BoxCollider>();
-        body->center = {0, 1.75f, 0};
-        body->size = {2.5f, 2.5f, 11};
+        body->setCenter({0, 1.75f, 0});
+        body->setSize({2.5f, 2.5f, 11});
         auto* c = b.addComponent<BusController>();
         c->axles = axles;
         bus_ = c;
@@ -101,12 +101,12 @@ TEST_F(VehicleTest, WheelsDoNotStandOnTheBayOrTheBusItself) {
     bay.tag = "StartPoint";
     bay.transform.setPosition({0, 0.15f, 0});
     auto* bayBox = bay.addComponent<BoxCollider>();
-    bayBox->size = {4, 0.3f, 14};
-    bayBox->isTrigger = true;
+    bayBox->setSize({4, 0.3f, 14});
+    bayBox->setTrigger(true);
     SceneObject& part = world->createObject("Step");
-    part.layer = 2;
+    part.setLayer(2);
     part.transform.setPosition({0, 0.1f, 3.5f});
-    part.addComponent<BoxCollider>()->size = {3, 0.2f, 1};
+    part.addComponent<BoxCollider>()->setSize({3, 0.2f, 1});
     BusController& b = bus();
     tick(150);
     float sag = kG / (float(b.wheelCount()) * b.suspensionStiffness);
@@ -501,20 +501,20 @@ std::vector<Vec3> drive(int ticks) {
     auto w = std::make_unique<World>();
     SceneObject& r = w->createObject("Road");
     r.transform.setPosition({0, -0.5f, 0});
-    r.addComponent<BoxCollider>()->size = {400, 1, 400};
+    r.addComponent<BoxCollider>()->setSize({400, 1, 400});
     // Some kerbs to bump into on the way.
     for (int i = 0; i < 10; ++i) {
         SceneObject& k = w->createObject("Kerb");
         k.transform.setPosition({float(i % 3) * 4 - 4, 0.05f, 10.0f + float(i) * 7});
         k.transform.setEulerAngles({0, float(i) * 17, 0});
-        k.addComponent<BoxCollider>()->size = {2, 0.1f, 0.5f};
+        k.addComponent<BoxCollider>()->setSize({2, 0.1f, 0.5f});
     }
     SceneObject& b = w->createObject("Bus");
-    b.layer = 2;
+    b.setLayer(2);
     b.addComponent<RigidBody>();
     auto* body = b.addComponent<BoxCollider>();
-    body->center = {0, 1.75f, 0};
-    body->size = {2.5f, 2.5f, 11};
+    body->setCenter({0, 1.75f, 0});
+    body->setSize({2.5f, 2.5f, 11});
     auto* c = b.addComponent<BusController>();
     std::vector<Vec3> path;
     for (int i = 0; i < ticks; ++i) {

@@ -22,11 +22,13 @@ struct ColliderRec;
 
 class BoxCollider : public Component {
 public:
-    Vec3 center{0, 0, 0};
-    Vec3 size{1, 1, 1};
-    bool isTrigger = false;
-
-    void setTrigger(bool trigger) { isTrigger = trigger; }
+    const Vec3& center() const { return center_; }
+    const Vec3& size() const { return size_; }
+    bool isTrigger() const { return isTrigger_; }
+    // The simulation follows at the next tick or query.
+    void setCenter(Vec3 c);
+    void setSize(Vec3 s);
+    void setTrigger(bool trigger);
 
     void onEnable() override;
     void onDisable() override;
@@ -36,6 +38,9 @@ public:
 private:
     friend struct PhysicsWorldAccess;
     detail::ColliderRec* rec_ = nullptr; // set while the box is in the simulation
+    Vec3 center_{0, 0, 0};
+    Vec3 size_{1, 1, 1};
+    bool isTrigger_ = false;
 };
 
 } // namespace bl

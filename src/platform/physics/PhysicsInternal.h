@@ -59,7 +59,8 @@ struct ColliderRec {
     std::unique_ptr<btBoxShape> shape;
     std::unique_ptr<btRigidBody> object;
     // What it was last placed from: the local pose of its object and of each
-    // ancestor (cheaper to compare every tick than the world matrix is to compute).
+    // ancestor. The physics watches each of these transforms, and looks at a box
+    // again only when one of them was told to have moved.
     struct Link {
         const Transform* t;
         Vec3 p;
@@ -68,7 +69,9 @@ struct ColliderRec {
     };
     std::vector<Link> placedFrom;
     Vec3 placedCenter{0, 0, 0}, placedSize{0, 0, 0};
-    bool stale = false; // seen to have moved in this sync
+    bool stale = false;  // seen to have moved in this sync
+    bool queued = false; // to be looked at in this sync
+    uint64_t serial = 0; // the order boxes came in (kept by `colliders`)
 };
 
 struct BodyRec {
@@ -131,9 +134,11 @@ struct PhysicsWorldAccess {
     static Vec3& angularVelocity(RigidBody& rb) { return rb.angularVelocity_; }
 };
 
-struct PhysicsWorld::Impl {
+struct PhysicsWorld::Impl : TransformWatcher {
     explicit Impl(World& w);
     ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     World& world;
     // Bullet keeps 4096 contact manifolds and collision algorithms ready by default,
@@ -161,6 +166,16 @@ struct PhysicsWorld::Impl {
     uint64_t steps = 0;
     std::unordered_map<uint64_t, bool> touching; // pair → trigger, as of the last step
     std::unordered_map<uint64_t, bool> touchingNext;
+
+    // The transforms that standalone boxes were placed from, each with the boxes
+    // placed from it, and those told to have moved since the last sync.
+    std::unordered_map<const Transform*, std::vector<detail::ColliderRec*>> watching;
+    std::vector<Transform*> moved;
+    std::vector<Transform*> movedNow;          // the ones being looked at
+    std::vector<detail::ColliderRec*> toCheck; // the boxes under them
+    uint64_t nextColliderSerial = 1;
+    void transformMoved(Transform& t) override { moved.push_back(&t); }
+    void transformGone(Transform& t) override;
 
     // Components coming and going.
     void colliderEnabled(BoxCollider& c);
@@ -220,6 +235,10 @@ private:
     void bind(detail::ColliderRec& c);
     void unbind(detail::ColliderRec& c);
     void placeStandalone(detail::ColliderRec& c, bool force);
+    // Forgets (never looking at the transforms, which may be gone) or records and
+    // watches the chain a box was placed from.
+    void unwatch(detail::ColliderRec& c);
+    void watchChain(detail::ColliderRec& c);
     void buildStandalone(detail::ColliderRec& c);
     void rebuildBody(detail::BodyRec& b);
     void pollBody(detail::BodyRec& b, bool applyMoves);

@@ -74,7 +74,7 @@ btTransform poseOf(Vec3 p, Quat r, Vec3 com) {
 }
 
 Vec3 halfExtentsOf(const BoxCollider& c) {
-    return glm::max(0.5f * glm::abs(c.size * c.transform().lossyScale()), Vec3(kMinHalfExtent));
+    return glm::max(0.5f * glm::abs(c.size() * c.transform().lossyScale()), Vec3(kMinHalfExtent));
 }
 
 } // namespace
@@ -167,6 +167,45 @@ PhysicsWorld::Impl::~Impl() {
     }
     for (auto& c : colliders)
         if (c->object) dynamics.removeRigidBody(c->object.get());
+    // Whatever is still watched is alive (gone transforms leave `watching`).
+    for (auto& w : watching) const_cast<Transform*>(w.first)->watch(nullptr);
+}
+
+void PhysicsWorld::Impl::transformGone(Transform& t) {
+    watching.erase(&t);
+    moved.erase(std::remove(moved.begin(), moved.end(), &t), moved.end());
+}
+
+void PhysicsWorld::Impl::unwatch(ColliderRec& c) {
+    for (const ColliderRec::Link& l : c.placedFrom) {
+        auto it = watching.find(l.t);
+        if (it == watching.end()) continue;
+        auto& list = it->second;
+        list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+    }
+    c.placedFrom.clear();
+}
+
+void PhysicsWorld::Impl::watchChain(ColliderRec& c) {
+    size_t k = 0;
+    bool same = true;
+    for (const Transform* x = c.transform; x && same; x = x->parent(), ++k)
+        same = k < c.placedFrom.size() && c.placedFrom[k].t == x;
+    if (same && k == c.placedFrom.size()) {
+        for (ColliderRec::Link& l : c.placedFrom) {
+            l.p = l.t->localPosition();
+            l.r = l.t->localRotation();
+            l.s = l.t->localScale();
+        }
+        return;
+    }
+    unwatch(c);
+    for (Transform* x = c.transform; x; x = x->parent()) {
+        c.placedFrom.push_back({x, x->localPosition(), x->localRotation(), x->localScale()});
+        auto [it, fresh] = watching.try_emplace(x);
+        if (fresh) x->watch(this);
+        it->second.push_back(&c);
+    }
 }
 
 void PhysicsWorld::Impl::colliderEnabled(BoxCollider& c) {
@@ -177,6 +216,7 @@ void PhysicsWorld::Impl::colliderEnabled(BoxCollider& c) {
     r->transform = &c.transform();
     r->handle = c.handle();
     r->needsBind = true;
+    r->serial = nextColliderSerial++;
     rec = r.get();
     colliders.push_back(std::move(r));
     anyPending = true;
@@ -218,6 +258,7 @@ void PhysicsWorld::Impl::bodyDisabled(RigidBody& rb) {
     b->actions.clear();
     removeBodyFromWorld(*b);
     auto release = [&](ColliderRec* c) {
+        unwatch(*c);
         if (c->object) dynamics.removeRigidBody(c->object.get());
         c->object.reset();
         c->shape.reset();
@@ -244,7 +285,7 @@ BodyRec* PhysicsWorld::Impl::findOwner(BoxCollider& c) const {
 
 void PhysicsWorld::Impl::bind(ColliderRec& c) {
     BodyRec* owner = findOwner(*c.comp);
-    bool trigger = c.comp->isTrigger;
+    bool trigger = c.comp->isTrigger();
     bool asChild = owner && !trigger;
     c.chainKey = chainKeyOf(c.comp->transform());
     if (c.bound && owner == c.owner && asChild == c.asChild && trigger == c.trigger) return;
@@ -252,7 +293,7 @@ void PhysicsWorld::Impl::bind(ColliderRec& c) {
     c.owner = owner;
     c.asChild = asChild;
     c.trigger = trigger;
-    c.layer = c.comp->object().layer;
+    c.layer = c.comp->object().layer();
     c.bound = true;
     if (asChild) {
         owner->children.push_back(&c);
@@ -291,6 +332,7 @@ void PhysicsWorld::Impl::unbind(ColliderRec& c) {
         wakeAround(*c.object);
         dynamics.removeRigidBody(c.object.get());
     }
+    unwatch(c);
     c.object.reset();
     c.shape.reset();
     c.bound = false;
@@ -319,12 +361,13 @@ void PhysicsWorld::Impl::buildStandalone(ColliderRec& c) {
 
 namespace {
 bool samePlace(const ColliderRec& c) {
-    if (c.comp->center != c.placedCenter || c.comp->size != c.placedSize) return false;
+    if (c.comp->center() != c.placedCenter || c.comp->size() != c.placedSize) return false;
     size_t k = 0;
     for (const Transform* t = c.transform; t; t = t->parent(), ++k) {
         if (k >= c.placedFrom.size()) return false;
         const ColliderRec::Link& l = c.placedFrom[k];
-        if (l.t != t || l.p != t->localPosition || l.r != t->localRotation || l.s != t->localScale) return false;
+        if (l.t != t || l.p != t->localPosition() || l.r != t->localRotation() || l.s != t->localScale())
+            return false;
     }
     return k == c.placedFrom.size();
 }
@@ -333,12 +376,10 @@ bool samePlace(const ColliderRec& c) {
 void PhysicsWorld::Impl::placeStandalone(ColliderRec& c, bool force) {
     Transform& t = *c.transform;
     if (!force && samePlace(c)) return;
-    c.placedFrom.clear();
-    for (const Transform* x = &t; x; x = x->parent())
-        c.placedFrom.push_back({x, x->localPosition, x->localRotation, x->localScale});
+    watchChain(c);
     glm::mat4 m = t.worldMatrix();
-    c.placedCenter = c.comp->center;
-    c.placedSize = c.comp->size;
+    c.placedCenter = c.comp->center();
+    c.placedSize = c.comp->size();
     Vec3 half = halfExtentsOf(*c.comp);
     if (half != c.halfExtents && c.object) {
         c.halfExtents = half;
@@ -348,7 +389,7 @@ void PhysicsWorld::Impl::placeStandalone(ColliderRec& c, bool force) {
             dynamics.getPairCache()->cleanProxyFromPairs(p, &dispatcher);
         c.shape = std::move(box);
     }
-    Vec3 centre = Vec3(m * glm::vec4(c.comp->center, 1));
+    Vec3 centre = Vec3(m * glm::vec4(c.comp->center(), 1));
     btTransform pose(toBt(glm::normalize(t.rotation())), toBt(centre));
     bool inWorld = c.object->getBroadphaseHandle() != nullptr;
     if (inWorld && !c.owner) wakeAround(*c.object); // what rested on it
@@ -389,9 +430,9 @@ void childPose(ColliderRec& c, const BodyRec& b, Vec3& pos, Quat& rot, Vec3& hal
     Quat rq(1, 0, 0, 0);
     for (Transform* x = &ct; x && x != &bt; x = x->parent()) {
         rel = x->localMatrix() * rel;
-        rq = x->localRotation * rq;
+        rq = x->localRotation() * rq;
     }
-    Vec3 inBody = Vec3(rel * glm::vec4(c.comp->center, 1));
+    Vec3 inBody = Vec3(rel * glm::vec4(c.comp->center(), 1));
     pos = inBody * b.scale - b.com;
     rot = glm::normalize(rq);
     half = halfExtentsOf(*c.comp);
@@ -410,7 +451,7 @@ void PhysicsWorld::Impl::rebuildBody(BodyRec& b) {
 
     std::vector<std::unique_ptr<btBoxShape>> shapes;
     std::unique_ptr<btCollisionShape> shape;
-    int group = groupOf(rb.object().layer);
+    int group = groupOf(rb.object().layer());
     if (b.children.empty()) {
         // No solid box: a small stand-in that collides with nothing and no ray sees.
         shape = std::make_unique<btSphereShape>(0.1f);
@@ -419,7 +460,7 @@ void PhysicsWorld::Impl::rebuildBody(BodyRec& b) {
         auto compound = std::make_unique<btCompoundShape>(true, int(b.children.size()));
         for (ColliderRec* c : b.children) {
             childPose(*c, b, c->childPos, c->childRot, c->halfExtents);
-            c->layer = c->comp->object().layer;
+            c->layer = c->comp->object().layer();
             group |= groupOf(c->layer);
             auto box = makeBox(c->halfExtents, true);
             compound->addChildShape(btTransform(toBt(c->childRot), toBt(c->childPos)), box.get());
@@ -528,13 +569,13 @@ void PhysicsWorld::Impl::pollBody(BodyRec& b, bool applyMoves) {
     } else {
         // Boxes moved, resized or re-layered relative to the body.
         bool groupChanged = false;
-        int group = groupOf(rb.object().layer);
+        int group = groupOf(rb.object().layer());
         for (size_t i = 0; i < b.children.size(); ++i) {
             ColliderRec& c = *b.children[i];
             Vec3 pos, half;
             Quat rot;
             childPose(c, b, pos, rot, half);
-            int layer = c.comp->object().layer;
+            int layer = c.comp->object().layer();
             if (layer != c.layer) {
                 c.layer = layer;
                 groupChanged = true;
@@ -657,29 +698,55 @@ void PhysicsWorld::Impl::syncStructure() {
 }
 
 void PhysicsWorld::Impl::sync(bool applyMoves) {
+    // The boxes of their own under transforms told to have moved (or whose box or
+    // layer changed) since the last sync, in the order the boxes came in.
+    toCheck.clear();
+    if (!moved.empty()) {
+        movedNow.swap(moved);
+        for (Transform* t : movedNow) {
+            t->rearm();
+            auto it = watching.find(t);
+            if (it == watching.end()) continue;
+            for (ColliderRec* c : it->second)
+                if (!c->queued) {
+                    c->queued = true;
+                    toCheck.push_back(c);
+                }
+        }
+        movedNow.clear();
+        std::sort(toCheck.begin(), toCheck.end(),
+                  [](const ColliderRec* a, const ColliderRec* b) { return a->serial < b->serial; });
+    }
     // Boxes re-parented, switched between solid and trigger, or moved to another layer.
-    for (auto& c : colliders) {
-        if (!c->bound) continue;
+    for (ColliderRec* c : toCheck) {
+        c->queued = false;
+        c->stale = false;
+        if (!c->bound || !c->object) continue;
         // (A box of its own that has not moved at all cannot have been re-parented.)
-        c->stale = c->object && !samePlace(*c);
-        bool reparented = (!c->object || c->stale) && chainKeyOf(*c->transform) != c->chainKey;
-        if (c->comp->isTrigger != c->trigger || reparented) {
+        c->stale = !samePlace(*c);
+        bool reparented = c->stale && chainKeyOf(*c->transform) != c->chainKey;
+        if (c->comp->isTrigger() != c->trigger || reparented) {
             c->needsBind = true;
             anyPending = true;
             continue;
         }
-        if (c->object) {
-            int layer = c->comp->object().layer;
-            if (layer != c->layer) {
-                c->layer = layer;
-                if (btBroadphaseProxy* p = c->object->getBroadphaseHandle())
-                    p->m_collisionFilterGroup = groupOf(layer);
-            }
+        int layer = c->comp->object().layer();
+        if (layer != c->layer) {
+            c->layer = layer;
+            if (btBroadphaseProxy* p = c->object->getBroadphaseHandle())
+                p->m_collisionFilterGroup = groupOf(layer);
         }
     }
+    // Boxes that are parts of a body: looked at every time (a body has few).
+    for (auto& b : bodies)
+        for (ColliderRec* c : b->children)
+            if (c->comp->isTrigger() != c->trigger || chainKeyOf(*c->transform) != c->chainKey) {
+                c->needsBind = true;
+                anyPending = true;
+            }
     syncStructure();
     for (auto& b : bodies) pollBody(*b, applyMoves);
-    for (auto& c : colliders)
+    for (ColliderRec* c : toCheck)
         if (c->object && c->stale) placeStandalone(*c, true);
 }
 

@@ -22,18 +22,26 @@ void applyCommon(SceneObject& o, const nlohmann::json& spec, LoadContext& ctx, c
         } else if (k == "tag") {
             FieldCodec<std::string>::read(v, o.tag, ctx);
         } else if (k == "layer") {
-            FieldCodec<int>::read(v, o.layer, ctx);
-            if (o.layer < 0 || o.layer > 31) throw LoadError("layer must be 0..31");
+            int layer = o.layer();
+            FieldCodec<int>::read(v, layer, ctx);
+            if (layer < 0 || layer > 31) throw LoadError("layer must be 0..31");
+            o.setLayer(layer);
         } else if (k == "active") {
             bool a = true;
             FieldCodec<bool>::read(v, a, ctx);
             o.setActive(a); // staged: only records the flag
         } else if (k == "position") {
-            FieldCodec<Vec3>::read(v, o.transform.localPosition, ctx);
+            Vec3 x = o.transform.localPosition();
+            FieldCodec<Vec3>::read(v, x, ctx);
+            o.transform.setLocalPosition(x);
         } else if (k == "rotation") {
-            FieldCodec<Quat>::read(v, o.transform.localRotation, ctx);
+            Quat x = o.transform.localRotation();
+            FieldCodec<Quat>::read(v, x, ctx);
+            o.transform.setLocalRotation(x);
         } else if (k == "scale") {
-            FieldCodec<Vec3>::read(v, o.transform.localScale, ctx);
+            Vec3 x = o.transform.localScale();
+            FieldCodec<Vec3>::read(v, x, ctx);
+            o.transform.setLocalScale(x);
         } else if (k == "id") {
             if (!v.is_string() || v.get<std::string>().empty()) throw LoadError("id must be a non-empty string");
             if (!ctx.ids.emplace(v.get<std::string>(), &o).second)

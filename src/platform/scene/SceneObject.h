@@ -29,7 +29,11 @@ public:
     std::string tag = "Untagged";
     // Collision and ray layer, 0..31. 0 is the default layer; 2 is left out of rays
     // cast against the default layers (the bus's own body sits there).
-    int layer = 0;
+    int layer() const { return layer_; }
+    void setLayer(int layer) {
+        if (layer != layer_) transform.markMoved();
+        layer_ = layer;
+    }
     Transform transform{*this};
 
     bool activeSelf() const { return activeSelf_; }
@@ -73,6 +77,8 @@ public:
     bool compareTag(std::string_view t) const { return tag == t; }
 
 private:
+    int layer_ = 0;
+
     friend class World;
     friend class Transform;
     friend SceneObject* makeSceneObject(World& w, std::string name);

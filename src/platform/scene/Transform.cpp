@@ -9,19 +9,16 @@
 
 namespace bl {
 
+Transform::~Transform() {
+    if (watcher_) watcher_->transformGone(*this);
+}
+
 glm::mat4 Transform::localMatrix() const {
-    // Compared bit for bit, so the cached matrix is exactly the one that would be made.
     LocalCache& c = cache_;
-    if (c.valid && std::memcmp(&c.position, &localPosition, sizeof(Vec3)) == 0 &&
-        std::memcmp(&c.rotation, &localRotation, sizeof(Quat)) == 0 &&
-        std::memcmp(&c.scale, &localScale, sizeof(Vec3)) == 0)
-        return c.matrix;
-    glm::mat4 m = glm::translate(glm::mat4(1), localPosition);
-    m *= glm::mat4_cast(localRotation);
-    m = glm::scale(m, localScale);
-    c.position = localPosition;
-    c.rotation = localRotation;
-    c.scale = localScale;
+    if (c.valid) return c.matrix;
+    glm::mat4 m = glm::translate(glm::mat4(1), localPosition_);
+    m *= glm::mat4_cast(localRotation_);
+    m = glm::scale(m, localScale_);
     c.matrix = m;
     c.valid = true;
     return m;
@@ -32,20 +29,20 @@ glm::mat4 Transform::worldMatrix() const {
 }
 
 Vec3 Transform::position() const {
-    return parent_ ? Vec3(parent_->worldMatrix() * glm::vec4(localPosition, 1)) : localPosition;
+    return parent_ ? Vec3(parent_->worldMatrix() * glm::vec4(localPosition_, 1)) : localPosition_;
 }
 
 void Transform::setPosition(Vec3 world) {
-    localPosition = parent_ ? Vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1)) : world;
+    setLocalPosition(parent_ ? Vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1)) : world);
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::setRotation(Quat world) {
-    localRotation = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 Vec3 Transform::transformPoint(Vec3 local) const { return Vec3(worldMatrix() * glm::vec4(local, 1)); }
 
@@ -82,6 +79,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         setPosition(wp);
         setRotation(wr);
     }
+    moved(); // somewhere else in the world, whatever the local pose says
     owner_.onParentChanged();
 }
 

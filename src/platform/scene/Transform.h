@@ -1,6 +1,9 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent.
 // Children are kept in order and addressed by index, as scene data lists them.
+// The local pose is written through setters so that whoever follows a transform
+// (the physics, for the boxes below it) hears of a move without looking at every
+// transform it follows each tick.
 #include <string_view>
 #include <vector>
 
@@ -9,18 +12,50 @@
 namespace bl {
 
 class SceneObject;
+class Transform;
+
+// Follows some transforms: told once when a followed transform moves (its local
+// pose changes by ==, or it gets another parent), and again only after rearm();
+// told when a followed transform goes away.
+class TransformWatcher {
+public:
+    virtual void transformMoved(Transform& t) = 0;
+    virtual void transformGone(Transform& t) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
 
 class Transform {
 public:
     explicit Transform(SceneObject& owner) : owner_(owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
     SceneObject& object() const { return owner_; }
 
-    Vec3 localPosition{0, 0, 0};
-    Quat localRotation{1, 0, 0, 0};
-    Vec3 localScale{1, 1, 1};
+    const Vec3& localPosition() const { return localPosition_; }
+    const Quat& localRotation() const { return localRotation_; }
+    const Vec3& localScale() const { return localScale_; }
+    void setLocalPosition(Vec3 p) {
+        bool same = p == localPosition_;
+        cache_.valid = false;
+        localPosition_ = p; // always stored: -0 and 0 are one place but not one number
+        if (!same) moved();
+    }
+    void setLocalRotation(Quat r) {
+        bool same = r == localRotation_;
+        cache_.valid = false;
+        localRotation_ = r;
+        if (!same) moved();
+    }
+    void setLocalScale(Vec3 s) {
+        bool same = s == localScale_;
+        cache_.valid = false;
+        localScale_ = s;
+        if (!same) moved();
+    }
 
     // World space.
     Vec3 position() const;
@@ -29,8 +64,8 @@ public:
     void setRotation(Quat world);
     Vec3 eulerAngles() const { return toEulerDegrees(rotation()); }
     void setEulerAngles(Vec3 degrees) { setRotation(eulerDegrees(degrees)); }
-    Vec3 localEulerAngles() const { return toEulerDegrees(localRotation); }
-    void setLocalEulerAngles(Vec3 degrees) { localRotation = eulerDegrees(degrees); }
+    Vec3 localEulerAngles() const { return toEulerDegrees(localRotation_); }
+    void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(eulerDegrees(degrees)); }
     Vec3 lossyScale() const;
 
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
@@ -60,18 +95,38 @@ public:
     Transform* root();
     bool isChildOf(const Transform& ancestor) const;
 
+    // One watcher at a time (nullptr: none). It is told of the next move, then of
+    // none until it rearms; watching again rearms.
+    void watch(TransformWatcher* watcher) {
+        watcher_ = watcher;
+        told_ = false;
+    }
+    void rearm() { told_ = false; }
+    // Tells the watcher as a move would: for what hangs on this transform and
+    // changed (a box's size, the object's layer).
+    void markMoved() { moved(); }
+    TransformWatcher* watcher() const { return watcher_; }
+
 private:
     friend class World;
-    // The last local matrix made and what it was made from: most transforms do
-    // not move between two asks, and a world matrix asks every parent for its own.
+    // The last local matrix made, until the local pose is written: most transforms
+    // do not move between two asks, and a world matrix asks every parent for its own.
     struct LocalCache {
-        Vec3 position{0, 0, 0};
-        Quat rotation{1, 0, 0, 0};
-        Vec3 scale{1, 1, 1};
         glm::mat4 matrix{1.0f};
         bool valid = false;
     };
+    void moved() {
+        if (watcher_ && !told_) {
+            told_ = true;
+            watcher_->transformMoved(*this);
+        }
+    }
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
     mutable LocalCache cache_;
+    TransformWatcher* watcher_ = nullptr;
+    bool told_ = false;
     SceneObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

@@ -218,25 +218,37 @@ TweenHandle moveAnchoredY(RectTransform& rt, float to, float duration) {
 TweenHandle moveLocal(Transform& t, Vec3 to, float duration) {
     return onTransform(
         t, [](Transform& x) { return detail::localPlace(x); },
-        [](Transform& x, Vec3 v) { detail::localPlace(x) = v; }, to, duration);
+        [](Transform& x, Vec3 v) { detail::setLocalPlace(x, v); }, to, duration);
 }
 
 TweenHandle moveLocalX(Transform& t, float to, float duration) {
     return onTransform(
         t, [](Transform& x) { return detail::localPlace(x).x; },
-        [](Transform& x, float v) { detail::localPlace(x).x = v; }, to, duration);
+        [](Transform& x, float v) {
+            Vec3 p = detail::localPlace(x);
+            p.x = v;
+            detail::setLocalPlace(x, p);
+        }, to, duration);
 }
 
 TweenHandle moveLocalY(Transform& t, float to, float duration) {
     return onTransform(
         t, [](Transform& x) { return detail::localPlace(x).y; },
-        [](Transform& x, float v) { detail::localPlace(x).y = v; }, to, duration);
+        [](Transform& x, float v) {
+            Vec3 p = detail::localPlace(x);
+            p.y = v;
+            detail::setLocalPlace(x, p);
+        }, to, duration);
 }
 
 TweenHandle moveLocalZ(Transform& t, float to, float duration) {
     return onTransform(
         t, [](Transform& x) { return detail::localPlace(x).z; },
-        [](Transform& x, float v) { detail::localPlace(x).z = v; }, to, duration);
+        [](Transform& x, float v) {
+            Vec3 p = detail::localPlace(x);
+            p.z = v;
+            detail::setLocalPlace(x, p);
+        }, to, duration);
 }
 
 TweenHandle move(Transform& t, Vec3 to, float duration) {
@@ -247,7 +259,7 @@ TweenHandle move(Transform& t, Vec3 to, float duration) {
 
 TweenHandle scale(Transform& t, Vec3 to, float duration) {
     return onTransform(
-        t, [](Transform& x) { return x.localScale; }, [](Transform& x, Vec3 v) { x.localScale = v; }, to,
+        t, [](Transform& x) { return x.localScale(); }, [](Transform& x, Vec3 v) { x.setLocalScale(v); }, to,
         duration);
 }
 
@@ -261,7 +273,8 @@ TweenHandle rotateLocal(Transform& t, Vec3 eulerDegrees, float duration) {
 
 TweenHandle rotateLocal(Transform& t, Quat to, float duration) {
     return onTransform(
-        t, [](Transform& x) { return x.localRotation; }, [](Transform& x, Quat q) { x.localRotation = q; },
+        t, [](Transform& x) { return x.localRotation(); },
+        [](Transform& x, Quat q) { x.setLocalRotation(q); },
         unit(to), duration);
 }
 

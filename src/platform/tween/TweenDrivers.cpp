@@ -10,9 +10,14 @@
 
 namespace bl::detail {
 
-Vec3& localPlace(Transform& t) {
+Vec3 localPlace(Transform& t) {
     if (auto* rt = t.object().getComponent<RectTransform>()) return rt->anchoredPosition;
-    return t.localPosition;
+    return t.localPosition();
+}
+
+void setLocalPlace(Transform& t, Vec3 p) {
+    if (auto* rt = t.object().getComponent<RectTransform>()) rt->anchoredPosition = p;
+    else t.setLocalPosition(p);
 }
 
 namespace {
@@ -122,10 +127,10 @@ ChannelStart capture(Transform& t, TransformChannel ch) {
         s.v = localPlace(t);
         break;
     case TransformChannel::Scale:
-        s.v = t.localScale;
+        s.v = t.localScale();
         break;
     case TransformChannel::Rotation:
-        s.q = t.localRotation;
+        s.q = t.localRotation();
         break;
     }
     return s;
@@ -134,13 +139,13 @@ ChannelStart capture(Transform& t, TransformChannel ch) {
 void restore(Transform& t, TransformChannel ch, const ChannelStart& s) {
     switch (ch) {
     case TransformChannel::Position:
-        localPlace(t) = s.v;
+        setLocalPlace(t, s.v);
         break;
     case TransformChannel::Scale:
-        t.localScale = s.v;
+        t.setLocalScale(s.v);
         break;
     case TransformChannel::Rotation:
-        t.localRotation = s.q;
+        t.setLocalRotation(s.q);
         break;
     }
 }
@@ -149,13 +154,13 @@ void restore(Transform& t, TransformChannel ch, const ChannelStart& s) {
 void offset(Transform& t, TransformChannel ch, const ChannelStart& s, Vec3 off) {
     switch (ch) {
     case TransformChannel::Position:
-        localPlace(t) = s.v + off;
+        setLocalPlace(t, s.v + off);
         break;
     case TransformChannel::Scale:
-        t.localScale = s.v + off;
+        t.setLocalScale(s.v + off);
         break;
     case TransformChannel::Rotation:
-        t.localRotation = s.q * eulerDegrees(off);
+        t.setLocalRotation(s.q * eulerDegrees(off));
         break;
     }
 }
@@ -312,7 +317,7 @@ private:
     Vec3 read(Transform& t) const { return options_.local ? localPlace(t) : t.position(); }
     void write(Transform& t, Vec3 p) const {
         if (options_.local)
-            localPlace(t) = p;
+            setLocalPlace(t, p);
         else
             t.setPosition(p);
     }

@@ -28,7 +28,8 @@ enum class TransformChannel { Position, Rotation, Scale };
 // Where an object's local position lives for a tween: an interface element's is the
 // anchored position its layout reads (its Transform's is never drawn from); any
 // other object's is its Transform's local position.
-Vec3& localPlace(Transform& t);
+Vec3 localPlace(Transform& t);
+void setLocalPlace(Transform& t, Vec3 p);
 
 std::unique_ptr<TweenDriver> makePunchDriver(Ref<SceneObject> obj, TransformChannel channel, Vec3 punch,
                                              int vibrato, float elasticity);

@@ -104,14 +104,14 @@ void visit(SceneObject& obj, const UiRect& parentLocal, const Affine& parentM, c
         local = safeRect(*area, parentLocal, screenIn(parentM, screen), Vec2(1) / parentM.scale);
     Vec2 pivotAt = local.min + local.size() * pivot;
     if (auto* fit = obj.getComponent<ScaleToFit>(); fit && fit->enabled()) {
-        Vec2 size = local.size() * glm::abs(Vec2(obj.transform.localScale));
+        Vec2 size = local.size() * glm::abs(Vec2(obj.transform.localScale()));
         base = scaleAbout(base, pivotAt, Vec2(fitScale(*fit, size, parentLocal.size())));
     }
-    Affine m = scaleAbout(base, pivotAt, Vec2(obj.transform.localScale));
+    Affine m = scaleAbout(base, pivotAt, Vec2(obj.transform.localScale()));
 
     UiNode n = parentNode;
     // The turn about z: where the rotation takes the x axis.
-    Vec3 ax = obj.transform.localRotation * Vec3(1, 0, 0);
+    Vec3 ax = obj.transform.localRotation() * Vec3(1, 0, 0);
     float turn = std::atan2(ax.y, ax.x);
     if (std::abs(turn) > 1e-6f) {
         Vec2 c = m.apply(pivotAt);

@@ -77,7 +77,7 @@ void SteeringWheel::setAngle(float a) {
     float lock = std::max(maxAngle, 0.0f);
     angle_ = std::isfinite(a) ? std::clamp(a, -lock, lock) : 0.0f;
     SceneObject* art = wheel.get() ? wheel.get() : &object();
-    art->transform.localRotation = eulerDegrees(Vec3(0, 0, -angle_));
+    art->transform.setLocalRotation(eulerDegrees(Vec3(0, 0, -angle_)));
     if (driveVehicle) VehicleInput::setWheelAngle(angle_);
 }
 

@@ -159,7 +159,7 @@ void BusController::fixedUpdate() {
     }
 
     // (Re)build the vehicle when the body or the layout changed.
-    int layer = rb->object().layer;
+    int layer = rb->object().layer();
     Layout layout{std::clamp(axles, 2, 3), wheelBase, rearAxleSpacing, track, frontAxleZ, wheelRadius, suspensionRest,
                   rec->com, rec->scale,
                   kDefaultRaycastLayers & ~(layer != 0 ? layerBit(layer) : 0u)};
