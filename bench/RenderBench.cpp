@@ -233,6 +233,7 @@ void BM_LevelFrame(benchmark::State& state) {
             state.counters["draws"] = g.renderer->stats().drawCalls;
             state.counters["triangles"] = g.renderer->stats().triangles;
             state.counters["msaa"] = g.renderer->msaaSamples();
+            state.counters["smoothing_pass"] = g.renderer->smoothingPass() ? 1 : 0;
             state.SetLabel(qualityName(level));
         }
     }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "Percentiles.h"
@@ -46,6 +47,14 @@ Screen& screen() {
         return x;
     }();
     return s;
+}
+
+// CPU time of every thread of the process (the software renderer's too), in ms.
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](timeval t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
 double msSince(Clock::time_point t0) {
@@ -146,6 +155,7 @@ void BM_GameFrameAtPresent(benchmark::State& state) {
     drawAndPresent(s, world);
     std::vector<double> frameMs;
     auto last = Clock::now();
+    const double cpu0 = processCpuMs();
     for (auto _ : state) {
         if (world.scenes().activeSceneName() == "Game Play") world.frame(1.0f / 60);
         drawAndPresent(s, world);
@@ -153,6 +163,9 @@ void BM_GameFrameAtPresent(benchmark::State& state) {
         frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
     }
+    // The work of a frame on every thread: the game's, the driver's and the
+    // software rasteriser's.
+    state.counters["frame_cpu_ms"] = frameMs.empty() ? 0 : (processCpuMs() - cpu0) / double(frameMs.size());
     state.counters["frame_median_ms"] = bench::quantile(frameMs, 0.5);
     state.counters["frame_p99_ms"] = bench::quantile(frameMs, 0.99);
     double total = 0;
@@ -161,6 +174,7 @@ void BM_GameFrameAtPresent(benchmark::State& state) {
     state.counters["fps"] = total > 0 ? 1000.0 * double(frameMs.size()) / total : 0;
     state.counters["msaa"] = s.renderer->msaaSamples();
     state.counters["shadowMap"] = s.renderer->shadowMapSize();
+    state.counters["smoothing_pass"] = s.renderer->smoothingPass() ? 1 : 0;
     state.SetLabel(qualityName(level));
 }
 BENCHMARK(BM_GameFrameAtPresent)

@@ -234,6 +234,7 @@ protected:
     void TearDown() override {
         Quality::setLevel(Quality::MEDIUM);
         Quality::setShadows(true);
+        if (renderer) renderer->setEdgeSmoothing(Renderer::EdgeSmoothing::Auto);
     }
 
     Camera& camera(const char* name, Vec3 pos, Vec3 euler = {0, 0, 0}) {
@@ -435,10 +436,15 @@ TEST_F(RenderTest, QualityLevelsChangeShadowMapFilterAndSamples) {
         EXPECT_EQ(renderer->shadowFilterTaps(), Quality::shadowFilterTapsFor(level)) << level;
         EXPECT_GT(renderer->shadowMapSize(), lastSize) << level;
         EXPECT_GT(renderer->shadowFilterTaps(), lastTaps) << level;
-        // Devices may round a sample count up (software rasterisers often offer only 4).
-        EXPECT_GE(renderer->msaaSamples(), Quality::msaaSamplesFor(level)) << level;
-        EXPECT_GE(renderer->msaaSamples(), lastSamples) << level;
-        EXPECT_EQ(renderer->msaaSamples() == 1, level == Quality::LOW) << level;
+        // Edges are smoothed above LOW: multisampled (devices may round a sample count
+        // up: software rasterisers often offer only 4), or by a pass over the view.
+        bool multisampled = renderer->msaaSamples() > 1;
+        EXPECT_EQ(multisampled || renderer->smoothingPass(), level != Quality::LOW) << level;
+        EXPECT_FALSE(multisampled && renderer->smoothingPass()) << level;
+        if (multisampled) {
+            EXPECT_GE(renderer->msaaSamples(), Quality::msaaSamplesFor(level)) << level;
+            EXPECT_GE(renderer->msaaSamples(), lastSamples) << level;
+        }
         lastSize = renderer->shadowMapSize();
         lastTaps = renderer->shadowFilterTaps();
         lastSamples = renderer->msaaSamples();
@@ -461,10 +467,38 @@ TEST_F(RenderTest, MultisamplingSoftensEdgesOnlyWhenOn) {
     auto blended = [](const Pixels& p) {
         return p.count([](glm::ivec3 q) { return !near(q, bytes(kSky), 2) && !near(q, {255, 0, 0}, 2); });
     };
-    Quality::setLevel(Quality::LOW);
-    EXPECT_EQ(blended(draw()), 0);
-    Quality::setLevel(Quality::HIGH);
-    EXPECT_GT(blended(draw()), 40);
+    // Both ways of smoothing, whichever this device picks by itself.
+    for (auto how : {Renderer::EdgeSmoothing::Multisample, Renderer::EdgeSmoothing::Pass}) {
+        SCOPED_TRACE(how == Renderer::EdgeSmoothing::Pass ? "pass" : "multisample");
+        renderer->setEdgeSmoothing(how);
+        Quality::setLevel(Quality::LOW);
+        Pixels hard = draw();
+        EXPECT_EQ(blended(hard), 0);
+        EXPECT_FALSE(renderer->smoothingPass());
+        Quality::setLevel(Quality::HIGH);
+        Pixels soft = draw();
+        EXPECT_GT(blended(soft), 40);
+        EXPECT_EQ(renderer->smoothingPass(), how == Renderer::EdgeSmoothing::Pass);
+        // Only the edges change: every pixel that differs from the hard-edged picture
+        // lies within two pixels of a place where box meets sky.
+        auto isBox = [&](int x, int y) {
+            x = std::clamp(x, 0, hard.w - 1);
+            y = std::clamp(y, 0, hard.h - 1);
+            return near(hard.at(x, y), {255, 0, 0}, 2);
+        };
+        int away = 0;
+        for (int y = 0; y < hard.h; ++y)
+            for (int x = 0; x < hard.w; ++x) {
+                if (near(hard.at(x, y), soft.at(x, y), 1)) continue;
+                bool edge = false;
+                for (int dy = -2; dy <= 2 && !edge; ++dy)
+                    for (int dx = -2; dx <= 2 && !edge; ++dx)
+                        edge = isBox(x + dx, y + dy) != isBox(x, y);
+                away += edge ? 0 : 1;
+            }
+        EXPECT_EQ(away, 0) << "pixels changed away from the edges";
+    }
+    renderer->setEdgeSmoothing(Renderer::EdgeSmoothing::Auto);
 }
 
 TEST_F(RenderTest, DrawDistanceFollowsQuality) {

@@ -114,6 +114,13 @@ MaterialKind materialOfBatch(int key) {
 // Frames a shape must stay put before it counts as part of the still scene, whose
 // shadows are drawn once and kept.
 constexpr int kStillFrames = 30;
+bool inStillScene(const Item& it) {
+    return it.cast && it.still >= kStillFrames;
+}
+// Shapes that went away between two frames are passed over up to this many at a
+// time when the shapes of the last frame are matched with this frame's; more at
+// once (a new scene) count as new shapes.
+constexpr size_t kLookAhead = 64;
 // Metres of the moving shapes' shadow map: a box this far round the near view.
 constexpr float kMovingShadowRadius = 24.0f;
 
@@ -248,10 +255,18 @@ struct Renderer::Impl {
     GLuint atlas = 0, blankShadow = 0;
     const Font* font = nullptr;
 
-    // Offscreen image: multisampled when samples > 1, resolved into `fbo`.
+    // Offscreen image: multisampled when samples > 1, resolved into `fbo`; or, when
+    // edges are smoothed by a pass, the 3D view is drawn into `sceneFbo` (a texture)
+    // and the pass writes it into `fbo`, which then needs no depth of its own.
     int width = 0, height = 0, samples = 0, actualSamples = 1;
+    bool pass = false; // the targets are those of the smoothing pass
     GLuint msFbo = 0, msColor = 0, msDepth = 0;
     GLuint fbo = 0, color = 0, depth = 0;
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    GLuint smoothProgram = 0;
+    EdgeSmoothing smoothing = EdgeSmoothing::Auto;
+    bool software = false;
+    bool smoothedThisFrame = false; // the 3D view of this frame went through the pass
 
     // A frame of interface alone, without multisampling, is drawn straight into the
     // window's own image when that has 8 bits a channel: no offscreen image, no copy
@@ -259,7 +274,13 @@ struct Renderer::Impl {
     bool windowIs8Bit = false;
     bool direct = false; // the last frame went straight to the window
     int directW = 0, directH = 0;
-    GLuint target() const { return direct ? 0 : msFbo ? msFbo : fbo; }
+    GLuint target() const {
+        return direct ? 0 : msFbo ? msFbo : smoothedThisFrame ? sceneFbo : fbo;
+    }
+    // Whether the levels that ask for multisampling get the smoothing pass instead.
+    bool smoothByPass() const {
+        return smoothing == EdgeSmoothing::Pass || (smoothing == EdgeSmoothing::Auto && software);
+    }
 
     // Shadows come from two maps: the still scene's, drawn again only when its box
     // moves on or something in it starts or stops moving, and a small one round the
@@ -311,7 +332,8 @@ struct Renderer::Impl {
     GLuint meshProgram(int taps, MaterialKind material, int detail);
     GLuint skyProgram(int clouds);
     GLuint shadowDepthProgram();
-    void ensureTargets(int w, int h, int wantSamples);
+    void ensureTargets(int w, int h, int wantSamples, bool byPass);
+    void smoothEdges(int w, int h);
     void freeTargets();
     void ensureShadowMap(ShadowMap& map, int size);
     void gather(World& world);
@@ -340,6 +362,11 @@ bool Renderer::Impl::init(std::string& error) {
     }
     header =
         desktop ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+    if (const GLubyte* r = glGetString(GL_RENDERER)) {
+        std::string name = reinterpret_cast<const char*>(r);
+        for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer", "swrast"})
+            if (name.find(soft) != std::string::npos) software = true;
+    }
     timers = desktop;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     maxSamples = std::max(maxSamples, 1);
@@ -488,6 +515,7 @@ Renderer::Impl::~Impl() {
         if (p) glDeleteProgram(p);
     if (skyVao) glDeleteVertexArrays(1, &skyVao);
     if (depthProgram) glDeleteProgram(depthProgram);
+    if (smoothProgram) glDeleteProgram(smoothProgram);
     if (uiProgram) glDeleteProgram(uiProgram);
     if (uiVao) glDeleteVertexArrays(1, &uiVao);
     if (uiVbo.id) glDeleteBuffers(1, &uiVbo.id);
@@ -499,24 +527,30 @@ Renderer::Impl::~Impl() {
 // ---------------------------------------------------------------- targets
 
 void Renderer::Impl::freeTargets() {
-    GLuint fbos[] = {msFbo, fbo};
-    GLuint rbs[] = {msColor, msDepth, color, depth};
+    GLuint fbos[] = {msFbo, fbo, sceneFbo};
+    GLuint rbs[] = {msColor, msDepth, color, depth, sceneDepth};
     for (GLuint f : fbos)
         if (f) glDeleteFramebuffers(1, &f);
     for (GLuint r : rbs)
         if (r) glDeleteRenderbuffers(1, &r);
-    msFbo = msColor = msDepth = fbo = color = depth = 0;
+    if (sceneColor) glDeleteTextures(1, &sceneColor);
+    msFbo = msColor = msDepth = fbo = color = depth = sceneFbo = sceneColor = sceneDepth = 0;
     width = height = samples = 0;
+    pass = false;
     actualSamples = 1;
 }
 
-void Renderer::Impl::ensureTargets(int w, int h, int want) {
-    want = std::clamp(want, 1, maxSamples);
-    if (w == width && h == height && want == samples) return;
+void Renderer::Impl::ensureTargets(int w, int h, int want, bool byPass) {
+    // A device without multisampling smooths by the pass too; a level without
+    // smoothing has neither.
+    byPass = want > 1 && (byPass || maxSamples <= 1);
+    want = byPass ? 1 : std::clamp(want, 1, maxSamples);
+    if (w == width && h == height && want == samples && byPass == pass) return;
     freeTargets();
     width = w;
     height = h;
     samples = want;
+    pass = byPass;
 
     auto storage = [&](GLuint rb, int n, GLenum format) {
         glBindRenderbuffer(GL_RENDERBUFFER, rb);
@@ -527,14 +561,34 @@ void Renderer::Impl::ensureTargets(int w, int h, int want) {
     };
     glGenFramebuffers(1, &fbo);
     glGenRenderbuffers(1, &color);
-    glGenRenderbuffers(1, &depth);
     storage(color, 1, GL_RGBA8);
-    storage(depth, 1, GL_DEPTH24_STENCIL8);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (!byPass) {
+        glGenRenderbuffers(1, &depth);
+        storage(depth, 1, GL_DEPTH24_STENCIL8);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         BL_ERROR("renderer: offscreen image incomplete");
+    if (byPass) {
+        glGenTextures(1, &sceneColor);
+        glBindTexture(GL_TEXTURE_2D, sceneColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenRenderbuffers(1, &sceneDepth);
+        storage(sceneDepth, 1, GL_DEPTH24_STENCIL8);
+        glGenFramebuffers(1, &sceneFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            BL_ERROR("renderer: offscreen image for edge smoothing incomplete");
+    }
 
     if (want > 1) {
         glGenFramebuffers(1, &msFbo);
@@ -560,6 +614,40 @@ void Renderer::Impl::ensureTargets(int w, int h, int want) {
     }
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::Impl::smoothEdges(int w, int h) {
+    if (!smoothProgram) {
+        std::string error;
+        smoothProgram = link(header, shaders::kSmoothVertex, shaders::kSmoothFragment, error);
+        if (!smoothProgram) {
+            BL_ERROR("renderer: ", error);
+            smoothProgram = GLuint(-1);
+        }
+    }
+    if (smoothProgram == GLuint(-1)) {
+        // No pass on this device: the view goes across as it is.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(smoothProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glUniform1i(loc(smoothProgram, "uScene"), 0);
+    glUniform2f(loc(smoothProgram, "uTexel"), 1.0f / float(w), 1.0f / float(h));
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ++stats.drawCalls;
+    ++stats.triangles;
 }
 
 void Renderer::Impl::ensureShadowMap(ShadowMap& map, int size) {
@@ -596,6 +684,7 @@ void Renderer::Impl::gather(World& world) {
     static std::set<std::string> warned;
     std::swap(items, lastItems);
     items.clear();
+    size_t next = 0; // the first shape of the last frame not yet found again
     world.findObjectsOfType<MeshRenderer>(meshRenderers);
     for (MeshRenderer* mr : meshRenderers) {
         if (!mr->enabled()) continue;
@@ -624,21 +713,32 @@ void Renderer::Impl::gather(World& world) {
         it.center = Vec3(it.model[3]);
         it.radius = 0.5f * (glm::length(m3[0]) + glm::length(m3[1]) + glm::length(m3[2]));
         it.source = mr;
+        // The same shape in the last frame: shapes keep their order from frame to
+        // frame, so it is next in line unless some before it went away (passed
+        // over: a short look ahead) or it is new.
+        const Item* before = nullptr;
+        for (size_t k = next, end = std::min(lastItems.size(), next + kLookAhead); k < end; ++k)
+            if (lastItems[k].source == mr) {
+                for (size_t gone = next; gone < k; ++gone)
+                    if (inStillScene(lastItems[gone])) ++stillEpoch;
+                before = &lastItems[k];
+                next = k + 1;
+                break;
+            }
         // A shape seen for the first time counts as still; one that moved since the
         // last frame does not, until it has stayed put a while.
-        size_t i = items.size();
-        bool known = i < lastItems.size() && lastItems[i].source == mr;
-        if (!known)
+        if (!before)
             it.still = kStillFrames;
-        else if (lastItems[i].model == it.model)
-            it.still = std::min(lastItems[i].still + 1, kStillFrames);
+        else if (before->model == it.model)
+            it.still = std::min(before->still + 1, kStillFrames);
         else
             it.still = 0;
-        bool still = it.cast && it.still >= kStillFrames;
-        if (!known || still != (lastItems[i].cast && lastItems[i].still >= kStillFrames)) ++stillEpoch;
+        // The still scene's shadows change when a caster joins it, leaves it or goes.
+        if (before ? inStillScene(it) != inStillScene(*before) : inStillScene(it)) ++stillEpoch;
         items.push_back(it);
     }
-    if (items.size() != lastItems.size()) ++stillEpoch;
+    for (size_t gone = next; gone < lastItems.size(); ++gone)
+        if (inStillScene(lastItems[gone])) ++stillEpoch;
 }
 
 template <typename Setup>
@@ -1046,8 +1146,10 @@ void Renderer::render(World& world, int w, int h) {
         for (size_t j = i; j > 0 && cams[j]->depth < cams[j - 1]->depth; --j)
             std::swap(cams[j], cams[j - 1]);
 
+    const bool byPass = im.smoothByPass();
     im.direct = cams.empty() && im.windowIs8Bit && Quality::msaaSamples() <= 1;
-    if (!im.direct) im.ensureTargets(w, h, Quality::msaaSamples());
+    if (!im.direct) im.ensureTargets(w, h, Quality::msaaSamples(), byPass);
+    im.smoothedThisFrame = !im.direct && im.pass && !cams.empty();
     im.directW = w;
     im.directH = h;
     if (cams.empty()) {
@@ -1080,6 +1182,8 @@ void Renderer::render(World& world, int w, int h) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, im.msFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, im.fbo);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else if (im.smoothedThisFrame) {
+        im.smoothEdges(w, h);
     }
     im.drawUi(world, w, h);
 
@@ -1144,6 +1248,15 @@ int Renderer::shadowFilterTaps() const {
 }
 int Renderer::msaaSamples() const {
     return impl_->actualSamples;
+}
+bool Renderer::smoothingPass() const {
+    return impl_->smoothedThisFrame;
+}
+void Renderer::setEdgeSmoothing(EdgeSmoothing how) {
+    impl_->smoothing = how;
+}
+bool Renderer::softwareDevice() const {
+    return impl_->software;
 }
 Color Renderer::skyColor() const {
     return impl_->sky;

@@ -2,8 +2,8 @@
 // Draws the world each frame: the 3D view through every enabled camera on an active
 // object (lowest depth first, each over the last), then every canvas, the toast and
 // the frame-rate overlay. It needs the window's graphics context to be current when
-// it is made and when it draws; it renders offscreen (multisampled on higher
-// quality levels), then copies the finished image to the window, so a screenshot
+// it is made and when it draws; it renders offscreen (edges smoothed on higher
+// quality levels: multisampled, or by a pass over the view), then copies the finished image to the window, so a screenshot
 // taken after render() sees exactly the frame, as readPixels() does.
 //
 // The 3D view: procedural shapes (MeshRenderer) lit by the sun and the sky (Light),
@@ -11,7 +11,7 @@
 // into the sky and the sky itself behind them; light is summed in linear space,
 // put through a filmic curve and shown in sRGB. One shadow map fitted around each
 // camera's near view. Shapes are drawn in one instanced batch a material and shape
-// kind. Draw distance, shadow resolution and filtering, multisampling and surface
+// kind. Draw distance, shadow resolution and filtering, edge smoothing and surface
 // detail come from Quality.
 #include <cstdint>
 #include <memory>
@@ -61,10 +61,21 @@ public:
     };
     const Stats& stats() const;
 
+    // How the edges of the 3D view are smoothed on the levels that ask for it
+    // (Quality::msaaSamples() > 1). Auto: by multisampling, except on a software
+    // rasteriser (which rasterises, tests depth and resolves every sample on the
+    // CPU) or a device without it, where one full-screen pass over the finished
+    // view smooths them instead. The other two force one way (tests, benchmarks).
+    enum class EdgeSmoothing { Auto, Multisample, Pass };
+    void setEdgeSmoothing(EdgeSmoothing how);
+    // True when this device rasterises in software.
+    bool softwareDevice() const;
+
     // What the last frame used.
     int shadowMapSize() const;    // 0 when no shadow map was drawn
     int shadowFilterTaps() const; // 0 when no shadows were drawn
     int msaaSamples() const;      // samples per pixel of the offscreen image (1: off)
+    bool smoothingPass() const;   // the 3D view's edges were smoothed by a full-screen pass
     // Draw distance a camera gets at the current quality level.
     static float drawDistance(const Camera& camera);
     // World space to clip space through the camera, for a view of the given width

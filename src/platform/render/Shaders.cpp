@@ -376,6 +376,51 @@ const char* const kDepthFragment = R"(
 void main() {}
 )";
 
+// One triangle over the whole image.
+const char* const kSmoothVertex = R"(
+void main() {
+    vec2 ndc = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    gl_Position = vec4(ndc, 0.0, 1.0);
+}
+)";
+
+// Edges found by the contrast of the brightness round each pixel and blended along
+// their run (the well-known fast approximate anti-aliasing of one pass). A pixel
+// whose neighbourhood has too little contrast to be an edge is copied unchanged.
+const char* const kSmoothFragment = R"(
+uniform sampler2D uScene; // the 3D view, filtered linearly, clamped at its border
+uniform vec2 uTexel;      // one pixel, in texture coordinates
+out vec4 fragColor;
+float luma(vec3 c) {
+    return dot(c, vec3(0.299, 0.587, 0.114));
+}
+void main() {
+    vec2 uv = gl_FragCoord.xy * uTexel;
+    vec3 m = texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb;
+    float lNW = luma(textureOffset(uScene, uv, ivec2(-1, -1)).rgb);
+    float lNE = luma(textureOffset(uScene, uv, ivec2(1, -1)).rgb);
+    float lSW = luma(textureOffset(uScene, uv, ivec2(-1, 1)).rgb);
+    float lSE = luma(textureOffset(uScene, uv, ivec2(1, 1)).rgb);
+    float lM = luma(m);
+    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    if (lMax - lMin < max(0.05, lMax * 0.125)) {
+        fragColor = vec4(m, 1.0);
+        return;
+    }
+    // Across the edge's gradient, so along the edge itself.
+    vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+    float reduce = max((lNW + lNE + lSW + lSE) * (0.25 / 8.0), 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uScene, uv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                    texture(uScene, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uScene, uv - dir * 0.5).rgb + texture(uScene, uv + dir * 0.5).rgb);
+    float lB = luma(b);
+    fragColor = vec4(lB < lMin || lB > lMax ? a : b, 1.0);
+}
+)";
+
 const char* const kUiVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;

@@ -18,6 +18,10 @@ extern const char* const kSkyFragment;
 // Shadow map: depth only.
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
+// Edge smoothing of the finished 3D view in one full-screen pass (in place of
+// multisampling on devices that pay for every sample).
+extern const char* const kSmoothVertex;
+extern const char* const kSmoothFragment;
 // Interface: coloured triangles in pixels, optionally masked by the glyph atlas.
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
