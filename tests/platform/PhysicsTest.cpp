@@ -405,6 +405,61 @@ TEST_F(PhysicsTest, BoxesSharingAncestorsFollowEveryChangeBetweenQueries) {
     }
 }
 
+// A kinematic body of two boxes under a holder: every move in its chain and every
+// change of its boxes is seen by the next query and the next tick.
+TEST_F(PhysicsTest, BodiesFollowEveryChangeBetweenQueries) {
+    SceneObject& holder = world->createObject("Holder");
+    SceneObject& away = world->createObject("Away");
+    away.transform.setLocalPosition({0, 3, 0});
+    SceneObject& cart = world->createObject("Cart", &holder.transform);
+    cart.addComponent<RigidBody>()->isKinematic = true;
+    SceneObject* parts[2] = {&box("Front", {0, 0, 0}, {1, 1, 1}, false, &cart.transform),
+                             &box("Back", {4, 0, 0}, {1, 1, 1}, false, &cart.transform)};
+    auto boxOf = [&](int i) { return parts[i]->getComponent<BoxCollider>(); };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"holder moved", [&] { holder.transform.setLocalPosition({0, 1, 10}); }},
+        {"body moved in the world", [&] { cart.transform.setPosition({-6, 2, 10}); }},
+        {"body turned half round", [&] { cart.transform.setLocalEulerAngles({0, 180, 0}); }},
+        {"holder scaled", [&] { holder.transform.setLocalScale({1, 2, 1}); }},
+        {"a box moved on the body", [&] { parts[1]->transform.setLocalPosition({4, 1, 0}); }},
+        {"a box grown", [&] { boxOf(0)->setSize({1, 2, 1}); }},
+        {"a box's centre raised", [&] { boxOf(1)->setCenter({0, 0.5f, 0}); }},
+        {"a box taken off the body", [&] { parts[1]->transform.setParent(&away.transform, true); }},
+        {"its new parent moved", [&] { away.transform.setLocalPosition({1, 4, 0}); }},
+        {"the box back on the body", [&] { parts[1]->transform.setParent(&cart.transform, false); }},
+    };
+    RaycastHit hit;
+    for (const Change& m : changes) {
+        m.apply();
+        for (int round = 0; round < 3; ++round) { // a query, one more with nothing moved, then after a tick
+            for (int i = 0; i < 2; ++i) {
+                BoxCollider* b = boxOf(i);
+                Vec3 at = parts[i]->transform.transformPoint(b->center());
+                float top = at.y + 0.5f * b->size().y * parts[i]->transform.lossyScale().y;
+                ASSERT_TRUE(Physics::raycast(at + Vec3(0, 20, 0), {0, -1, 0}, hit))
+                    << m.what << ", " << parts[i]->name;
+                EXPECT_EQ(hit.object, parts[i]) << m.what;
+                EXPECT_NEAR(hit.point.y, top, 1e-3f) << m.what << ", " << parts[i]->name;
+            }
+            if (round == 1) tick();
+        }
+    }
+    // Moved to a layer the rays leave out, then a box turned into a trigger.
+    Vec3 front = parts[0]->transform.position();
+    parts[0]->setLayer(2);
+    EXPECT_FALSE(Physics::raycast(front + Vec3(0, 20, 0), {0, -1, 0}, hit)) << "layer 2";
+    parts[0]->setLayer(0);
+    boxOf(0)->setTrigger(true);
+    ASSERT_TRUE(Physics::raycast(front + Vec3(0, 20, 0), {0, -1, 0}, hit)) << "a trigger";
+    EXPECT_FALSE(Physics::raycast(front + Vec3(0, 20, 0), {0, -1, 0}, hit, 100, kDefaultRaycastLayers, false))
+        << "a trigger, triggers left out";
+}
+
 // A box turned into a trigger, or moved to another layer, between two queries.
 TEST_F(PhysicsTest, RaysSeeTriggersAndLayersChangedBetweenQueries) {
     SceneObject& town = world->createObject("Town");

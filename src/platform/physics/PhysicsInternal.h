@@ -104,8 +104,27 @@ struct BodyRec {
     Vec3 targetPos{0, 0, 0};
     Quat targetRot{1, 0, 0, 0};
     btTransform before; // pose at the start of the step
+    // The transforms its pose and its boxes' poses are made from (see Impl::watching),
+    // and whether one of them was told to have moved since it was last looked at.
+    std::vector<const Transform*> watchedFrom;
+    bool told = true;
     // Actions (vehicles) that drive this body; they leave the world with it.
     std::vector<btActionInterface*> actions;
+};
+
+// Bullet's world without two of its loops over every object each step. Static
+// objects never move on their own and are never awake (Bullet puts them to sleep
+// as they come in, and nothing here wakes one), so bounds and kinematic states are
+// brought up to date for the others only, in the world's order as before.
+class Dynamics : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+    void saveKinematicState(btScalar timeStep) override;
+
+private:
+    const std::vector<btRigidBody*>& othersInOrder();
+    std::vector<btRigidBody*> order_;
 };
 
 // Keeps pairs that can never report anything out of the broadphase.
@@ -154,7 +173,7 @@ struct PhysicsWorld::Impl : TransformWatcher {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    detail::Dynamics dynamics{&dispatcher, &broadphase, &solver, &config};
     detail::PairFilter filter;
 
     std::vector<std::unique_ptr<detail::ColliderRec>> colliders;
@@ -167,9 +186,15 @@ struct PhysicsWorld::Impl : TransformWatcher {
     std::unordered_map<uint64_t, bool> touching; // pair → trigger, as of the last step
     std::unordered_map<uint64_t, bool> touchingNext;
 
-    // The transforms that standalone boxes were placed from, each with the boxes
-    // placed from it, and those told to have moved since the last sync.
-    std::unordered_map<const Transform*, std::vector<detail::ColliderRec*>> watching;
+    // The transforms that boxes of their own were placed from and that bodies'
+    // poses are made from, each with those boxes and bodies, and the transforms
+    // told to have moved since the last sync.
+    struct Watch {
+        std::vector<detail::ColliderRec*> boxes;
+        std::vector<detail::BodyRec*> bodies;
+    };
+    std::unordered_map<const Transform*, Watch> watching;
+    std::vector<Transform*> chainScratch;
     std::vector<Transform*> moved;
     std::vector<Transform*> movedNow;          // the ones being looked at
     std::vector<detail::ColliderRec*> toCheck; // the boxes under them
@@ -239,6 +264,10 @@ private:
     // watches the chain a box was placed from.
     void unwatch(detail::ColliderRec& c);
     void watchChain(detail::ColliderRec& c);
+    // The same for a body: its own chain and its solid boxes' chains up to it.
+    void unwatch(detail::BodyRec& b);
+    void watchChain(detail::BodyRec& b);
+    Watch& watchOf(Transform& t);
     void buildStandalone(detail::ColliderRec& c);
     void rebuildBody(detail::BodyRec& b);
     void pollBody(detail::BodyRec& b, bool applyMoves);

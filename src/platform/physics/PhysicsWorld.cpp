@@ -134,6 +134,28 @@ bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, floa
 }
 } // namespace Physics
 
+// ---------------------------------------------------------------- Bullet's world
+
+const std::vector<btRigidBody*>& detail::Dynamics::othersInOrder() {
+    order_.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) order_.push_back(m_nonStaticRigidBodies[i]);
+    std::sort(order_.begin(), order_.end(), [](const btRigidBody* a, const btRigidBody* b) {
+        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+    return order_;
+}
+
+void detail::Dynamics::updateAabbs() {
+    if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
+    for (btRigidBody* o : othersInOrder())
+        if (o->isActive()) updateSingleAabb(o);
+}
+
+void detail::Dynamics::saveKinematicState(btScalar timeStep) {
+    for (btRigidBody* o : othersInOrder())
+        if (o->getActivationState() != ISLAND_SLEEPING && o->isKinematicObject()) o->saveKinematicState(timeStep);
+}
+
 // ---------------------------------------------------------------- filter
 
 bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -172,15 +194,59 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 void PhysicsWorld::Impl::transformGone(Transform& t) {
-    watching.erase(&t);
+    // What was placed from it lets go of it too (it was re-parented away first, so
+    // it is looked at in the next sync anyway), so no kept chain names a gone one.
+    auto it = watching.find(&t);
+    if (it != watching.end()) {
+        for (ColliderRec* c : it->second.boxes) {
+            auto& from = c->placedFrom;
+            from.erase(std::remove_if(from.begin(), from.end(), [&](auto& l) { return l.t == &t; }), from.end());
+        }
+        for (BodyRec* b : it->second.bodies) {
+            auto& from = b->watchedFrom;
+            from.erase(std::remove(from.begin(), from.end(), &t), from.end());
+        }
+        watching.erase(it);
+    }
     moved.erase(std::remove(moved.begin(), moved.end(), &t), moved.end());
+}
+
+PhysicsWorld::Impl::Watch& PhysicsWorld::Impl::watchOf(Transform& t) {
+    auto [it, fresh] = watching.try_emplace(&t);
+    if (fresh) t.watch(this);
+    return it->second;
+}
+
+void PhysicsWorld::Impl::unwatch(BodyRec& b) {
+    for (const Transform* t : b.watchedFrom) {
+        auto it = watching.find(t);
+        if (it == watching.end()) continue;
+        auto& list = it->second.bodies;
+        list.erase(std::remove(list.begin(), list.end(), &b), list.end());
+    }
+    b.watchedFrom.clear();
+}
+
+void PhysicsWorld::Impl::watchChain(BodyRec& b) {
+    std::vector<Transform*>& chain = chainScratch;
+    chain.clear();
+    Transform& bt = b.comp->transform();
+    for (Transform* x = &bt; x; x = x->parent()) chain.push_back(x);
+    for (ColliderRec* c : b.children)
+        for (Transform* x = c->transform; x && x != &bt; x = x->parent()) chain.push_back(x);
+    if (std::equal(chain.begin(), chain.end(), b.watchedFrom.begin(), b.watchedFrom.end())) return;
+    unwatch(b);
+    for (Transform* x : chain) {
+        watchOf(*x).bodies.push_back(&b);
+        b.watchedFrom.push_back(x);
+    }
 }
 
 void PhysicsWorld::Impl::unwatch(ColliderRec& c) {
     for (const ColliderRec::Link& l : c.placedFrom) {
         auto it = watching.find(l.t);
         if (it == watching.end()) continue;
-        auto& list = it->second;
+        auto& list = it->second.boxes;
         list.erase(std::remove(list.begin(), list.end(), &c), list.end());
     }
     c.placedFrom.clear();
@@ -202,9 +268,7 @@ void PhysicsWorld::Impl::watchChain(ColliderRec& c) {
     unwatch(c);
     for (Transform* x = c.transform; x; x = x->parent()) {
         c.placedFrom.push_back({x, x->localPosition(), x->localRotation(), x->localScale()});
-        auto [it, fresh] = watching.try_emplace(x);
-        if (fresh) x->watch(this);
-        it->second.push_back(&c);
+        watchOf(*x).boxes.push_back(&c);
     }
 }
 
@@ -257,6 +321,7 @@ void PhysicsWorld::Impl::bodyDisabled(RigidBody& rb) {
     for (btActionInterface* a : b->actions) dynamics.removeAction(a);
     b->actions.clear();
     removeBodyFromWorld(*b);
+    unwatch(*b);
     auto release = [&](ColliderRec* c) {
         unwatch(*c);
         if (c->object) dynamics.removeRigidBody(c->object.get());
@@ -515,6 +580,7 @@ void PhysicsWorld::Impl::rebuildBody(BodyRec& b) {
     addBodyToWorld(b);
     for (ColliderRec* f : b.followers) placeStandalone(*f, true);
     b.shapeDirty = false;
+    watchChain(b);
 }
 
 void PhysicsWorld::Impl::applyProps(BodyRec& b, bool force) {
@@ -563,9 +629,17 @@ void PhysicsWorld::Impl::applyConstraints(BodyRec& b) {
 void PhysicsWorld::Impl::pollBody(BodyRec& b, bool applyMoves) {
     RigidBody& rb = *b.comp;
     Transform& t = rb.transform();
+    // Its pose, scale, boxes and layers can only have changed when one of the
+    // transforms they are made from was told to have moved (or the body is new).
+    bool told = b.told;
+    b.told = false;
+    bool rebuilt = false;
     if (!b.body || b.shapeDirty || rb.isKinematic != b.kinematic || rb.centerOfMass != b.comLocal ||
-        t.lossyScale() != b.scale) {
+        (told && t.lossyScale() != b.scale)) {
         rebuildBody(b);
+        rebuilt = true;
+    } else if (!told) {
+        applyProps(b, false);
     } else {
         // Boxes moved, resized or re-layered relative to the body.
         bool groupChanged = false;
@@ -595,6 +669,7 @@ void PhysicsWorld::Impl::pollBody(BodyRec& b, bool applyMoves) {
         }
         if (b.shapeDirty) {
             rebuildBody(b);
+            rebuilt = true;
         } else {
             if (b.children.empty()) group = 0;
             if (groupChanged || group != b.group) {
@@ -605,12 +680,16 @@ void PhysicsWorld::Impl::pollBody(BodyRec& b, bool applyMoves) {
         }
     }
 
+    if (told && !rebuilt) watchChain(b); // re-parented somewhere in the chain?
+
     // Where the body is: moved by code, or queued moves.
     btRigidBody& body = *b.body;
+    bool queued = applyMoves && (b.movePos || b.moveRot);
+    if (!told && !queued) return; // (a body just rebuilt is where its transform is)
     Vec3 p = t.position();
     Quat r = t.rotation();
     bool moved = p != b.lastPos || r != b.lastRot;
-    if (applyMoves && (b.movePos || b.moveRot)) {
+    if (queued) {
         Vec3 tp = b.movePos ? b.targetPos : p;
         Quat tr = b.moveRot ? glm::normalize(b.targetRot) : r;
         btTransform pose = poseOf(tp, tr, b.com);
@@ -707,7 +786,8 @@ void PhysicsWorld::Impl::sync(bool applyMoves) {
             t->rearm();
             auto it = watching.find(t);
             if (it == watching.end()) continue;
-            for (ColliderRec* c : it->second)
+            for (BodyRec* b : it->second.bodies) b->told = true;
+            for (ColliderRec* c : it->second.boxes)
                 if (!c->queued) {
                     c->queued = true;
                     toCheck.push_back(c);
@@ -737,13 +817,14 @@ void PhysicsWorld::Impl::sync(bool applyMoves) {
                 p->m_collisionFilterGroup = groupOf(layer);
         }
     }
-    // Boxes that are parts of a body: looked at every time (a body has few).
+    // Boxes that are parts of a body (whose chains the body watches).
     for (auto& b : bodies)
-        for (ColliderRec* c : b->children)
-            if (c->comp->isTrigger() != c->trigger || chainKeyOf(*c->transform) != c->chainKey) {
-                c->needsBind = true;
-                anyPending = true;
-            }
+        if (b->told)
+            for (ColliderRec* c : b->children)
+                if (c->comp->isTrigger() != c->trigger || chainKeyOf(*c->transform) != c->chainKey) {
+                    c->needsBind = true;
+                    anyPending = true;
+                }
     syncStructure();
     for (auto& b : bodies) pollBody(*b, applyMoves);
     for (ColliderRec* c : toCheck)
