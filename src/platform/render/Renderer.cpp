@@ -666,7 +666,9 @@ void Renderer::Impl::ensureShadowMap(ShadowMap& map, int size) {
     if (map.tex) glDeleteTextures(1, &map.tex);
     glGenTextures(1, &map.tex);
     glBindTexture(GL_TEXTURE_2D, map.tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+    // 16 bits of depth: a step of a few millimetres over the map's depth, far finer
+    // than the comparison's bias, at half the memory of 24 bits.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                  nullptr);
     // Linear filtering on a comparison texture blends four comparisons per tap.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

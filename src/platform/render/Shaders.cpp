@@ -411,34 +411,37 @@ void main() {
 const char* const kSmoothFragment = R"(
 uniform sampler2D uScene; // the 3D view, filtered linearly, clamped at its border
 uniform vec2 uTexel;      // one pixel, in texture coordinates
+// Neighbours are fetched whole (cheaper than filtered lookups on a software
+// rasteriser); both sides of the condition are worked out for every pixel there.
 out vec4 fragColor;
 float luma(vec3 c) {
     return dot(c, vec3(0.299, 0.587, 0.114));
 }
 void main() {
-    vec2 uv = gl_FragCoord.xy * uTexel;
-    vec3 m = texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb;
-    float lNW = luma(textureOffset(uScene, uv, ivec2(-1, -1)).rgb);
-    float lNE = luma(textureOffset(uScene, uv, ivec2(1, -1)).rgb);
-    float lSW = luma(textureOffset(uScene, uv, ivec2(-1, 1)).rgb);
-    float lSE = luma(textureOffset(uScene, uv, ivec2(1, 1)).rgb);
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(uScene, 0) - 1;
+    vec3 m = texelFetch(uScene, p, 0).rgb;
+    float lNW = luma(texelFetch(uScene, clamp(p + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+    float lNE = luma(texelFetch(uScene, clamp(p + ivec2(1, -1), ivec2(0), last), 0).rgb);
+    float lSW = luma(texelFetch(uScene, clamp(p + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+    float lSE = luma(texelFetch(uScene, clamp(p + ivec2(1, 1), ivec2(0), last), 0).rgb);
     float lM = luma(m);
     float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
     float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    if (lMax - lMin < max(0.05, lMax * 0.125)) {
-        fragColor = vec4(m, 1.0);
-        return;
-    }
     // Across the edge's gradient, so along the edge itself.
     vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
     float reduce = max((lNW + lNE + lSW + lSE) * (0.25 / 8.0), 1.0 / 128.0);
     float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
     dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
-    vec3 a = 0.5 * (texture(uScene, uv + dir * (1.0 / 3.0 - 0.5)).rgb +
-                    texture(uScene, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
-    vec3 b = a * 0.5 + 0.25 * (texture(uScene, uv - dir * 0.5).rgb + texture(uScene, uv + dir * 0.5).rgb);
+    vec2 uv = gl_FragCoord.xy * uTexel;
+    vec3 a = 0.5 * (textureLod(uScene, uv + dir * (1.0 / 3.0 - 0.5), 0.0).rgb +
+                    textureLod(uScene, uv + dir * (2.0 / 3.0 - 0.5), 0.0).rgb);
+    vec3 b = a * 0.5 + 0.25 * (textureLod(uScene, uv - dir * 0.5, 0.0).rgb +
+                               textureLod(uScene, uv + dir * 0.5, 0.0).rgb);
     float lB = luma(b);
-    fragColor = vec4(lB < lMin || lB > lMax ? a : b, 1.0);
+    a = lB < lMin || lB > lMax ? a : b;
+    bool edge = lMax - lMin >= max(0.05, lMax * 0.125);
+    fragColor = vec4(edge ? a : m, 1.0);
 }
 )";
 
