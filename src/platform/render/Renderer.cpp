@@ -124,6 +124,11 @@ MaterialKind materialOfBatch(int key) {
 // Frames a shape must stay put before it counts as part of the still scene, whose
 // shadows are drawn once and kept.
 constexpr int kStillFrames = 30;
+// Shadow maps take the coarse sphere for every sphere: its outline is within a
+// fiftieth of the radius of the fine one's, less than a texel of the maps.
+int casterShape(const Item& it) {
+    return it.kind == MeshKind::Sphere ? kCoarseSphere : int(it.kind);
+}
 bool inStillScene(const Item& it) {
     return it.cast && it.still >= kStillFrames;
 }
@@ -888,7 +893,7 @@ void Renderer::Impl::drawShadows(const View& v, Vec3 l) {
         // The depth pass ignores materials: one batch a shape kind.
         for (const Item* it : all)
             if (it->cast && it->still >= kStillFrames && f.touches(it->center, it->radius))
-                casters[size_t(it->kind)].push_back(it);
+                casters[size_t(casterShape(*it))].push_back(it);
         drawDepth(map, casters);
         map.valid = true;
         map.epoch = stillEpoch;
@@ -905,7 +910,7 @@ void Renderer::Impl::drawShadows(const View& v, Vec3 l) {
     clear(casters);
     for (const Item* it : all)
         if (it->cast && it->still < kStillFrames && f.touches(it->center, it->radius))
-            casters[size_t(it->kind)].push_back(it);
+            casters[size_t(casterShape(*it))].push_back(it);
     drawDepth(movingMap, casters);
     usedShadowSize = size;
 }
