@@ -1,5 +1,6 @@
 #include "platform/render/Renderer.h"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -282,6 +283,9 @@ struct Renderer::Impl {
     EdgeSmoothing smoothing = EdgeSmoothing::Auto;
     bool software = false;
     bool smoothedThisFrame = false; // the 3D view of this frame went through the pass
+    // The pass wrote straight into the window (the frame is the window's size), and
+    // the interface was drawn there too: no copy of the finished image.
+    bool passToWindow = false;
 
     // A frame of interface alone, without multisampling, is drawn straight into the
     // window's own image when that has 8 bits a channel: no offscreen image, no copy
@@ -640,14 +644,15 @@ void Renderer::Impl::smoothEdges(int w, int h) {
             smoothProgram = GLuint(-1);
         }
     }
+    const GLuint out = passToWindow ? 0 : fbo;
     if (smoothProgram == GLuint(-1)) {
         // No pass on this device: the view goes across as it is.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         return;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, out);
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -1081,7 +1086,7 @@ void Renderer::Impl::drawUi(World& world, int w, int h) {
         if (font) ui.text(*font, line, box, px, Text::TextAlign::Center, {1, 1, 0.6f, 1});
     }
     if (ui.vertices.empty()) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, direct || passToWindow ? 0 : fbo);
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -1175,6 +1180,13 @@ void Renderer::render(World& world, int w, int h) {
     im.direct = cams.empty() && im.windowIs8Bit && Quality::msaaSamples() <= 1;
     if (!im.direct) im.ensureTargets(w, h, Quality::msaaSamples(), byPass);
     im.smoothedThisFrame = !im.direct && im.pass && !cams.empty();
+    im.passToWindow = false;
+    if (im.smoothedThisFrame && im.windowIs8Bit)
+        if (SDL_Window* win = SDL_GL_GetCurrentWindow()) {
+            int dw = 0, dh = 0;
+            SDL_GL_GetDrawableSize(win, &dw, &dh);
+            im.passToWindow = dw == w && dh == h;
+        }
     im.directW = w;
     im.directH = h;
     if (cams.empty()) {
@@ -1212,7 +1224,7 @@ void Renderer::render(World& world, int w, int h) {
     }
     im.drawUi(world, w, h);
 
-    if (!im.direct) {
+    if (!im.direct && !im.passToWindow) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -1231,7 +1243,8 @@ void Renderer::render(World& world, int w, int h) {
 
 bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
     Impl& im = *impl_;
-    if (im.direct) {
+    const bool window = im.direct || im.passToWindow;
+    if (window) {
         w = im.directW;
         h = im.directH;
     } else {
@@ -1241,8 +1254,8 @@ bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
     }
     if (w <= 0 || h <= 0) return false;
     std::vector<uint8_t> up(size_t(w) * size_t(h) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.direct ? 0 : im.fbo);
-    if (im.direct) glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, window ? 0 : im.fbo);
+    if (window) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -3,8 +3,10 @@
 // object (lowest depth first, each over the last), then every canvas, the toast and
 // the frame-rate overlay. It needs the window's graphics context to be current when
 // it is made and when it draws; it renders offscreen (edges smoothed on higher
-// quality levels: multisampled, or by a pass over the view), then copies the finished image to the window, so a screenshot
-// taken after render() sees exactly the frame, as readPixels() does.
+// quality levels: multisampled, or by a pass over the view, which writes straight
+// into the window when the frame is the window's size), then copies the finished
+// image to the window, so a screenshot taken after render() sees exactly the frame,
+// as readPixels() does.
 //
 // The 3D view: procedural shapes (MeshRenderer) lit by the sun and the sky (Light),
 // patterned by their material, with a highlight as sharp as their roughness, fog
