@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <random>
 #include <string_view>
@@ -111,14 +112,40 @@ Runner::~Runner() = default;
 
 int Runner::setUp() {
     if (int st = openDataDir(); st != kExitOk) return st;
-    if (int st = openServices(); st != kExitOk) return st;
-    if (int st = readSettingsAndScript(); st != kExitOk) return st;
-    openSound();
-    if (int st = loadFirstScene(); st != kExitOk) return st;
+#ifndef __EMSCRIPTEN__
+    if (!o_.headless) {
+        // The window is the slow part of a start (the display, the GL driver): the
+        // game's own set-up runs beside it on a worker (none of it touches SDL), and
+        // the font is read on another. The renderer comes after both, as it reads
+        // the stored graphics settings.
+        Font::setSharedCacheFile(dataDir_ + "/font-atlas.bin"); // baked once, read after
+        Font::prepareShared();
+        auto game = std::async(std::launch::async, [this] { return setUpGame(); });
+        std::string err;
+        window_ = Window::open("Bayline", o_.windowWidth, o_.windowHeight, err);
+        if (int st = game.get(); st != kExitOk) return st;
+        if (!window_) {
+            BL_ERROR(err, " (run with --headless to play without a window)");
+            return kExitNoWindow;
+        }
+        if (int st = openWindow(); st != kExitOk) return st;
+        reached_ = o_.untilScene.empty();
+        frameStart_ = Window::now();
+        return kExitOk;
+    }
+#endif
+    if (int st = setUpGame(); st != kExitOk) return st;
     if (int st = openWindow(); st != kExitOk) return st;
     reached_ = o_.untilScene.empty();
     frameStart_ = Window::now();
     return kExitOk;
+}
+
+int Runner::setUpGame() {
+    if (int st = openServices(); st != kExitOk) return st;
+    if (int st = readSettingsAndScript(); st != kExitOk) return st;
+    openSound();
+    return loadFirstScene();
 }
 
 int Runner::openDataDir() {
@@ -254,13 +281,14 @@ int Runner::openWindow() {
     // screen of --window's size (1280 x 720 unless given).
     UiInput::setScreenSize(o_.windowWidth, o_.windowHeight);
     if (o_.headless) return kExitOk;
-    Font::setSharedCacheFile(dataDir_ + "/font-atlas.bin"); // baked once, read after
-    Font::prepareShared(); // read while the window opens; the renderer waits for it
     std::string err;
-    window_ = Window::open("Bayline", o_.windowWidth, o_.windowHeight, err);
-    if (!window_) {
-        BL_ERROR(err, " (run with --headless to play without a window)");
-        return kExitNoWindow;
+    if (!window_) { // not opened already beside the game's set-up
+        Font::setSharedCacheFile(dataDir_ + "/font-atlas.bin"); // baked once, read after
+        window_ = Window::open("Bayline", o_.windowWidth, o_.windowHeight, err);
+        if (!window_) {
+            BL_ERROR(err, " (run with --headless to play without a window)");
+            return kExitNoWindow;
+        }
     }
     renderer_ = Renderer::create(err);
     if (!renderer_) {

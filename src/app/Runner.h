@@ -54,6 +54,8 @@ private:
     int openDataDir();
     int openServices();
     int readSettingsAndScript();
+    // Services, settings, sound and the first scene: everything but the window.
+    int setUpGame();
     void openSound();
     void settleSound();
     int loadFirstScene();

@@ -30,6 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kRate = 48000;
 constexpr int kClipFrames = 1000;
+// Clips are kept as 16-bit samples: what comes out is the clip's value to within
+// half a step of 1/32768 (and a hair of float rounding).
+constexpr float k16Bit = 0.5f / 32768 + 1e-6f;
 
 // Interleaved stereo, as render() writes it.
 struct Block {
@@ -146,10 +149,10 @@ TEST_F(MixerTest, EachBusScalesOnlyItsOwnVoices) {
         render(mx, mx.fadeFrames() + mx.rampFrames());
         float fx = std::clamp(c.effects, 0.0f, 1.0f), mu = std::clamp(c.music, 0.0f, 1.0f);
         Block both = render(mx, 256);
-        EXPECT_NEAR(both.left(100), 0.2f * (fx + mu) * c.master, 1e-5f);
+        EXPECT_NEAR(both.left(100), 0.2f * (fx + mu) * c.master, 2 * k16Bit);
         mx.stop(tune);
         render(mx, mx.rampFrames() + 8);
-        EXPECT_NEAR(render(mx, 256).left(100), 0.2f * fx * c.master, 1e-5f) << "the effect alone";
+        EXPECT_NEAR(render(mx, 256).left(100), 0.2f * fx * c.master, k16Bit) << "the effect alone";
         EXPECT_TRUE(mx.isPlaying(effect)) << "a bus at 0 silences, it does not stop";
         EXPECT_NEAR(mx.busVolume(AudioBus::Music), mu, 1e-6f);
     }
@@ -172,7 +175,7 @@ TEST(AudioBuses, SourcesPlayOnTheirBusAndTheJournalHearsTheBusVolume) {
     horn->play();
     music->play();
     render(mx, mx.fadeFrames() + mx.rampFrames());
-    EXPECT_NEAR(render(mx, 256).left(10), 0.3f, 1e-5f) << "only the music is heard";
+    EXPECT_NEAR(render(mx, 256).left(10), 0.3f, k16Bit) << "only the music is heard";
     ASSERT_GE(Audio::journal().size(), 2u);
     EXPECT_EQ(Audio::journal()[Audio::journal().size() - 2].volume, 0.0f) << "the horn, silenced by its bus";
     EXPECT_EQ(Audio::journal().back().volume, 1.0f);
@@ -220,7 +223,7 @@ TEST_P(LoopPitch, ALoopingClipWrapsRoundAndKeepsGoing) {
     const int frames = 5 * kClipFrames;
     Block b = render(m, frames);
     for (int i = 0; i < frames; ++i)
-        ASSERT_FLOAT_EQ(b.left(i), clip[size_t((long(i) * step) % kClipFrames)]) << "frame " << i;
+        ASSERT_NEAR(b.left(i), clip[size_t((long(i) * step) % kClipFrames)], k16Bit) << "frame " << i;
     EXPECT_TRUE(m.isPlaying(v));
 }
 
@@ -234,8 +237,8 @@ TEST_F(MixerTest, StereoClipsKeepTheirSides) {
     m.play({"stereo"}, 1, true);
     Block b = render(m, 300);
     for (int i = 0; i < b.frames(); ++i) {
-        ASSERT_FLOAT_EQ(b.left(i), 0.6f);
-        ASSERT_FLOAT_EQ(b.right(i), -0.3f);
+        ASSERT_NEAR(b.left(i), 0.6f, k16Bit);
+        ASSERT_NEAR(b.right(i), -0.3f, k16Bit);
     }
 }
 
@@ -442,6 +445,29 @@ TEST_P(MadeClip, IsTheSameEveryTimeAndLastsAsLongAtAnyRate) {
     ASSERT_FALSE(low.empty());
     double seconds = double(s.size()) / kRate, lowSeconds = double(low.size()) / 22050;
     EXPECT_NEAR(lowSeconds, seconds, 0.002);
+}
+
+TEST_P(MadeClip, IsKeptAsSixteenBitSamplesThatPlayBackAsMadeToWithinRounding) {
+    const std::vector<float>& s = made(GetParam());
+    Mixer mx{kRate};
+    ASSERT_TRUE(mx.addClip(GetParam(), s, 1));
+    EXPECT_EQ(mx.clipBytes(), s.size() * sizeof(int16_t)) << "two bytes a sample";
+    mx.play({GetParam()}, 1, false);
+    const int n = int(std::min<size_t>(s.size(), 24000));
+    Block b = render(mx, n);
+    int compared = 0;
+    double error = 0;
+    for (int i = mx.rampFrames(); i < n; ++i) {
+        if (std::fabs(s[size_t(i)]) >= 0.79f) continue; // the soft clip bends what is louder
+        ASSERT_NEAR(b.left(i), s[size_t(i)], k16Bit) << "frame " << i;
+        ASSERT_EQ(b.left(i), b.right(i)) << "frame " << i;
+        error += std::fabs(double(b.left(i)) - double(s[size_t(i)]));
+        ++compared;
+    }
+    EXPECT_GT(compared, (n - mx.rampFrames()) / 2);
+    // The difference is rounding: about a quarter of a step on average, not a clip
+    // played a little quieter or a frame late.
+    EXPECT_LT(error / std::max(compared, 1), 0.35 / 32768);
 }
 
 INSTANTIATE_TEST_SUITE_P(Synth, MadeClip, ::testing::ValuesIn(Synth::names()),

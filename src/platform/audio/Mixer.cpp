@@ -259,12 +259,14 @@ void Mixer::adoptLoaded(Loaded& got) {
 std::shared_ptr<const Mixer::Clip> Mixer::makeClip(std::vector<float> samples, int channels) {
     if ((channels != 1 && channels != 2) || samples.size() % size_t(channels) != 0) return nullptr;
     if (samples.size() / size_t(channels) > size_t(INT_MAX)) return nullptr;
-    for (float& v : samples)
-        if (!std::isfinite(v)) v = 0;
     auto clip = std::make_shared<Clip>();
     clip->frames = int(samples.size() / size_t(channels));
     clip->channels = channels;
-    clip->samples = std::move(samples);
+    clip->samples.resize(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const float v = std::isfinite(samples[i]) ? samples[i] : 0.0f;
+        clip->samples[i] = int16_t(std::clamp(std::lround(v * Clip::kScale), -32768L, 32767L));
+    }
     return clip;
 }
 
@@ -349,6 +351,12 @@ int Mixer::loadClips(const std::string& dir) {
 }
 
 bool Mixer::hasClip(const std::string& name) const { return clips_.count(name) != 0; }
+
+size_t Mixer::clipBytes() const {
+    size_t n = 0;
+    for (const auto& [name, clip] : clips_) n += clip->samples.size() * sizeof(clip->samples[0]);
+    return n;
+}
 
 int Mixer::clipFrames(const std::string& name) const {
     auto it = clips_.find(name);
@@ -532,7 +540,7 @@ float Mixer::sampleAt(const Clip& c, int ch, long frame, bool loop) {
         if (!loop) return 0;
         frame %= c.frames;
     }
-    return c.samples[size_t(frame) * size_t(c.channels) + size_t(ch)];
+    return float(c.samples[size_t(frame) * size_t(c.channels) + size_t(ch)]) * (1.0f / Clip::kScale);
 }
 
 void Mixer::render(float* out, int frames) {

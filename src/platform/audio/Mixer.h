@@ -9,14 +9,16 @@
 // game thread only; a clip that is replaced stays in memory until the mixer goes,
 // so a voice still playing it is never left pointing at freed samples.
 //
-// Sound: clips are float, mono or stereo, at the mixer's rate (WAVs are converted
-// on load). A voice plays one clip with a volume, a pitch (playback-speed ratio,
+// Sound: clips are mono or stereo at the mixer's rate (WAVs are converted on load),
+// given as float and kept as 16-bit samples (half the memory; what is heard differs
+// by the rounding to 16 bits, under 1/65536 of full scale). A voice plays one clip with a volume, a pitch (playback-speed ratio,
 // linear interpolation) and loop on or off. Volume changes and stops glide over
 // rampFrames() so they do not click; the master volume, the background mute and
 // the pause and the volumes of the effects and music buses fade over fadeFrames(). The mixed signal is soft-clipped: quiet sound
 // passes unchanged, loud sound bends smoothly towards ±1 and never past it.
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -96,6 +98,8 @@ public:
     bool hasClip(const std::string& name) const;
     int clipFrames(const std::string& name) const; // 0 when unknown
     int clipChannels(const std::string& name) const;
+    // Bytes of samples the clips in use hold (replaced ones that are kept excluded).
+    size_t clipBytes() const;
 
     // ------------------------------------------------------------ AudioDevice
     // Starts a voice on the named clip; 0 when the clip is unknown or every voice is
@@ -132,7 +136,8 @@ public:
 
 private:
     struct Clip {
-        std::vector<float> samples;
+        std::vector<int16_t> samples; // full scale is 32768
+        static constexpr float kScale = 32768.0f;
         int channels = 1;
         int frames = 0;
     };

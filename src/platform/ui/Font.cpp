@@ -425,10 +425,12 @@ void Font::setSharedCacheFile(std::string file) {
 }
 
 void Font::prepareShared() {
+#ifndef __EMSCRIPTEN__ // the browser build has no threads: shared() reads it when asked
     std::lock_guard lock(g_sharedMutex);
     if (g_sharedTried) return;
     g_sharedTried = true;
     g_sharedWorker.thread = std::thread(loadShared, g_cacheFile);
+#endif
 }
 
 Font* Font::shared() {

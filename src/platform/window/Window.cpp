@@ -74,7 +74,8 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
 #endif
     SDL_GL_GetDrawableSize(win, &w->width_, &w->height_);
-    Controllers::open();
+    // Game controllers are looked for once the first frame is on the screen
+    // (SDL's scan of the input devices is no part of a start).
     BL_INFO("window ", w->width_, "x", w->height_, ", ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return w;
 }
@@ -93,6 +94,10 @@ int Window::toPixelsY(int y) const {
 }
 
 bool Window::pollEvents() {
+    if (presented_ && !controllersOpen_) {
+        controllersOpen_ = true;
+        Controllers::open(); // the controllers already plugged in arrive as events below
+    }
     SDL_Event e;
     bool open = true;
     while (SDL_PollEvent(&e)) {
@@ -183,7 +188,10 @@ void Window::clear(float r, float g, float b) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void Window::present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+void Window::present() {
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    presented_ = true;
+}
 
 bool Window::saveScreenshot(const std::string& path) {
     std::vector<unsigned char> px(size_t(width_) * size_t(height_) * 4);

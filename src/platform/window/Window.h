@@ -12,8 +12,9 @@ public:
     // nullptr with `error` set when no window can be had (no display, no GL 3.3).
     static std::unique_ptr<Window> open(const std::string& title, int width, int height, std::string& error);
 
-    // Handles pending events (keys to Input, focus, resizes). False once the player
-    // has closed the window.
+    // Handles pending events (keys to Input, focus, resizes, game controllers:
+    // those are opened at the first call after a frame was presented). False once
+    // the player has closed the window.
     bool pollEvents();
     void clear(float r, float g, float b);
     void present();
@@ -38,6 +39,7 @@ private:
     bool focused_ = true;
     bool minimized_ = false;
     bool fullscreen_ = false;
+    bool presented_ = false, controllersOpen_ = false;
 };
 
 } // namespace bl
