@@ -637,9 +637,46 @@ TEST_F(RenderTest, StatsCountInstancedBatchesAndCulling) {
     EXPECT_EQ(s.meshesDrawn, 4);
     EXPECT_EQ(s.meshesCulled, 1);
     EXPECT_EQ(s.shadowCasters, 0);
+    // The sphere is a few pixels across: drawn with the coarse sphere.
     EXPECT_EQ(size_t(s.triangles),
-              3 * meshData(MeshKind::Box).triangleCount() + meshData(MeshKind::Sphere).triangleCount() + 1);
+              3 * meshData(MeshKind::Box).triangleCount() + coarseSphereData().triangleCount() + 1);
     EXPECT_TRUE(logged("teapot"));
+}
+
+// Spheres small on screen are drawn with fewer facets; up close with all of them, and
+// the two look alike.
+TEST_F(RenderTest, SmallSpheresTakeTheCoarseSphere) {
+    camera("Camera", {0, 0, 0});
+    light().shadows = false;
+    MeshRenderer& ball = shape("sphere", {0, 0, 4}, {1, 1, 1}, {1, 0, 0, 1});
+    ball.unlit = true;
+    const size_t fine = meshData(MeshKind::Sphere).triangleCount(), coarse = coarseSphereData().triangleCount();
+    ASSERT_LT(coarse, fine / 2);
+    struct Case {
+        float distance;
+        size_t triangles;
+    };
+    // 0.5 m radius, 156 pixels a metre at a metre's distance: 19 px at 4 m, 39 px at 2 m.
+    for (Case c : {Case{2, fine}, Case{4, coarse}, Case{40, coarse}}) {
+        ball.object().transform.setLocalPosition({0, 0, c.distance});
+        Pixels p = draw();
+        EXPECT_EQ(size_t(renderer->stats().triangles), c.triangles + 1) << c.distance;
+        EXPECT_GT(p.count(reddish), 0) << c.distance;
+    }
+    // Just inside the coarse range (23.6 px), and 2 % larger just outside it: the
+    // outlines match but for a ring of edge pixels.
+    ball.object().transform.setLocalPosition({0, 0, 3.3f});
+    Pixels coarsePicture = draw();
+    ASSERT_EQ(size_t(renderer->stats().triangles), coarse + 1);
+    ball.size = {1.02f, 1.02f, 1.02f};
+    Pixels finePicture = draw();
+    ASSERT_EQ(size_t(renderer->stats().triangles), fine + 1);
+    int differ = 0, red = coarsePicture.count(reddish);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            differ += reddish(coarsePicture.at(x, y)) != reddish(finePicture.at(x, y)) ? 1 : 0;
+    EXPECT_GT(red, 1500);
+    EXPECT_LT(differ, red / 10) << differ << " of " << red;
 }
 
 TEST_F(RenderTest, ShapePlacementInsideItsObject) {

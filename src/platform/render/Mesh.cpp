@@ -190,4 +190,9 @@ const MeshData& meshData(MeshKind kind) {
     return meshes[size_t(kind)];
 }
 
+const MeshData& coarseSphereData() {
+    static const MeshData sphere = makeSphere(16, 10);
+    return sphere;
+}
+
 } // namespace bl

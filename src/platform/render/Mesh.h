@@ -56,5 +56,8 @@ const char* meshKindName(MeshKind kind);
 
 // The shared shape, made on first use.
 const MeshData& meshData(MeshKind kind);
+// The sphere with fewer facets, for spheres drawn small on screen (the same shape
+// within a fiftieth of its radius).
+const MeshData& coarseSphereData();
 
 } // namespace bl

@@ -84,12 +84,22 @@ struct GpuMesh {
     GLsizei indices = 0;
 };
 
+// The shapes on the device: one of each kind, and the sphere with fewer facets that
+// spheres small on screen are drawn with.
+constexpr int kShapeCount = kMeshKindCount + 1;
+constexpr int kCoarseSphere = kMeshKindCount;
+const MeshData& shapeData(int shape) {
+    return shape == kCoarseSphere ? coarseSphereData() : meshData(MeshKind(shape));
+}
+// Spheres whose radius on screen is under this many pixels get the coarse sphere.
+constexpr float kCoarseSpherePixels = 24.0f;
+
 // Shapes to draw, by material and shape kind: one instanced draw a non-empty batch.
 // Kept from frame to frame so their storage is reused. Batches go in an order that
 // lets the depth test spare most hidden pixels their shading: walls and things on
 // the ground first, the surfaces they stand on after them, and shapes that span the
 // whole view (the ground itself) last.
-constexpr int kSlots = kMaterialKindCount * kMeshKindCount;
+constexpr int kSlots = kMaterialKindCount * kShapeCount;
 constexpr int kBatchCount = kSlots * 2;
 using Batches = std::array<std::vector<const Item*>, kBatchCount>;
 constexpr std::array<MaterialKind, kMaterialKindCount> kDrawOrder = {
@@ -104,16 +114,21 @@ constexpr std::array<int, kMaterialKindCount> kDrawRank = [] {
 }();
 // Radius beyond which a shape counts as ground-sized.
 constexpr float kHugeRadius = 120.0f;
-int batchOf(const Item& it) {
-    int slot = kDrawRank[size_t(it.material)] * kMeshKindCount + int(it.kind);
+int batchOf(const Item& it, int shape) {
+    int slot = kDrawRank[size_t(it.material)] * kShapeCount + shape;
     return it.radius > kHugeRadius ? slot + kSlots : slot;
 }
 MaterialKind materialOfBatch(int key) {
-    return kDrawOrder[size_t((key % kSlots) / kMeshKindCount)];
+    return kDrawOrder[size_t((key % kSlots) / kShapeCount)];
 }
 // Frames a shape must stay put before it counts as part of the still scene, whose
 // shadows are drawn once and kept.
 constexpr int kStillFrames = 30;
+// Shadow maps take the coarse sphere for every sphere: its outline is within a
+// fiftieth of the radius of the fine one's, less than a texel of the maps.
+int casterShape(const Item& it) {
+    return it.kind == MeshKind::Sphere ? kCoarseSphere : int(it.kind);
+}
 bool inStillScene(const Item& it) {
     return it.cast && it.still >= kStillFrames;
 }
@@ -243,7 +258,7 @@ struct Renderer::Impl {
     bool timers = false;
     int maxSamples = 1;
 
-    std::array<GpuMesh, kMeshKindCount> meshes{};
+    std::array<GpuMesh, kShapeCount> meshes{};
     StreamBuffer instanceVbo;
     std::vector<Instance> instances;
     std::map<int, GLuint> meshPrograms;  // by programKey()
@@ -390,8 +405,8 @@ bool Renderer::Impl::init(std::string& error) {
     }
 
     glGenBuffers(1, &instanceVbo.id);
-    for (int k = 0; k < kMeshKindCount; ++k) {
-        const MeshData& md = meshData(MeshKind(k));
+    for (int k = 0; k < kShapeCount; ++k) {
+        const MeshData& md = shapeData(k);
         GpuMesh& m = meshes[size_t(k)];
         glGenVertexArrays(1, &m.vao);
         glBindVertexArray(m.vao);
@@ -656,7 +671,9 @@ void Renderer::Impl::ensureShadowMap(ShadowMap& map, int size) {
     if (map.tex) glDeleteTextures(1, &map.tex);
     glGenTextures(1, &map.tex);
     glBindTexture(GL_TEXTURE_2D, map.tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+    // 16 bits of depth: a step of a few millimetres over the map's depth, far finer
+    // than the comparison's bias, at half the memory of 24 bits.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                  nullptr);
     // Linear filtering on a comparison texture blends four comparisons per tap.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -759,7 +776,7 @@ void Renderer::Impl::drawBatches(const Batches& batches, bool depthOnly, Setup&&
     for (int key = 0; key < kBatchCount; ++key) {
         const auto& b = batches[size_t(key)];
         if (b.empty()) continue;
-        int k = key % kMeshKindCount;
+        int k = key % kShapeCount;
         if (!depthOnly && int(materialOfBatch(key)) != material) {
             material = int(materialOfBatch(key));
             ready = setup(MaterialKind(material));
@@ -782,7 +799,7 @@ void Renderer::Impl::drawBatches(const Batches& batches, bool depthOnly, Setup&&
         glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, base + offsetof(Instance, flags));
         glDrawElementsInstanced(GL_TRIANGLES, m.indices, GL_UNSIGNED_INT, nullptr, GLsizei(b.size()));
         ++stats.drawCalls;
-        stats.triangles += int(b.size() * meshData(MeshKind(k)).triangleCount());
+        stats.triangles += int(b.size() * shapeData(k).triangleCount());
         if (depthOnly)
             stats.shadowCasters += int(b.size());
         else
@@ -876,7 +893,7 @@ void Renderer::Impl::drawShadows(const View& v, Vec3 l) {
         // The depth pass ignores materials: one batch a shape kind.
         for (const Item* it : all)
             if (it->cast && it->still >= kStillFrames && f.touches(it->center, it->radius))
-                casters[size_t(it->kind)].push_back(it);
+                casters[size_t(casterShape(*it))].push_back(it);
         drawDepth(map, casters);
         map.valid = true;
         map.epoch = stillEpoch;
@@ -893,7 +910,7 @@ void Renderer::Impl::drawShadows(const View& v, Vec3 l) {
     clear(casters);
     for (const Item* it : all)
         if (it->cast && it->still < kStillFrames && f.touches(it->center, it->radius))
-            casters[size_t(it->kind)].push_back(it);
+            casters[size_t(casterShape(*it))].push_back(it);
     drawDepth(movingMap, casters);
     usedShadowSize = size;
 }
@@ -947,13 +964,21 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
     clear(visible);
     float props = Quality::propDistance();
     float props2 = props > 0 ? props * props : 1e30f;
+    float pixelsPerMetre = float(h) * 0.5f / std::tan(0.5f * v.fovY); // at a metre's distance
     for (const Item* it : all) {
-        bool tooFar = it->radius < Quality::kPropRadius &&
-                      glm::dot(it->center - v.position, it->center - v.position) > props2;
-        if (!tooFar && f.touches(it->center, it->radius))
-            visible[size_t(batchOf(*it))].push_back(it);
-        else
+        float d2 = glm::dot(it->center - v.position, it->center - v.position);
+        bool tooFar = it->radius < Quality::kPropRadius && d2 > props2;
+        if (tooFar || !f.touches(it->center, it->radius)) {
             ++stats.meshesCulled;
+            continue;
+        }
+        int shape = int(it->kind);
+        if (it->kind == MeshKind::Sphere) {
+            float r = 0.5f * std::max({glm::length(glm::vec3(it->model[0])), glm::length(glm::vec3(it->model[1])),
+                                       glm::length(glm::vec3(it->model[2]))});
+            if (d2 > r * r && r * pixelsPerMetre < kCoarseSpherePixels * std::sqrt(d2)) shape = kCoarseSphere;
+        }
+        visible[size_t(batchOf(*it, shape))].push_back(it);
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, target());

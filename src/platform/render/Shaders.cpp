@@ -73,14 +73,20 @@ uniform mat4 uMovingViewProj;
 uniform float uNormalOffset;
 uniform float uMovingNormalOffset;
 
+// As few values as the variant needs: a software rasteriser stores each for every
+// triangle it bins and interpolates each at every pixel.
 out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vColor;
-out vec4 vFlags;
-out vec4 vShadow;
-out vec4 vMoving;
-out vec3 vLocal;  // position inside the shape, -0.5..0.5
-out vec3 vScale;  // the shape's size in metres
+out vec4 vColor; // rgb: colour; a: roughness, + 2 if it receives shadows, + 4 if unlit
+#if SHADOW_TAPS > 0
+out vec3 vShadow; // shadow-map coordinates, 0..1 (the light's projections are parallel)
+out vec3 vMoving;
+#endif
+#if MATERIAL == 6
+out float vBelowTop; // metres below the shape's top
+#elif MATERIAL == 8
+out vec4 vEdge;      // xy: metres from the shape's centre along x and z; zw: half its size
+#endif
 
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -88,12 +94,17 @@ void main() {
     vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
     vWorld = world.xyz;
     vNormal = n;
-    vColor = aColor;
-    vFlags = aFlags;
-    vLocal = aPosition;
-    vScale = vec3(length(aModel0.xyz), length(aModel1.xyz), length(aModel2.xyz));
-    vShadow = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
-    vMoving = uMovingViewProj * vec4(world.xyz + n * uMovingNormalOffset, 1.0);
+    vColor = vec4(aColor.rgb, aFlags.w + (aFlags.x > 0.5 ? 2.0 : 0.0) + (aFlags.y > 0.5 ? 4.0 : 0.0));
+#if SHADOW_TAPS > 0
+    vShadow = (uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
+    vMoving = (uMovingViewProj * vec4(world.xyz + n * uMovingNormalOffset, 1.0)).xyz * 0.5 + 0.5;
+#endif
+#if MATERIAL == 6
+    vBelowTop = (0.5 - aPosition.y) * length(aModel1.xyz);
+#elif MATERIAL == 8
+    vec2 size = vec2(length(aModel0.xyz), length(aModel2.xyz));
+    vEdge = vec4(aPosition.xz * size, 0.5 * size);
+#endif
     gl_Position = uViewProj * world;
 }
 )";
@@ -106,11 +117,15 @@ const char* const kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
-in vec4 vFlags;
-in vec4 vShadow;
-in vec4 vMoving;
-in vec3 vLocal;
-in vec3 vScale;
+#if SHADOW_TAPS > 0
+in vec3 vShadow;
+in vec3 vMoving;
+#endif
+#if MATERIAL == 6
+in float vBelowTop;
+#elif MATERIAL == 8
+in vec4 vEdge;
+#endif
 
 uniform vec3 uLightDir;     // the way the light travels
 uniform vec3 uSunLight;     // linear: the sun's colour times its intensity
@@ -183,7 +198,11 @@ float joints(vec2 t, float width) {
 void main() {
     vec3 base = vColor.rgb;
     vec3 n = normalize(vNormal);
-    float roughness = vFlags.w;
+    float bits = vColor.a;
+    bool unlit = bits >= 3.5;
+    bits -= unlit ? 4.0 : 0.0;
+    bool receives = bits >= 1.5;
+    float roughness = bits - (receives ? 2.0 : 0.0);
     vec3 glow = vec3(0.0);   // light of its own (lit windows), linear
     vec3 p = vWorld;
 #if DETAIL > 0
@@ -225,7 +244,7 @@ void main() {
                       (1.0 - smoothstep(vec2(0.78, 0.82) - w, vec2(0.78, 0.82) + w, f));
         float win = inside.x * inside.y * (1.0 - smoothstep(0.3, 0.7, max(w.x, w.y)));
         // No windows in the roof's band at the very top.
-        win *= step(0.25, (0.5 - vLocal.y) * vScale.y);
+        win *= step(0.25, vBelowTop);
         float on = step(0.8, hash12(floor(c) + floor(p.xz * 0.01) * 17.0));
         vec3 glass = vec3(0.05, 0.08, 0.12);
         base = mix(base, glass, win);
@@ -253,7 +272,7 @@ void main() {
                       cos(q.y * 1.1 - t * 1.1) + 0.6 * cos((q.y - q.x) * 1.5 + t * 1.6));
     if (n.y > 0.5) {
         n = normalize(vec3(-slope.x * 0.06, 1.0, -slope.y * 0.06));
-        vec2 edge = (0.5 - abs(vLocal.xz)) * vScale.xz;
+        vec2 edge = vEdge.zw - abs(vEdge.xy);
         float shore = 1.0 - smoothstep(0.0, 3.5, min(edge.x, edge.y));
         float foam = shore * smoothstep(0.45, 0.7, noise(q * 0.7 + vec2(t * 0.3, 0.0)) + shore * 0.4);
         base = mix(base, base * vec3(1.6, 1.5, 1.2) + vec3(0.05, 0.09, 0.06), shore * 0.6);
@@ -269,15 +288,17 @@ void main() {
 #endif
 
     vec3 color;
-    if (vFlags.y > 0.5) {
+    if (unlit) {
         color = base;
     } else {
         vec3 albedo = toLinear(base);
         vec3 l = -uLightDir;
         float ndl = max(dot(n, l), 0.0);
-        float shadow = vFlags.x > 0.5 ? min(lit(vShadow.xyz / vShadow.w * 0.5 + 0.5),
-                                            litByMoving(vMoving.xyz / vMoving.w * 0.5 + 0.5))
-                                      : 1.0;
+#if SHADOW_TAPS > 0
+        float shadow = receives ? min(lit(vShadow), litByMoving(vMoving)) : 1.0;
+#else
+        float shadow = 1.0;
+#endif
 #if GLOSSY
         vec3 v = normalize(uCamera - vWorld);
         vec3 h = normalize(v + l);
@@ -390,34 +411,37 @@ void main() {
 const char* const kSmoothFragment = R"(
 uniform sampler2D uScene; // the 3D view, filtered linearly, clamped at its border
 uniform vec2 uTexel;      // one pixel, in texture coordinates
+// Neighbours are fetched whole (cheaper than filtered lookups on a software
+// rasteriser); both sides of the condition are worked out for every pixel there.
 out vec4 fragColor;
 float luma(vec3 c) {
     return dot(c, vec3(0.299, 0.587, 0.114));
 }
 void main() {
-    vec2 uv = gl_FragCoord.xy * uTexel;
-    vec3 m = texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb;
-    float lNW = luma(textureOffset(uScene, uv, ivec2(-1, -1)).rgb);
-    float lNE = luma(textureOffset(uScene, uv, ivec2(1, -1)).rgb);
-    float lSW = luma(textureOffset(uScene, uv, ivec2(-1, 1)).rgb);
-    float lSE = luma(textureOffset(uScene, uv, ivec2(1, 1)).rgb);
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(uScene, 0) - 1;
+    vec3 m = texelFetch(uScene, p, 0).rgb;
+    float lNW = luma(texelFetch(uScene, clamp(p + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+    float lNE = luma(texelFetch(uScene, clamp(p + ivec2(1, -1), ivec2(0), last), 0).rgb);
+    float lSW = luma(texelFetch(uScene, clamp(p + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+    float lSE = luma(texelFetch(uScene, clamp(p + ivec2(1, 1), ivec2(0), last), 0).rgb);
     float lM = luma(m);
     float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
     float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    if (lMax - lMin < max(0.05, lMax * 0.125)) {
-        fragColor = vec4(m, 1.0);
-        return;
-    }
     // Across the edge's gradient, so along the edge itself.
     vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
     float reduce = max((lNW + lNE + lSW + lSE) * (0.25 / 8.0), 1.0 / 128.0);
     float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
     dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
-    vec3 a = 0.5 * (texture(uScene, uv + dir * (1.0 / 3.0 - 0.5)).rgb +
-                    texture(uScene, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
-    vec3 b = a * 0.5 + 0.25 * (texture(uScene, uv - dir * 0.5).rgb + texture(uScene, uv + dir * 0.5).rgb);
+    vec2 uv = gl_FragCoord.xy * uTexel;
+    vec3 a = 0.5 * (textureLod(uScene, uv + dir * (1.0 / 3.0 - 0.5), 0.0).rgb +
+                    textureLod(uScene, uv + dir * (2.0 / 3.0 - 0.5), 0.0).rgb);
+    vec3 b = a * 0.5 + 0.25 * (textureLod(uScene, uv - dir * 0.5, 0.0).rgb +
+                               textureLod(uScene, uv + dir * 0.5, 0.0).rgb);
     float lB = luma(b);
-    fragColor = vec4(lB < lMin || lB > lMax ? a : b, 1.0);
+    a = lB < lMin || lB > lMax ? a : b;
+    bool edge = lMax - lMin >= max(0.05, lMax * 0.125);
+    fragColor = vec4(edge ? a : m, 1.0);
 }
 )";
 
