@@ -20,19 +20,28 @@ PassengerCue::Stage PassengerCue::stage(int i) const {
 }
 
 void PassengerCue::update() {
-    // Counted in place: the list is made again only when the number changes.
-    size_t count = 0;
-    for (auto& c : object().components()) count += dynamic_cast<PassengerControllerScript*>(c.get()) ? 1 : 0;
-    if (watches_.size() != count) {
-        watches_.clear();
-        for (auto* c : object().getComponents<PassengerControllerScript>())
-            watches_.push_back({Ref<PassengerControllerScript>(c), nullptr, Stage::Waiting});
+    // The list is made again when the number of controllers changes, which can only
+    // happen when this object's components do.
+    if (!listed_ || listedAt_ != object().componentsVersion()) {
+        listed_ = true;
+        listedAt_ = object().componentsVersion();
+        auto controllers = object().getComponents<PassengerControllerScript>();
+        if (watches_.size() != controllers.size()) {
+            watches_.clear();
+            for (auto* c : controllers) watches_.push_back({Ref<PassengerControllerScript>(c), nullptr, Stage::Waiting});
+        }
     }
     for (Watch& w : watches_) {
         PassengerControllerScript* c = w.controller.get();
         SceneObject* body = c ? c->passenger.get() : nullptr;
         if (!body) continue;
-        SplineFollower* f = body->getComponent<SplineFollower>();
+        // The passenger's follower, looked up again only when its components change.
+        if (body != w.lookedOn || body->componentsVersion() != w.lookedAt) {
+            w.lookedOn = body;
+            w.lookedAt = body->componentsVersion();
+            w.found = body->getComponent<SplineFollower>();
+        }
+        SplineFollower* f = w.found;
         if (!f) {
             // The drop-off took the followers away: ready for the next bus.
             if (w.stage != Stage::Waiting) setEntrances(*body, true);

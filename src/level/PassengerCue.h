@@ -9,6 +9,7 @@
 //     way off (isvehicleParked), after which its controller puts the group away.
 // Its field and method names are the ones the scene data binds and the saves keep:
 // frozen, misspellings included.
+#include <cstdint>
 #include <vector>
 
 #include "platform/reflect/Reflection.h"
@@ -35,8 +36,14 @@ private:
         const SplineFollower* follower = nullptr; // which walk this stage belongs to
         Stage stage = Stage::Waiting;
         bool walkedOut = false; // the drop-off walk has left the bus
+        // The passenger's follower as last looked up, and on what.
+        const SceneObject* lookedOn = nullptr;
+        uint64_t lookedAt = 0;
+        SplineFollower* found = nullptr;
     };
     std::vector<Watch> watches_;
+    bool listed_ = false;
+    uint64_t listedAt_ = 0;
 };
 
 } // namespace bl

@@ -153,6 +153,34 @@ TEST(Runner, MalformedSceneIsNamedAndTheRunningSceneStays) {
     EXPECT_NE(r.err.find("active scene is 'Splash'"), std::string::npos) << r.err;
 }
 
+// SDL and epoxy are opened at their first use: a headless run, which never opens a
+// window, a sound device or a GL context, never loads them (nor the libraries SDL
+// needs); a windowed run opens both and draws. The loader names every file it maps.
+TEST(Runner, OnlyAWindowOpensSdlAndGl) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"headless level", {"--headless", "--level", "1", "--frames", "120"}, false},
+        {"headless splash", {"--headless", "--frames", "30"}, false},
+        {"window", {"--until-first-frame"}, true},
+    };
+    for (const Case& c : cases) {
+        std::string dir = makeTempDir("libs");
+        std::vector<std::string> args = {"--data-dir", dir};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = runGame(args, {{"LD_DEBUG", "files"}, {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}});
+        ASSERT_EQ(r.status, 0) << c.what << "\n" << r.err.substr(0, 2000);
+        bool sdl = r.err.find("file=libSDL2") != std::string::npos;
+        bool epoxy = r.err.find("file=libepoxy") != std::string::npos;
+        EXPECT_EQ(sdl, c.opened) << c.what;
+        EXPECT_EQ(epoxy, c.opened) << c.what;
+        EXPECT_EQ(r.err.find("file=libpulse") != std::string::npos, c.opened) << c.what;
+    }
+}
+
 TEST(Runner, WindowedRunSavesAScreenshotOfTheFrame) {
     std::string dir = makeTempDir("window");
     writeFile(dir + "/s.script", "wait 0.2\nscreenshot " + dir + "/shot.png\nquit\n");

@@ -179,6 +179,13 @@ TEST(TitleFaceFallback, AMissingDisplayFaceGivesWayToDejaVuBoldAndIsLoggedOnce) 
     const std::string missing = "/nonexistent/bayline/Display.otf";
     const fs::path notAFont = scratch("notafont") / "Display.otf";
     writeBytes(notAFont, {'O', 'T', 'T', 'O', 0, 1, 2});
+    // A real face cut short: its table directory points past the end of the file.
+    const fs::path cutShort = notAFont.parent_path() / "Cut.otf";
+    {
+        std::vector<char> display = bytesOf(Font::kTitleFallbackPath);
+        display.resize(display.size() / 3);
+        writeBytes(cutShort, display);
+    }
     struct Case {
         const char* what;
         Font::Files files;
@@ -192,6 +199,10 @@ TEST(TitleFaceFallback, AMissingDisplayFaceGivesWayToDejaVuBoldAndIsLoggedOnce) 
          1},
         {"display face not a font",
          {Font::kDefaultPath, notAFont.string(), Font::kTitleFallbackPath},
+         Font::kTitleFallbackPath,
+         1},
+        {"display face cut short",
+         {Font::kDefaultPath, cutShort.string(), Font::kTitleFallbackPath},
          Font::kTitleFallbackPath,
          1},
         {"display face and stand-in missing", {Font::kDefaultPath, missing, missing}, Font::kDefaultPath, 1},

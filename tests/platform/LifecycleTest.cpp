@@ -2,6 +2,8 @@
 // objects made, destroyed, deactivated and reactivated in the middle of a frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -326,6 +328,43 @@ TEST_F(LifecycleTest, DestroyCalledFromOnDestroyCompletesInTheSameFrame) {
     EXPECT_EQ(take(), (Log{"B:fixedUpdate", "B:update", "B:lateUpdate", "A:onDisable", "A:onDestroy", "B:onDisable",
                            "B:onDestroy"}));
     EXPECT_FALSE(rb);
+}
+
+// What a kept component look-up is checked against: every addition and every removal
+// (once it happens, at the end of the frame) is a new number, never one another
+// object of the process has had.
+TEST_F(LifecycleTest, ComponentsVersionChangesWithEveryAdditionAndRemoval) {
+    SceneObject& a = world.createObject("A");
+    SceneObject& b = world.createObject("B");
+    EXPECT_EQ(a.componentsVersion(), 0u) << "none yet";
+    std::vector<uint64_t> seen;
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+        bool changes;
+    };
+    Recorder* first = nullptr;
+    const Step steps[] = {
+        {"one added", [&] { first = a.addComponent<Recorder>(); }, true},
+        {"another added", [&] { a.addComponent<Recorder>(); }, true},
+        {"a frame with nothing new", [&] { frames(1); }, false},
+        {"another object's addition", [&] { b.addComponent<Recorder>(); }, false},
+        {"disabled", [&] { first->setEnabled(false); }, false},
+        {"destroy asked", [&] { world.destroy(*first); }, false},
+        {"the frame ends", [&] { frames(1); }, true},
+    };
+    for (const Step& s : steps) {
+        uint64_t before = a.componentsVersion();
+        s.apply();
+        uint64_t after = a.componentsVersion();
+        EXPECT_EQ(after != before, s.changes) << s.what;
+        if (after != before) {
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), after), 0) << s.what << ": a number seen before";
+            seen.push_back(after);
+        }
+        seen.push_back(b.componentsVersion());
+    }
+    EXPECT_EQ(a.components().size(), 1u);
 }
 
 } // namespace

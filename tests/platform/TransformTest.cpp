@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -273,6 +274,27 @@ TEST_F(TransformTest, RememberedMatricesFollowEveryChange) {
     }
 }
 
+
+// eulerDegrees skips the sine and cosine of zero turns: every result is still the
+// one glm's three turns give, bit for bit (signs of zero included).
+TEST(MathTest, EulerDegreesIsExactlyTheProductOfThreeTurns) {
+    auto reference = [](Vec3 d) {
+        Vec3 r = glm::radians(d);
+        return glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) *
+               glm::angleAxis(r.z, Vec3(0, 0, 1));
+    };
+    const float values[] = {0.0f, -0.0f, 1e-30f, -1e-30f, 0.5f, -7.25f, 45, 90, -90, 180, 181, 270, 359.9f, 360,
+                            -360, 720.5f, 1e6f};
+    for (float x : values)
+        for (float y : values)
+            for (float z : {0.0f, -0.0f, 30.0f, -200.0f}) {
+                Vec3 d(x, y, z);
+                Quat got = eulerDegrees(d), want = reference(d);
+                ASSERT_EQ(std::memcmp(&got, &want, sizeof(Quat)), 0)
+                    << "(" << x << ", " << y << ", " << z << "): got " << got.w << " " << got.x << " " << got.y
+                    << " " << got.z << ", want " << want.w << " " << want.x << " " << want.y << " " << want.z;
+            }
+}
 
 // What a watcher hears: each kind of write that changes the pose (or the parent),
 // once until it rearms; writes that leave the pose equal (-0 is 0) are not news,

@@ -1,15 +1,27 @@
 #include "platform/core/Math.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <glm/gtc/constants.hpp>
 
 namespace bl {
 
+namespace {
+// glm::angleAxis, without the sine and cosine for a turn of exactly +0, which gives
+// exactly (1, +0, +0, +0): most turns here are about one axis (walk cycles, wheels,
+// headings), so the other two are zero.
+Quat turn(float radians, Vec3 axis) {
+    if (std::bit_cast<uint32_t>(radians) == 0) return Quat(1, 0, 0, 0);
+    return glm::angleAxis(radians, axis);
+}
+} // namespace
+
 Quat eulerDegrees(Vec3 d) {
     Vec3 r = glm::radians(d);
-    Quat qx = glm::angleAxis(r.x, Vec3(1, 0, 0));
-    Quat qy = glm::angleAxis(r.y, Vec3(0, 1, 0));
-    Quat qz = glm::angleAxis(r.z, Vec3(0, 0, 1));
+    Quat qx = turn(r.x, Vec3(1, 0, 0));
+    Quat qy = turn(r.y, Vec3(0, 1, 0));
+    Quat qz = turn(r.z, Vec3(0, 0, 1));
     return qy * qx * qz;
 }
 

@@ -153,7 +153,7 @@ struct PhysicsWorldAccess {
     static Vec3& angularVelocity(RigidBody& rb) { return rb.angularVelocity_; }
 };
 
-struct PhysicsWorld::Impl : TransformWatcher {
+struct PhysicsWorld::Impl final : TransformWatcher {
     explicit Impl(World& w);
     ~Impl();
     Impl(const Impl&) = delete;

@@ -2,6 +2,7 @@
 // A scene object: name, tag, active flag, transform with parent and children, and
 // the components attached to it. Objects are owned by the World; hold them by
 // Ref<SceneObject>, which reads as empty once the object has been destroyed.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,10 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Changes whenever a component is added to this object or taken off it, so a
+    // look-up can be kept until then. Never the same for two changes in the process
+    // (0: none yet), so it also tells an object from another made at its address.
+    uint64_t componentsVersion() const { return componentsVersion_; }
     Component* findComponent(std::string_view typeName) const;
 
     bool compareTag(std::string_view t) const { return tag == t; }
@@ -94,6 +99,7 @@ private:
     bool staged_ = false; // built by a scene load that has not been committed yet
     bool live_ = false;   // activated at least once by the world (creation step ran)
     std::vector<std::unique_ptr<Component>> components_;
+    uint64_t componentsVersion_ = 0;
 };
 
 } // namespace bl

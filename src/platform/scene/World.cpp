@@ -11,6 +11,7 @@ namespace bl {
 
 namespace {
 World* g_current = nullptr;
+uint64_t g_componentChanges = 0; // see SceneObject::componentsVersion
 // Process-wide, so a handle from a world that is gone never matches a new slot.
 std::atomic<uint32_t> g_nextGen{1};
 uint32_t nextGen() {
@@ -240,6 +241,7 @@ Component* World::attach(SceneObject& obj, const TypeInfo& type, std::unique_ptr
     c->handle_ = {index, slot.gen};
     Component* raw = c.get();
     obj.components_.push_back(std::move(c));
+    obj.componentsVersion_ = ++g_componentChanges;
     // A component added to a live active object wakes at once.
     if (!obj.staged_ && obj.activeInHierarchy_) {
         awakeComponent(*raw);
@@ -353,6 +355,7 @@ void World::destroyPending() {
             freeComponent(*c, true);
             auto& v = o.components_;
             v.erase(std::remove_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; }), v.end());
+            o.componentsVersion_ = ++g_componentChanges;
         }
         auto objs = std::move(pendingDestroy_);
         pendingDestroy_.clear();

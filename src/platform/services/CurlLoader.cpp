@@ -52,6 +52,13 @@ const Api& api() {
 
 } // namespace
 
+// The signatures are curl's own, so the last named parameter of the two variadic
+// calls is curl's enum; clang warns that an enum might be promoted, which an enum
+// of int's size never is.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 extern "C" {
 
 CURLcode curl_global_init(long flags) {

@@ -94,6 +94,28 @@ std::vector<int> atlasCodepoints(FontFace face) {
 // Small sizes get horizontal oversampling for even spacing at fractional positions.
 unsigned oversampleFor(float px) { return px <= 24 ? 2 : 1; }
 
+uint32_t bigEndian32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// stb_truetype trusts the file: the table directory of a short or damaged one would
+// send it reading past the end. A single font (not a collection) whose directory
+// and every table it lists lie inside the file passes.
+bool tableDirectoryOk(const std::vector<unsigned char>& f) {
+    if (f.size() < 12) return false;
+    const uint32_t version = bigEndian32(f.data());
+    if (version != 0x00010000u && version != 0x4F54544Fu /* OTTO */ && version != 0x74727565u /* true */)
+        return false;
+    const size_t tables = size_t(f[4]) << 8 | f[5];
+    if (tables == 0 || 12 + 16 * tables > f.size()) return false;
+    for (size_t i = 0; i < tables; ++i) {
+        const unsigned char* rec = f.data() + 12 + 16 * i;
+        const uint64_t offset = bigEndian32(rec + 8), length = bigEndian32(rec + 12);
+        if (offset + length > f.size()) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 struct Font::Face {
@@ -160,7 +182,7 @@ struct Font::Face {
             ttf.resize(size_t(bytes));
             if (!in.read(reinterpret_cast<char*>(ttf.data()), bytes)) ttf.clear();
         }
-        const int offset = ttf.empty() ? -1 : stbtt_GetFontOffsetForIndex(ttf.data(), 0);
+        const int offset = tableDirectoryOk(ttf) ? stbtt_GetFontOffsetForIndex(ttf.data(), 0) : -1;
         if (offset < 0 || !stbtt_InitFont(&info, ttf.data(), offset)) {
             ttf.clear();
             return false;
