@@ -1,8 +1,8 @@
 #include "platform/core/Math.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <glm/gtc/constants.hpp>
 
 namespace bl {
@@ -12,7 +12,10 @@ namespace {
 // exactly (1, +0, +0, +0): most turns here are about one axis (walk cycles, wheels,
 // headings), so the other two are zero.
 Quat turn(float radians, Vec3 axis) {
-    if (std::bit_cast<uint32_t>(radians) == 0) return Quat(1, 0, 0, 0);
+    // The bits, not ==: -0 must still take glm's path (the browser's library has no std::bit_cast).
+    uint32_t bits;
+    std::memcpy(&bits, &radians, sizeof bits);
+    if (bits == 0) return Quat(1, 0, 0, 0);
     return glm::angleAxis(radians, axis);
 }
 } // namespace
