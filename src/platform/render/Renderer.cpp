@@ -897,7 +897,7 @@ void Renderer::Impl::drawShadows(const View& v, Vec3 l) {
         clear(casters);
         // The depth pass ignores materials: one batch a shape kind.
         for (const Item* it : all)
-            if (it->cast && it->still >= kStillFrames && f.touches(it->center, it->radius))
+            if (inStillScene(*it) && f.touches(it->center, it->radius))
                 casters[size_t(casterShape(*it))].push_back(it);
         drawDepth(map, casters);
         map.valid = true;
@@ -914,7 +914,7 @@ void Renderer::Impl::drawShadows(const View& v, Vec3 l) {
     Frustum f = Frustum::of(movingMap.lightViewProj);
     clear(casters);
     for (const Item* it : all)
-        if (it->cast && it->still < kStillFrames && f.touches(it->center, it->radius))
+        if (it->cast && !inStillScene(*it) && f.touches(it->center, it->radius))
             casters[size_t(casterShape(*it))].push_back(it);
     drawDepth(movingMap, casters);
     usedShadowSize = size;
