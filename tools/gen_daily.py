@@ -55,7 +55,7 @@ def cash_popup():
     # A rewarded video pays the prize once more; the main menu asks for it.
     double = button("Double", "WATCH VIDEO", [call("#mainMenu", "MainMenuManager", "OnDoubelDailyRewardToAD")],
                     (150, -130), (240, 64), color=BLUE, id_="dailyDouble", font=22)
-    double["components"] += [{"type": "VideoOffer"}, {"type": "CanvasGroup"}]
+    video_offer(double)
     return popup("Reward Popup", "dailyCashPopup", [
         title_label("Day", "DAY 1", (0, 140), (600, 50), 40, id_="dailyCashDay"),
         label("Caption", "YOU GOT", (0, 80), (600, 36), 24, GREY),

@@ -83,8 +83,7 @@ def side_strip():
                          "easeType": "InOutSine"}])
     double = button("Daily Double", None, hub("OnDoubelDailyRewardToAD"), size=(300, 84), color=GREEN,
                     children=looks + [hint])
-    double["components"] += [
-        {"type": "VideoOffer"}, {"type": "CanvasGroup"},
+    video_offer(double)["components"] += [
         {"type": "ButtonEffect", "B1": "Main Menu/Bottom Left/Daily Double/Look A",
          "B2": "Main Menu/Bottom Left/Daily Double/Look B"},
         {"type": "BubbleFast"}]
@@ -132,7 +131,7 @@ def shop_card(i, title, body, action=None):
             label("Body", body, (0, 10), (200, 28), 16, GREY)]
     if action:
         go = button("Go", action[0], action[1], (0, -56), (170, 52), color=GREEN, font=20)
-        go["components"] += [{"type": "VideoOffer"}, {"type": "CanvasGroup"}]
+        video_offer(go)
         kids.append(go)
     return rect("Card %d" % (i + 1), ((i - 1) * 220, -20), (206, 200), comps=[image((0.14, 0.17, 0.23, 1))],
                 children=kids)

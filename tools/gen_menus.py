@@ -397,7 +397,7 @@ def game_over():
                anchor=(0.5, 0), color=GREEN, font=28, id_="doubleBtn",
                children=[label("Hint", "watch a video", (0, -54), (230, 28), 18, GREY)]),
     ])
-    complete_things["children"][-1]["components"] += [{"type": "VideoOffer"}, {"type": "CanvasGroup"}]
+    video_offer(complete_things["children"][-1])
     # The stars are addressed by id from the star display.
     for i, s in enumerate(stars):
         s["id"] = "star%d" % (i + 1)

@@ -112,8 +112,11 @@ Runner::~Runner() = default;
 
 int Runner::setUp() {
     if (int st = openDataDir(); st != kExitOk) return st;
+    if (o_.headless) {
+        if (int st = setUpGame(); st != kExitOk) return st;
+    } else {
+        std::string err;
 #ifndef __EMSCRIPTEN__
-    if (!o_.headless) {
         // The window is the slow part of a start (the display, the GL driver): the
         // game's own set-up runs beside it on a worker (none of it touches SDL), and
         // the font is read on another. The renderer comes after both, as it reads
@@ -121,20 +124,18 @@ int Runner::setUp() {
         Font::setSharedCacheFile(dataDir_ + "/font-atlas.bin"); // baked once, read after
         Font::prepareShared();
         auto game = std::async(std::launch::async, [this] { return setUpGame(); });
-        std::string err;
         window_ = Window::open("Bayline", o_.windowWidth, o_.windowHeight, err);
         if (int st = game.get(); st != kExitOk) return st;
+#else // the browser build has no threads: the game's set-up, then the window
+        if (int st = setUpGame(); st != kExitOk) return st;
+        Font::setSharedCacheFile(dataDir_ + "/font-atlas.bin"); // baked once, read after
+        window_ = Window::open("Bayline", o_.windowWidth, o_.windowHeight, err);
+#endif
         if (!window_) {
             BL_ERROR(err, " (run with --headless to play without a window)");
             return kExitNoWindow;
         }
-        if (int st = openWindow(); st != kExitOk) return st;
-        reached_ = o_.untilScene.empty();
-        frameStart_ = Window::now();
-        return kExitOk;
     }
-#endif
-    if (int st = setUpGame(); st != kExitOk) return st;
     if (int st = openWindow(); st != kExitOk) return st;
     reached_ = o_.untilScene.empty();
     frameStart_ = Window::now();
@@ -282,14 +283,6 @@ int Runner::openWindow() {
     UiInput::setScreenSize(o_.windowWidth, o_.windowHeight);
     if (o_.headless) return kExitOk;
     std::string err;
-    if (!window_) { // not opened already beside the game's set-up
-        Font::setSharedCacheFile(dataDir_ + "/font-atlas.bin"); // baked once, read after
-        window_ = Window::open("Bayline", o_.windowWidth, o_.windowHeight, err);
-        if (!window_) {
-            BL_ERROR(err, " (run with --headless to play without a window)");
-            return kExitNoWindow;
-        }
-    }
     renderer_ = Renderer::create(err);
     if (!renderer_) {
         BL_ERROR("renderer: ", err);

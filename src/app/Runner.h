@@ -59,6 +59,8 @@ private:
     void openSound();
     void settleSound();
     int loadFirstScene();
+    // The renderer on the window setUp opened (none headless), and the screen size
+    // the interface lays out for.
     int openWindow();
     float frameTime();
     void pauseWhenAway();

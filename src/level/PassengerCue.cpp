@@ -21,9 +21,8 @@ PassengerCue::Stage PassengerCue::stage(int i) const {
 
 void PassengerCue::update() {
     // The list is made again when the number of controllers changes, which can only
-    // happen when this object's components do.
-    if (!listed_ || listedAt_ != object().componentsVersion()) {
-        listed_ = true;
+    // happen when this object's components do (never version 0: this cue is one).
+    if (listedAt_ != object().componentsVersion()) {
         listedAt_ = object().componentsVersion();
         auto controllers = object().getComponents<PassengerControllerScript>();
         if (watches_.size() != controllers.size()) {

@@ -42,8 +42,7 @@ private:
         SplineFollower* found = nullptr;
     };
     std::vector<Watch> watches_;
-    bool listed_ = false;
-    uint64_t listedAt_ = 0;
+    uint64_t listedAt_ = 0; // the components version the list was made at
 };
 
 } // namespace bl

@@ -38,24 +38,9 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalPosition(Vec3 p) {
-        bool same = p == localPosition_;
-        cache_.valid = false;
-        localPosition_ = p; // always stored: -0 and 0 are one place but not one number
-        if (!same) moved();
-    }
-    void setLocalRotation(Quat r) {
-        bool same = r == localRotation_;
-        cache_.valid = false;
-        localRotation_ = r;
-        if (!same) moved();
-    }
-    void setLocalScale(Vec3 s) {
-        bool same = s == localScale_;
-        cache_.valid = false;
-        localScale_ = s;
-        if (!same) moved();
-    }
+    void setLocalPosition(Vec3 p) { setLocal(localPosition_, p); }
+    void setLocalRotation(Quat r) { setLocal(localRotation_, r); }
+    void setLocalScale(Vec3 s) { setLocal(localScale_, s); }
 
     // World space.
     Vec3 position() const;
@@ -115,6 +100,12 @@ private:
         glm::mat4 matrix{1.0f};
         bool valid = false;
     };
+    template <class T> void setLocal(T& field, const T& value) {
+        bool same = value == field;
+        cache_.valid = false;
+        field = value; // always stored: -0 and 0 are one place but not one number
+        if (!same) moved();
+    }
     void moved() {
         if (watcher_ && !told_) {
             told_ = true;
