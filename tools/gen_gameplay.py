@@ -874,18 +874,19 @@ def hud():
                 skin_image((0.15, 0.45, 0.8, 1), {"cornerRadius": 55, "shadow": 10}),
                 {"type": "Button", "onClick": [{"target": "Level", "component": "TimeBody", "method": "StartRewindGP"}]}],
                 children=[caption("<<", (110, 110), 44)]),
-            pause_menu(),
-            exit_dialog(),
             ui_rect("No Video", (0, 0, 0), (700, 200), active=False, extra=[
                 skin_image((0.1, 0.1, 0.1, 0.9), PANEL_SKIN), fit(),
                 {"type": "Button", "onClick": [{"target": "Level", "component": "HoodScript", "method": "WaitNONet"}]}],
                 children=[ui_rect("Label", size=(680, 120), extra=[centred(text("No video available", 40))])]),
-            stretch(ui_rect("Loading", size=(0, 0), active=False, extra=[{"type": "Image", "color": [0, 0, 0, 1]}],
-                            children=[ui_rect("Label", size=(600, 100), extra=[centred(text("Loading...", 48))])])),
             fade_panel("Pick-up Fade 1", "Fading"),
             fade_panel("Pick-up Fade 2", "Fading1"),
             fade_panel("Drop-off Fade 1", "FadingDrop1"),
             fade_panel("Drop-off Fade 2", "FadingDrop2"),
+            # Above the cut-scenes' fades: paused in the middle of one, the menu still shows.
+            pause_menu(),
+            exit_dialog(),
+            stretch(ui_rect("Loading", size=(0, 0), active=False, extra=[{"type": "Image", "color": [0, 0, 0, 1]}],
+                            children=[ui_rect("Label", size=(600, 100), extra=[centred(text("Loading...", 48))])])),
         ],
     }
 
