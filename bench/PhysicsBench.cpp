@@ -1,5 +1,7 @@
 // Physics costs: one physics tick of a bus driving round a town of static boxes, and
-// the ray the bay check casts under the bus every frame.
+// the ray the bay check casts under the bus every frame. Rows /1 find the static
+// boxes a ray can meet through the physics' grid of them (as the game does), rows /0
+// through Bullet's trees alone (the same answers, for comparison).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -55,12 +57,13 @@ struct Town {
 
 void BM_PhysicsTickBusInTown(benchmark::State& state) {
     Town town(true);
+    PhysicsWorld::of(*town.world).setStaticGrid(state.range(0) != 0);
     for (auto _ : state) town.world->frame(Clock::kFixedStep);
     state.counters["boxes"] = double(town.boxes);
     state.counters["busKmh"] = double(town.bus->speedKmh());
     benchmark::DoNotOptimize(town.bus->transform().position());
 }
-BENCHMARK(BM_PhysicsTickBusInTown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsTickBusInTown)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_PhysicsTickEmptyTown(benchmark::State& state) {
     Town town(false);
@@ -71,10 +74,11 @@ BENCHMARK(BM_PhysicsTickEmptyTown)->Unit(benchmark::kMicrosecond);
 
 void BM_RayUnderTheBus(benchmark::State& state) {
     Town town(true);
+    PhysicsWorld::of(*town.world).setStaticGrid(state.range(0) != 0);
     RaycastHit hit;
     Vec3 from = town.bus->transform().position() + Vec3(0, 1, 0);
     for (auto _ : state) benchmark::DoNotOptimize(Physics::raycast(from, {0, -1, 0}, hit));
 }
-BENCHMARK(BM_RayUnderTheBus)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RayUnderTheBus)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -6,13 +6,12 @@ and checks that the committed files are its current output.
     tools/gen_gameplay.py            write the files under data/
     tools/gen_gameplay.py --check    exit 1 if a committed file differs
 """
-import json
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from genout import write_or_check  # noqa: E402
+from genout import dump_compact, write_or_check  # noqa: E402
 import uikit  # noqa: E402
 from uikit import BUTTON_SKIN, PANEL_SKIN, WHITE, stretch  # noqa: E402,F401
 import gen_props  # noqa: E402
@@ -1452,7 +1451,7 @@ def outputs():
     for n, spec in enumerate(BUSES, start=1):
         out[os.path.join("prefabs", "Bus%d.json" % n)] = bus(n, spec)
         out[os.path.join("prefabs", "BusModel%d.json" % n)] = bus_model(n, spec)
-    return {k: json.dumps(v, indent=1) + "\n" for k, v in out.items()}
+    return {k: dump_compact(v) + "\n" for k, v in out.items()}
 
 
 def main():

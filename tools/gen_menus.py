@@ -18,7 +18,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from genout import write_or_check  # noqa: E402
+from genout import dump_compact, write_or_check  # noqa: E402
 from uikit import *  # noqa: E402,F401,F403
 import gen_hub  # noqa: E402
 import gen_settings  # noqa: E402
@@ -442,7 +442,7 @@ def outputs():
         os.path.join("scenes", "Level Selection.json"): level_selection(),
         os.path.join("scenes", "Game Over.json"): game_over(),
     }
-    return {k: json.dumps(v, indent=1, ensure_ascii=False) + "\n" for k, v in out.items()}
+    return {k: dump_compact(v, ensure_ascii=False) + "\n" for k, v in out.items()}
 
 
 def main():

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -764,6 +765,134 @@ TEST_F(PhysicsTest, BodiesAndBoxesComeFromSceneData) {
     EXPECT_EQ(hit.object->name, "Bay");
     ASSERT_TRUE(Physics::raycast({-5, 10, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.object->name, "Road") << "the gate's box starts disabled";
+}
+
+// ---------------------------------------------------------------- the static grid
+
+// Every query is asked twice, through the grid of static boxes and through Bullet's
+// trees alone, in a small town as it changes: the same box, point, normal and
+// distance, to the bit.
+TEST_F(PhysicsTest, TheStaticGridAnswersEveryQueryAsBulletsTreesDo) {
+    // Paving slabs 4 m square whose edges meet (every other edge on a border of the
+    // grid's 8 m squares), houses of several heights, one turned, a road longer than
+    // the grid bins, a post, a trigger, a box on layer 2, a kinematic cart of two
+    // boxes and a crate that falls asleep on the paving.
+    SceneObject* gone = nullptr; // taken away later
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j) {
+            SceneObject& slab = box("Slab", {-22.0f + 4 * i, -0.5f, -22.0f + 4 * j}, {4, 1, 4});
+            if (i == 5 && j == 5) gone = &slab;
+        }
+    SceneObject& house = box("House", {-12, 3, 4}, {6, 6, 8});
+    box("Tall", {10, 7.5f, -10}, {8, 15, 8});
+    SceneObject& turned = box("Turned", {4, 2, 14}, {5, 4, 3});
+    turned.transform.setEulerAngles({0, 30, 0});
+    box("Road", {0, -1.25f, 0}, {1000, 0.5f, 12});
+    box("Post", {0.5f, 2, 8}, {0.2f, 4, 0.2f});
+    box("Gate", {-4, 1, -4}, {3, 2, 0.5f}, true);
+    box("Hidden", {16, 1, 16}, {2, 2, 2}).setLayer(2);
+    SceneObject& cart = world->createObject("Cart");
+    cart.transform.setPosition({-18, 1, -18});
+    cart.addComponent<RigidBody>()->isKinematic = true;
+    box("Bed", {0, 0, 0}, {2, 1, 3}, false, &cart.transform);
+    box("Cab", {0, 1, 1}, {2, 1, 1}, false, &cart.transform);
+    crate("Crate", {6, 0.5f, 2});
+
+    struct Query {
+        Vec3 from, dir;
+        float dist, radius;
+        uint32_t mask;
+        bool flag; // rays: triggers seen; balls: static boxes only
+        bool gridOnly = false; // no edge on its way: the grid must answer it alone
+    };
+    std::vector<Query> queries;
+    // Straight down from far above and a wheel's short reach, on slab edges, the
+    // grid's borders, either side of them and in between.
+    const float xs[] = {-30, -24, -20, -16.0001f, -16, -12, -8, -6, -2.5f, 0, 0.0001f, 4, 7.9999f, 8, 10, 16, 24, 31};
+    auto onEdge = [](float v) { return std::fmod(std::fabs(v), 4.0f) == 0; };
+    for (float x : xs)
+        for (float z : {-24.0f, -18.0f, -8.0f, 0.0f, 3.0f, 8.0f, 14.0f, 16.0f, 19.0f}) {
+            bool inside = !onEdge(x) && !onEdge(z);
+            queries.push_back({{x, 30, z}, {0, -1, 0}, 1e5f, 0, kDefaultRaycastLayers, true, inside});
+            queries.push_back({{x, 0.8f, z}, {0, -1, 0}, 1.0f, 0, kAllLayers, false, inside});
+        }
+    // Level rays along the grid's borders and a slab's edge, slanted ones, one
+    // starting inside a house, one upwards into nothing, one across the whole town.
+    for (float y : {0.0f, 0.5f, 3.0f})
+        for (Vec3 from : {Vec3(-30, y, 8), Vec3(-30, y, 0), Vec3(-30, y, -20), Vec3(8, y, -30)}) {
+            Vec3 dir = from.x < 0 ? Vec3(1, 0, 0) : Vec3(0, 0, 1);
+            queries.push_back({from, dir, 60, 0, kDefaultRaycastLayers, true});
+            queries.push_back({from, dir, 60, 0, kAllLayers, false});
+        }
+    queries.push_back({{-20, 12, -20}, {1, -0.5f, 1}, 40, 0, kAllLayers, true});
+    queries.push_back({{14, 9, 6}, {-1, -0.3f, 0.2f}, 30, 0, kDefaultRaycastLayers, true});
+    queries.push_back({{-12, 3, 4}, {1, 0, 0}, 20, 0, kAllLayers, true});
+    queries.push_back({{0, 5, 0}, {0, 1, 0}, 1e5f, 0, kAllLayers, true});
+    queries.push_back({{-400, 0.5f, 3}, {1, 0, 0}, 800, 0, kAllLayers, true});
+    // A following camera's swept balls: from above the paving towards a house, a
+    // post and the cart, static boxes only and everything.
+    for (Vec3 to : {Vec3(-12, 3, 4), Vec3(0.5f, 2, 8), Vec3(-18, 1, -18), Vec3(6, 0.5f, 2), Vec3(20, 2, 20)})
+        for (bool staticOnly : {true, false}) {
+            Vec3 from(0, 3, -2);
+            queries.push_back({from, to - from, glm::length(to - from), 0.3f, kDefaultRaycastLayers, staticOnly});
+        }
+
+    PhysicsWorld& phys = PhysicsWorld::get();
+    auto ask = [&](const Query& q, RaycastHit& h) {
+        return q.radius > 0 ? Physics::sphereCast(q.from, q.radius, q.dir, h, q.dist, q.mask, q.flag)
+                            : Physics::raycast(q.from, q.dir, h, q.dist, q.mask, q.flag);
+    };
+    auto bitsEqual = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto compare = [&](const std::string& stage) {
+        int hits = 0;
+        for (size_t i = 0; i < queries.size(); ++i) {
+            SCOPED_TRACE(stage + ", query " + std::to_string(i));
+            RaycastHit a, b;
+            phys.setStaticGrid(true);
+            uint64_t tree = phys.treeQueries();
+            bool hitA = ask(queries[i], a);
+            if (queries[i].gridOnly) {
+                EXPECT_EQ(phys.treeQueries(), tree);
+            }
+            phys.setStaticGrid(false);
+            bool hitB = ask(queries[i], b);
+            phys.setStaticGrid(true);
+            EXPECT_EQ(hitA, hitB);
+            if (!hitA || !hitB) continue;
+            ++hits;
+            EXPECT_EQ(a.collider, b.collider);
+            EXPECT_EQ(a.object, b.object);
+            EXPECT_TRUE(bitsEqual(a.distance, b.distance)) << a.distance << " vs " << b.distance;
+            EXPECT_TRUE(bitsEqual(a.point, b.point));
+            EXPECT_TRUE(bitsEqual(a.normal, b.normal));
+        }
+        return hits;
+    };
+
+    int hits = compare("as built, before a step");
+    EXPECT_GT(hits, int(queries.size()) / 2);
+    tick(120); // the town settles into Bullet's tree of still objects, the crate sleeps
+    compare("settled");
+    house.transform.setPosition({-8.5f, 3, 17.5f}); // across two of the grid's borders
+    compare("a house moved, before a step");
+    tick(3);
+    compare("a house moved");
+    turned.transform.setEulerAngles({0, 75, 0});
+    box("New", {2, 1, -6}, {3, 2, 3});
+    world->destroyImmediate(*gone);
+    cart.transform.setPosition({-2, 1, -3});
+    compare("a house turned, a box added, a slab taken away, the cart moved");
+    tick(60);
+    compare("after all that, settled");
+
+    // Two slabs met at exactly the same distance: Bullet's own walk decides which.
+    uint64_t tree = phys.treeQueries(), grid = phys.gridQueries();
+    RaycastHit h;
+    ASSERT_TRUE(Physics::raycast({-20, 30, -19}, {0, -1, 0}, h));
+    EXPECT_EQ(phys.treeQueries(), tree + 1);
+    ASSERT_TRUE(Physics::raycast({-19, 30, -19}, {0, -1, 0}, h));
+    EXPECT_EQ(phys.gridQueries(), grid + 1);
+    EXPECT_EQ(phys.treeQueries(), tree + 1);
 }
 
 // ---------------------------------------------------------------- lifetime

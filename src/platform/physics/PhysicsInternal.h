@@ -26,6 +26,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/StaticGrid.h"
 
 namespace bl {
 
@@ -121,6 +122,8 @@ public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void updateAabbs() override;
     void saveKinematicState(btScalar timeStep) override;
+    // Every object in the world that is not static, in no particular order.
+    const btAlignedObjectArray<btRigidBody*>& nonStatic() const { return m_nonStaticRigidBodies; }
 
 private:
     const std::vector<btRigidBody*>& othersInOrder();
@@ -184,6 +187,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     bool stepping = false;
     uint64_t steps = 0;
     std::unordered_map<uint64_t, bool> touching; // pair → trigger, as of the last step
+    // The static boxes in the world, for rays (see rayClosest).
+    detail::StaticGrid still;
+    bool gridRays = true;
     std::unordered_map<uint64_t, bool> touchingNext;
 
     // The transforms that boxes of their own were placed from and that bodies'
@@ -251,6 +257,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         btVector3 point{0, 0, 0}, normal{0, 1, 0};
     };
     bool rayClosest(const btVector3& from, const btVector3& to, const RayQuery& q, RayResult& out) const;
+    // Rays answered from the grid and by Bullet's trees.
+    mutable uint64_t gridAnswers = 0, treeAnswers = 0;
 
     // Mass, drag, gravity and constraints from the component (all of them when force).
     void applyProps(detail::BodyRec& b, bool force);
@@ -258,6 +266,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
 private:
     void bind(detail::ColliderRec& c);
+    // Files a box of its own in the grid when it is static and in the world (again
+    // after it moved), else takes it out.
+    void file(detail::ColliderRec& c);
     void unbind(detail::ColliderRec& c);
     void placeStandalone(detail::ColliderRec& c, bool force);
     // Forgets (never looking at the transforms, which may be gone) or records and

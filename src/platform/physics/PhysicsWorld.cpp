@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "platform/log/Log.h"
@@ -100,6 +101,9 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
 }
 
 uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
+void PhysicsWorld::setStaticGrid(bool on) { impl_->gridRays = on; }
+uint64_t PhysicsWorld::gridQueries() const { return impl_->gridAnswers; }
+uint64_t PhysicsWorld::treeQueries() const { return impl_->treeAnswers; }
 bool PhysicsWorld::stepping() const { return impl_->stepping; }
 
 int PhysicsWorld::bodyCount() {
@@ -324,7 +328,10 @@ void PhysicsWorld::Impl::bodyDisabled(RigidBody& rb) {
     unwatch(*b);
     auto release = [&](ColliderRec* c) {
         unwatch(*c);
-        if (c->object) dynamics.removeRigidBody(c->object.get());
+        if (c->object) {
+            still.remove(*c->object);
+            dynamics.removeRigidBody(c->object.get());
+        }
         c->object.reset();
         c->shape.reset();
         c->bound = false;
@@ -395,6 +402,7 @@ void PhysicsWorld::Impl::unbind(ColliderRec& c) {
     }
     if (c.object) {
         wakeAround(*c.object);
+        still.remove(*c.object);
         dynamics.removeRigidBody(c.object.get());
     }
     unwatch(c);
@@ -422,6 +430,13 @@ void PhysicsWorld::Impl::buildStandalone(ColliderRec& c) {
     dynamics.addRigidBody(&o, groupOf(c.layer), kAllGroups);
     if (c.owner) o.forceActivationState(DISABLE_DEACTIVATION);
     dynamics.updateSingleAabb(&o);
+    file(c);
+}
+
+void PhysicsWorld::Impl::file(ColliderRec& c) {
+    btRigidBody* o = c.object.get();
+    if (o && o->getBroadphaseHandle() && o->isStaticObject()) still.place(*o);
+    else if (o) still.remove(*o);
 }
 
 namespace {
@@ -462,6 +477,7 @@ void PhysicsWorld::Impl::placeStandalone(ColliderRec& c, bool force) {
     if (!c.owner) c.object->setInterpolationWorldTransform(pose);
     if (inWorld) {
         dynamics.updateSingleAabb(c.object.get());
+        file(c);
         if (!c.owner) wakeAround(*c.object); // what it moved into
     }
 }
@@ -1010,6 +1026,9 @@ struct ClosestBox : btBroadphaseRayCallback {
     btVector3 from, dir;
     btScalar best;
     PhysicsWorld::Impl::RayResult result;
+    // The closest hit so far is as close as an earlier, different one: which of the
+    // two is kept depends on the order the boxes were looked at.
+    bool tie = false;
 
     void consider(ColliderRec* c, const btCollisionObject* o, const btTransform& pose, const btBoxShape& box) {
         if (!c || !(layerBit(c->layer) & q.mask)) return;
@@ -1017,6 +1036,7 @@ struct ClosestBox : btBroadphaseRayCallback {
         btVector3 n;
         btVector3 half = box.getHalfExtentsWithMargin() + btVector3(q.radius, q.radius, q.radius);
         if (!rayBox(from, dir, pose, half, t, n) || t > best) return;
+        tie = t == best && result.collider && (result.collider != c || result.object != o);
         best = t;
         result.collider = c;
         result.object = o;
@@ -1055,11 +1075,50 @@ bool PhysicsWorld::Impl::rayClosest(const btVector3& from, const btVector3& to, 
     if (!(length > btScalar(0))) return false;
     ClosestBox cb(*this, q, from, d / length, length);
     btVector3 r(q.radius, q.radius, q.radius);
-    const_cast<btDbvtBroadphase&>(broadphase).rayTest(from, to, cb, -r, r);
-    if (!cb.result.collider) return false;
-    out = cb.result;
-    out.fraction = cb.result.distance / length;
-    out.point = from + cb.dir * cb.result.distance;
+    const btVector3 aabbMin = -r, aabbMax = r;
+    // Bullet's ray test walks its broadphase trees and offers every object whose
+    // leaf bounds the ray meets (a tree node's bounds hold its children's, and the
+    // test gives a wider box no fewer hits, so a leaf is reached exactly when its
+    // own test passes). Here the same leaf test is put to the static boxes the grid
+    // picks and to every other object (a few: bodies and what rides on them), so
+    // the same objects are offered. Only the order differs, which matters only when
+    // two different boxes are met at exactly the same distance: then Bullet's own
+    // walk decides. Long rays across the town and a world the grid does not account
+    // for go to Bullet straight away.
+    bool answered = false;
+    const btAlignedObjectArray<btRigidBody*>& others = dynamics.nonStatic();
+    if (gridRays && still.size() + size_t(others.size()) == size_t(dynamics.getNumCollisionObjects())) {
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        auto offer = [&](const btCollisionObject& o) {
+            const auto* proxy = static_cast<const btDbvtProxy*>(o.getBroadphaseHandle());
+            if (!proxy) return;
+            btVector3 bounds[2] = {proxy->leaf->volume.Mins() - aabbMax, proxy->leaf->volume.Maxs() - aabbMin};
+            btScalar tmin = 1;
+            if (btRayAabb2(from, cb.m_rayDirectionInverse, cb.m_signs, bounds, tmin, 0, cb.m_lambda_max))
+                cb.process(proxy);
+        };
+        answered = still.visit(lo - r, hi + r, offer);
+        if (answered) {
+            if (!q.staticOnly)
+                for (int i = 0; i < others.size(); ++i) offer(*others[i]);
+            answered = !cb.tie;
+        }
+    }
+    std::optional<ClosestBox> tree;
+    if (answered) {
+        ++gridAnswers;
+    } else {
+        ++treeAnswers;
+        tree.emplace(*this, q, from, d / length, length);
+        const_cast<btDbvtBroadphase&>(broadphase).rayTest(from, to, *tree, aabbMin, aabbMax);
+    }
+    const ClosestBox& best = answered ? cb : *tree;
+    if (!best.result.collider) return false;
+    out = best.result;
+    out.fraction = best.result.distance / length;
+    out.point = from + best.dir * best.result.distance;
     return true;
 }
 

@@ -59,6 +59,12 @@ public:
     // What is in the simulation right now (after bringing it up to date).
     int bodyCount();
     int colliderCount();
+    // Rays and swept balls find the static boxes they can meet through a grid of
+    // them; switched off, through Bullet's trees alone. Both give the same answers
+    // (the tests compare them); the counts say how many queries each answered.
+    void setStaticGrid(bool on);
+    uint64_t gridQueries() const;
+    uint64_t treeQueries() const;
     // A number no other physics world in this process has had.
     uint64_t serial() const { return serial_; }
 
