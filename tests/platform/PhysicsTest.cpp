@@ -787,7 +787,7 @@ TEST_F(PhysicsTest, TheStaticGridAnswersEveryQueryAsBulletsTreesDo) {
     box("Tall", {10, 7.5f, -10}, {8, 15, 8});
     SceneObject& turned = box("Turned", {4, 2, 14}, {5, 4, 3});
     turned.transform.setEulerAngles({0, 30, 0});
-    box("Road", {0, -1.25f, 0}, {1000, 0.5f, 12});
+    box("Road", {0, -1.25f, 0}, {3000, 0.5f, 12});
     box("Post", {0.5f, 2, 8}, {0.2f, 4, 0.2f});
     box("Gate", {-4, 1, -4}, {3, 2, 0.5f}, true);
     box("Hidden", {16, 1, 16}, {2, 2, 2}).setLayer(2);
