@@ -19,12 +19,22 @@
 namespace bl::fuzz {
 
 // The text as the scene manager reads a file: JSON within its limits, or nothing.
-inline std::optional<nlohmann::json> parseJson(const uint8_t* data, size_t size) {
+// Read as nlohmann reads it too: the same text is refused with the same message, or
+// holds the same values.
+inline std::optional<SceneDoc> parseScene(const uint8_t* data, size_t size) {
     if (size > SceneManager::kMaxFileBytes) return std::nullopt;
-    std::string error;
-    auto j = SceneManager::parseJsonText(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz", error);
-    if (!j) FUZZ_CHECK(error.rfind("fuzz: ", 0) == 0, error);
-    return j;
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string error, jsonError;
+    auto doc = SceneManager::parseSceneText(text, "fuzz", error);
+    auto j = SceneManager::parseJsonText(text, "fuzz", jsonError);
+    FUZZ_CHECK(bool(doc) == bool(j), error + " / " + jsonError);
+    if (!doc) {
+        FUZZ_CHECK(error == jsonError, error + " / " + jsonError);
+        FUZZ_CHECK(error.rfind("fuzz: ", 0) == 0, error);
+        return std::nullopt;
+    }
+    FUZZ_CHECK(doc->root().toJson() == *j, "the document differs from the JSON");
+    return doc;
 }
 
 struct SceneWorld {

@@ -3,12 +3,12 @@
 #include "SceneFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto j = bl::fuzz::parseJson(data, size);
-    if (!j) return 0;
+    auto doc = bl::fuzz::parseScene(data, size);
+    if (!doc) return 0;
     bl::fuzz::SceneWorld w;
     auto& scenes = w.world->scenes();
     scenes.addSceneSource("Before", nlohmann::json{{"objects", nlohmann::json::array({{{"name", "Kept"}}})}});
-    scenes.addSceneSource("Fuzz", std::move(*j));
+    scenes.addSceneDoc("Fuzz", std::move(*doc));
     FUZZ_CHECK(scenes.loadNow("Before"), scenes.lastError());
     if (scenes.loadNow("Fuzz")) {
         FUZZ_CHECK(scenes.activeSceneName() == "Fuzz");

@@ -3,11 +3,11 @@
 #include "SceneFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto j = bl::fuzz::parseJson(data, size);
-    if (!j) return 0;
+    auto doc = bl::fuzz::parseScene(data, size);
+    if (!doc) return 0;
     bl::fuzz::SceneWorld w;
     auto& scenes = w.world->scenes();
-    scenes.addPrefabSource("Fuzz", std::move(*j));
+    scenes.addPrefabDoc("Fuzz", std::move(*doc));
     scenes.addSceneSource("Empty", nlohmann::json{{"objects", nlohmann::json::array()}});
     scenes.addSceneSource("Copies", nlohmann::json{
         {"objects", nlohmann::json::array({{{"prefab", "Fuzz"}, {"name", "Copy"}, {"position", {1, 2, 3}}}})}});

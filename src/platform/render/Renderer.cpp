@@ -333,6 +333,11 @@ struct Renderer::Impl {
     std::array<bool, 3> queryPending{};
     int queryIndex = 0;
 
+    // The end of the last frame handed to the device. A software rasteriser keeps
+    // every queued frame's binned triangles until it has drawn them, so a frame
+    // is not begun until the one before it is done (as a swap chain of two would).
+    GLsync lastFrameDone = nullptr;
+
     bool fps = false;
     SteadyClock::time_point lastFrame{};
     double frameMs = 0;
@@ -541,6 +546,7 @@ Renderer::Impl::~Impl() {
     if (atlas) glDeleteTextures(1, &atlas);
     if (blankShadow) glDeleteTextures(1, &blankShadow);
     if (timers && queries[0]) glDeleteQueries(GLsizei(queries.size()), queries.data());
+    if (lastFrameDone) glDeleteSync(lastFrameDone);
 }
 
 // ---------------------------------------------------------------- targets
@@ -1238,6 +1244,17 @@ void Renderer::render(World& world, int w, int h) {
         im.queryPending[size_t(im.queryIndex)] = true;
         im.queryIndex = (im.queryIndex + 1) % int(im.queries.size());
     }
+#ifndef __EMSCRIPTEN__ // a page's frames are paced by the browser, which cannot wait here
+    // One frame in flight: this one is queued, the last one must be finished. A
+    // device that hangs is not waited on for long.
+    constexpr GLuint64 kFrameWaitNs = 250'000'000;
+    if (im.lastFrameDone) {
+        glClientWaitSync(im.lastFrameDone, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
+        glDeleteSync(im.lastFrameDone);
+    }
+    im.lastFrameDone = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+#endif
     im.stats.cpuMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - started).count();
 }
 

@@ -12,11 +12,17 @@ namespace bl::SceneLoader {
 
 namespace {
 
-void applyCommon(SceneObject& o, const nlohmann::json& spec, LoadContext& ctx, const std::string& path) {
-    for (auto it = spec.begin(); it != spec.end(); ++it) {
-        const std::string& k = it.key();
-        const auto& v = it.value();
-        ctx.where = path + ": " + k;
+// ctx.where = a + b + c, in the string's own buffer.
+void setWhere(LoadContext& ctx, const std::string& a, const char* b, std::string_view c) {
+    ctx.where.assign(a).append(b).append(c);
+}
+
+void applyCommon(SceneObject& o, SceneNode spec, LoadContext& ctx, const std::string& path) {
+    for (size_t i = 0; i < spec.size(); ++i) {
+        std::string_view k = spec.key(i);
+        if (k == "components" || k == "children" || k == "prefab" || (!k.empty() && k[0] == '_')) continue;
+        setWhere(ctx, path, ": ", k);
+        const nlohmann::json v = spec.member(i).toJson();
         if (k == "name") {
             FieldCodec<std::string>::read(v, o.name, ctx);
         } else if (k == "tag") {
@@ -46,58 +52,60 @@ void applyCommon(SceneObject& o, const nlohmann::json& spec, LoadContext& ctx, c
             if (!v.is_string() || v.get<std::string>().empty()) throw LoadError("id must be a non-empty string");
             if (!ctx.ids.emplace(v.get<std::string>(), &o).second)
                 throw LoadError("id '" + v.get<std::string>() + "' is used twice");
-        } else if (k == "components" || k == "children" || k == "prefab" || (!k.empty() && k[0] == '_')) {
-            // handled by the caller, or a comment
         } else {
-            throw LoadError("unknown key '" + k + "'");
+            throw LoadError("unknown key '" + std::string(k) + "'");
         }
     }
 }
 
-void addComponents(SceneObject& o, const nlohmann::json& list, LoadContext& ctx, const std::string& path) {
-    ctx.where = path + ": components";
-    if (!list.is_array()) throw LoadError("components must be an array");
+void addComponents(SceneObject& o, SceneNode list, LoadContext& ctx, const std::string& path) {
+    setWhere(ctx, path, ": components", {});
+    if (!list.isArray()) throw LoadError("components must be an array");
     for (size_t i = 0; i < list.size(); ++i) {
-        const auto& cs = list[i];
-        std::string at = path + ": components[" + std::to_string(i) + "]";
-        ctx.where = at;
-        if (!cs.is_object()) throw LoadError("a component must be an object");
-        auto t = cs.find("type");
-        if (t == cs.end() || !t->is_string()) throw LoadError("a component needs a \"type\" string");
-        const TypeInfo* type = Registry::get().find(t->get<std::string>());
-        if (!type) throw LoadError("unknown component type '" + t->get<std::string>() + "'");
+        SceneNode cs = list.item(i);
+        setWhere(ctx, path, ": components[", std::to_string(i));
+        ctx.where += ']';
+        if (!cs.isObject()) throw LoadError("a component must be an object");
+        std::optional<std::string_view> t = cs.findString("type");
+        if (!t) throw LoadError("a component needs a \"type\" string");
+        const TypeInfo* type = Registry::get().find(*t);
+        if (!type) throw LoadError("unknown component type '" + std::string(*t) + "'");
         if (!type->create) throw LoadError("component type '" + type->name + "' cannot be created");
         Component* c = o.addComponent(*type);
-        for (auto it = cs.begin(); it != cs.end(); ++it) {
-            const std::string& k = it.key();
+        for (size_t m = 0; m < cs.size(); ++m) {
+            std::string_view k = cs.key(m);
             if (k == "type" || (!k.empty() && k[0] == '_')) continue;
-            ctx.where = path + ": " + type->name + "." + k;
+            setWhere(ctx, path, ": ", type->name);
+            ctx.where.append(".").append(k);
+            const nlohmann::json v = cs.member(m).toJson();
             if (k == "enabled") {
                 bool e = true;
-                FieldCodec<bool>::read(it.value(), e, ctx);
+                FieldCodec<bool>::read(v, e, ctx);
                 c->setEnabled(e); // staged: only records the flag
                 continue;
             }
             const FieldInfo* f = type->findField(k);
             if (!f) throw LoadError("unknown field");
-            f->load(*c, it.value(), ctx);
+            f->load(*c, v, ctx);
         }
     }
 }
 
-void addChildren(World& world, SceneObject& o, const nlohmann::json& list, int sceneId, LoadContext& ctx,
+void addChildren(World& world, SceneObject& o, SceneNode list, int sceneId, LoadContext& ctx,
                  const std::string& path) {
-    ctx.where = path + ": children";
-    if (!list.is_array()) throw LoadError("children must be an array");
+    setWhere(ctx, path, ": children", {});
+    if (!list.isArray()) throw LoadError("children must be an array");
     if (!list.empty() && ctx.depth + 1 >= kMaxObjectDepth)
         throw LoadError("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     ++ctx.depth;
+    std::string childPath;
     for (size_t i = 0; i < list.size(); ++i) {
-        const auto& cs = list[i];
-        std::string name = cs.is_object() && cs.contains("name") && cs["name"].is_string()
-                               ? cs["name"].get<std::string>()
-                               : "[" + std::to_string(i) + "]";
-        build(world, cs, sceneId, &o.transform, ctx, path + "/" + name);
+        SceneNode cs = list.item(i);
+        std::optional<std::string_view> name = cs.findString("name");
+        childPath.assign(path).append("/");
+        if (name) childPath.append(*name);
+        else childPath.append("[").append(std::to_string(i)).append("]");
+        build(world, cs, sceneId, &o.transform, ctx, childPath);
     }
     --ctx.depth;
 }
@@ -111,18 +119,18 @@ std::string chain(const std::vector<std::string>& templates, const std::string& 
 
 } // namespace
 
-SceneObject& build(World& world, const nlohmann::json& spec, int sceneId, Transform* parent, LoadContext& ctx,
+SceneObject& build(World& world, SceneNode spec, int sceneId, Transform* parent, LoadContext& ctx,
                    const std::string& path) {
     ctx.where = path;
-    if (!spec.is_object()) throw LoadError("an object must be a JSON object");
+    if (!spec.isObject()) throw LoadError("an object must be a JSON object");
     SceneObject* o = nullptr;
-    if (auto p = spec.find("prefab"); p != spec.end()) {
-        ctx.where = path + ": prefab";
-        if (!p->is_string()) throw LoadError("prefab must be a template name");
-        std::string name = p->get<std::string>();
+    if (SceneNode p = spec.find("prefab")) {
+        setWhere(ctx, path, ": prefab", {});
+        if (!p.isString()) throw LoadError("prefab must be a template name");
+        std::string name(p.string());
         if (std::find(ctx.templates.begin(), ctx.templates.end(), name) != ctx.templates.end())
             throw LoadError("template '" + name + "' copies itself (" + chain(ctx.templates, name) + ")");
-        const nlohmann::json* tpl = ctx.scenes ? ctx.scenes->prefabJson(name) : nullptr;
+        const SceneDoc* tpl = ctx.scenes ? ctx.scenes->prefabSpec(name) : nullptr;
         if (!tpl) throw LoadError("no usable template '" + name + "'");
         LoadContext inner;
         inner.file = "prefabs/" + name + ".json";
@@ -132,7 +140,7 @@ SceneObject& build(World& world, const nlohmann::json& spec, int sceneId, Transf
         inner.templates = ctx.templates;
         inner.templates.push_back(name);
         try {
-            o = &build(world, *tpl, sceneId, parent, inner, name);
+            o = &build(world, tpl->root(), sceneId, parent, inner, name);
             inner.roots.push_back(o);
             inner.resolve();
         } catch (const LoadError& e) {
@@ -143,8 +151,8 @@ SceneObject& build(World& world, const nlohmann::json& spec, int sceneId, Transf
         if (parent) o->transform.setParent(parent, false);
     }
     applyCommon(*o, spec, ctx, path);
-    if (auto c = spec.find("components"); c != spec.end()) addComponents(*o, *c, ctx, path);
-    if (auto c = spec.find("children"); c != spec.end()) addChildren(world, *o, *c, sceneId, ctx, path);
+    if (SceneNode c = spec.find("components")) addComponents(*o, c, ctx, path);
+    if (SceneNode c = spec.find("children")) addChildren(world, *o, c, sceneId, ctx, path);
     return *o;
 }
 

@@ -11,10 +11,10 @@
 // Keys starting with "_" are comments. References are "#id" or a path of names.
 // A template may copy other templates, but never itself, however indirectly; and
 // objects nest at most kMaxObjectDepth deep, counting through templates.
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/reflect/LoadContext.h"
+#include "platform/scene/SceneNode.h"
 
 namespace bl {
 
@@ -26,7 +26,7 @@ namespace SceneLoader {
 inline constexpr int kMaxObjectDepth = 64;
 
 // Throws LoadError naming the object path and field.
-SceneObject& build(World& world, const nlohmann::json& spec, int sceneId, Transform* parent, LoadContext& ctx,
+SceneObject& build(World& world, SceneNode spec, int sceneId, Transform* parent, LoadContext& ctx,
                    const std::string& path);
 } // namespace SceneLoader
 

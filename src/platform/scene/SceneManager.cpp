@@ -13,28 +13,23 @@
 namespace bl {
 
 namespace {
-std::optional<nlohmann::json> readJsonFile(const std::string& path, std::string& error) {
+std::optional<std::string> readText(const std::string& path, std::string& error) {
     ReadError why;
     std::optional<std::string> text = readRegularFile(path, SceneManager::kMaxFileBytes, why);
-    if (!text) {
-        error = path + ": " + (why.missing ? std::string("cannot be read") : why.message);
-        return std::nullopt;
-    }
+    if (!text) error = path + ": " + (why.missing ? std::string("cannot be read") : why.message);
+    return text;
+}
+
+std::optional<nlohmann::json> readJsonFile(const std::string& path, std::string& error) {
+    std::optional<std::string> text = readText(path, error);
+    if (!text) return std::nullopt;
     return SceneManager::parseJsonText(*text, path, error);
 }
 
-// Whether arrays and objects nest deeper than `limit` levels; walks with its own
-// stack, so no depth of input can run the program's stack out.
-bool nestedDeeperThan(const nlohmann::json& j, size_t limit) {
-    std::vector<std::pair<const nlohmann::json*, size_t>> todo{{&j, 1}};
-    while (!todo.empty()) {
-        auto [v, depth] = todo.back();
-        todo.pop_back();
-        if (!v->is_structured()) continue;
-        if (depth > limit) return true;
-        for (const auto& child : *v) todo.emplace_back(&child, depth + 1);
-    }
-    return false;
+std::optional<SceneDoc> readSceneFile(const std::string& path, std::string& error) {
+    std::optional<std::string> text = readText(path, error);
+    if (!text) return std::nullopt;
+    return SceneManager::parseSceneText(*text, path, error);
 }
 } // namespace
 
@@ -49,11 +44,22 @@ std::optional<nlohmann::json> SceneManager::parseJsonText(std::string_view text,
         error = file + ": not valid JSON: " + e.what();
         return std::nullopt;
     }
-    if (nestedDeeperThan(j, kMaxJsonDepth)) {
+    if (SceneDoc::nestedDeeperThan(j, kMaxJsonDepth)) {
         error = file + ": arrays and objects nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return std::nullopt;
     }
     return j;
+}
+
+std::optional<SceneDoc> SceneManager::parseSceneText(std::string_view text, const std::string& file,
+                                                      std::string& error) {
+    return SceneDoc::parse(text, kMaxJsonDepth, file, error);
+}
+
+SceneManager::Source SceneManager::sourceFrom(const nlohmann::json& j, const std::string& file) {
+    Source s;
+    s.doc = SceneDoc::fromJson(j, kMaxJsonDepth, file, s.error);
+    return s;
 }
 
 bool isSafeAssetName(const std::string& name) {
@@ -115,12 +121,21 @@ int SceneManager::buildIndexOf(std::string_view name) const {
     return -1;
 }
 
-void SceneManager::addSceneSource(const std::string& name, nlohmann::json scene) {
-    sceneSources_[name] = std::move(scene);
+void SceneManager::addSceneSource(const std::string& name, const nlohmann::json& scene) {
+    sceneSources_[name] = sourceFrom(scene, "scene '" + name + "'");
 }
 
-void SceneManager::addPrefabSource(const std::string& name, nlohmann::json prefab) {
-    prefabSources_[name] = std::move(prefab);
+void SceneManager::addSceneDoc(const std::string& name, SceneDoc scene) {
+    sceneSources_[name] = Source{std::move(scene), {}};
+}
+
+void SceneManager::addPrefabSource(const std::string& name, const nlohmann::json& prefab) {
+    prefabSources_[name] = sourceFrom(prefab, "prefabs/" + name + ".json");
+    prefabCache_.erase(name);
+}
+
+void SceneManager::addPrefabDoc(const std::string& name, SceneDoc prefab) {
+    prefabSources_[name] = Source{std::move(prefab), {}};
     prefabCache_.erase(name);
 }
 
@@ -129,31 +144,35 @@ void SceneManager::fail(const std::string& message) {
     BL_ERROR(message);
 }
 
-std::optional<nlohmann::json> SceneManager::readScene(const std::string& name) {
-    if (auto it = sceneSources_.find(name); it != sceneSources_.end()) return it->second;
+const SceneDoc* SceneManager::readScene(const std::string& name, std::optional<SceneDoc>& fromFile) {
+    if (auto it = sceneSources_.find(name); it != sceneSources_.end()) {
+        if (!it->second.doc) fail(it->second.error);
+        return it->second.doc ? &*it->second.doc : nullptr;
+    }
     if (!isSafeAssetName(name)) {
         fail("scene name '" + name + "' is not a file name");
-        return std::nullopt;
+        return nullptr;
     }
     std::string err;
-    auto j = readJsonFile(assets_ + "/scenes/" + name + ".json", err);
-    if (!j) fail(err);
-    return j;
+    fromFile = readSceneFile(assets_ + "/scenes/" + name + ".json", err);
+    if (!fromFile) fail(err);
+    return fromFile ? &*fromFile : nullptr;
 }
 
-const nlohmann::json* SceneManager::prefabJson(const std::string& name) {
+const SceneDoc* SceneManager::prefabSpec(const std::string& name) {
     if (auto it = prefabCache_.find(name); it != prefabCache_.end()) return it->second ? &*it->second : nullptr;
-    std::optional<nlohmann::json> j;
+    std::optional<SceneDoc> j;
     if (auto it = prefabSources_.find(name); it != prefabSources_.end()) {
-        j = it->second;
+        j = it->second.doc;
+        if (!j) fail(it->second.error);
     } else if (isSafeAssetName(name)) {
         std::string err;
-        j = readJsonFile(assets_ + "/prefabs/" + name + ".json", err);
+        j = readSceneFile(assets_ + "/prefabs/" + name + ".json", err);
         if (!j) fail(err);
     } else {
         fail("template name '" + name + "' is not a file name");
     }
-    if (j && !j->is_object()) {
+    if (j && !j->root().isObject()) {
         fail("prefabs/" + name + ".json: a template must be one JSON object");
         j.reset();
     }
@@ -162,29 +181,30 @@ const nlohmann::json* SceneManager::prefabJson(const std::string& name) {
     return slot ? &*slot : nullptr;
 }
 
-bool SceneManager::hasPrefab(const std::string& name) { return prefabJson(name) != nullptr; }
+bool SceneManager::hasPrefab(const std::string& name) { return prefabSpec(name) != nullptr; }
 
 bool SceneManager::stage(const std::string& name, Staged& out) {
     if (buildIndexOf(name) < 0 && !sceneSources_.count(name)) {
         fail("scene '" + name + "' is not in the build order");
         return false;
     }
-    auto j = readScene(name);
-    if (!j) return false;
+    std::optional<SceneDoc> fromFile;
+    const SceneDoc* doc = readScene(name, fromFile);
+    if (!doc) return false;
+    SceneNode j = doc->root();
     std::string file = sceneSources_.count(name) ? "scene '" + name + "'" : "scenes/" + name + ".json";
     int id = nextSceneId_++;
     LoadContext ctx;
     ctx.file = file;
     ctx.scenes = this;
     try {
-        if (!j->is_object()) throw LoadError("a scene file must be a JSON object");
-        auto objs = j->find("objects");
-        if (objs == j->end() || !objs->is_array()) throw LoadError("\"objects\" must be an array");
-        for (size_t i = 0; i < objs->size(); ++i) {
-            const auto& spec = (*objs)[i];
-            std::string n = spec.is_object() && spec.contains("name") && spec["name"].is_string()
-                                ? spec["name"].get<std::string>()
-                                : "objects[" + std::to_string(i) + "]";
+        if (!j.isObject()) throw LoadError("a scene file must be a JSON object");
+        SceneNode objs = j.find("objects");
+        if (!objs.isArray()) throw LoadError("\"objects\" must be an array");
+        for (size_t i = 0; i < objs.size(); ++i) {
+            SceneNode spec = objs.item(i);
+            std::optional<std::string_view> name = spec.findString("name");
+            std::string n = name ? std::string(*name) : "objects[" + std::to_string(i) + "]";
             SceneObject& root = SceneLoader::build(world_, spec, id, nullptr, ctx, n);
             ctx.roots.push_back(&root);
         }
@@ -299,7 +319,7 @@ void SceneManager::endOfFrame() {
 
 SceneObject* SceneManager::instantiate(const std::string& prefab, std::optional<Vec3> position,
                                        std::optional<Quat> rotation, Transform* parent) {
-    const nlohmann::json* tpl = prefabJson(prefab);
+    const SceneDoc* tpl = prefabSpec(prefab);
     if (!tpl) {
         fail("cannot copy template '" + prefab + "'");
         return nullptr;
@@ -312,7 +332,7 @@ SceneObject* SceneManager::instantiate(const std::string& prefab, std::optional<
     ctx.templates = {prefab};
     SceneObject* root = nullptr;
     try {
-        root = &SceneLoader::build(world_, *tpl, tempId, nullptr, ctx, prefab);
+        root = &SceneLoader::build(world_, tpl->root(), tempId, nullptr, ctx, prefab);
         ctx.roots.push_back(root);
         ctx.resolve();
     } catch (const LoadError& e) {

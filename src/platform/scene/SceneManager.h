@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/scene/SceneNode.h"
 
 namespace bl {
 
@@ -48,8 +49,10 @@ public:
     // scenes.json): a run that starts past the splash creates them first.
     const std::vector<std::string>& persistentPrefabs() const { return persistent_; }
     int buildIndexOf(std::string_view name) const;
-    // In-memory scene and template sources (tests, generated content).
-    void addSceneSource(const std::string& name, nlohmann::json scene);
+    // In-memory scene and template sources (tests, generated content). JSON held in
+    // memory is refused at load, like a file, when it nests deeper than kMaxJsonDepth.
+    void addSceneSource(const std::string& name, const nlohmann::json& scene);
+    void addSceneDoc(const std::string& name, SceneDoc scene);
     // Scene and template files: at most kMaxFileBytes, arrays and objects at most
     // kMaxJsonDepth deep (the loader allows kMaxObjectDepth objects, see SceneLoader.h).
     static constexpr size_t kMaxFileBytes = 16u << 20;
@@ -57,7 +60,11 @@ public:
     // The text of a scene or template file as JSON, or nullopt with "FILE: why".
     static std::optional<nlohmann::json> parseJsonText(std::string_view text, const std::string& file,
                                                        std::string& error);
-    void addPrefabSource(const std::string& name, nlohmann::json prefab);
+    // The same text as the loader reads it (same checks, same messages).
+    static std::optional<SceneDoc> parseSceneText(std::string_view text, const std::string& file,
+                                                   std::string& error);
+    void addPrefabSource(const std::string& name, const nlohmann::json& prefab);
+    void addPrefabDoc(const std::string& name, SceneDoc prefab);
 
     // Requests, carried out at the end of the frame.
     void loadScene(const std::string& name);
@@ -81,7 +88,8 @@ public:
     // A live copy of a template, in the active scene; nullptr (logged) on error.
     SceneObject* instantiate(const std::string& prefab, std::optional<Vec3> position = {},
                              std::optional<Quat> rotation = {}, Transform* parent = nullptr);
-    const nlohmann::json* prefabJson(const std::string& name);
+    // A template as read (cached), or nullptr (logged) when it is missing or bad.
+    const SceneDoc* prefabSpec(const std::string& name);
 
     // Called after each scene swap, with the new scene's name.
     void onSceneLoaded(std::function<void(const std::string&)> fn) { loaded_.push_back(std::move(fn)); }
@@ -101,7 +109,13 @@ private:
         std::vector<SceneObject*> roots;
         std::shared_ptr<AsyncOperation> op;
     };
-    std::optional<nlohmann::json> readScene(const std::string& name);
+    // An in-memory source: the tree, or why it cannot be used.
+    struct Source {
+        std::optional<SceneDoc> doc;
+        std::string error;
+    };
+    static Source sourceFrom(const nlohmann::json& j, const std::string& file);
+    const SceneDoc* readScene(const std::string& name, std::optional<SceneDoc>& fromFile);
     bool stage(const std::string& name, Staged& out);
     void commit(Staged& s);
     void fail(const std::string& message);
@@ -110,9 +124,9 @@ private:
     std::string assets_;
     std::vector<std::string> order_;
     std::vector<std::string> persistent_;
-    std::unordered_map<std::string, nlohmann::json> sceneSources_;
-    std::unordered_map<std::string, nlohmann::json> prefabSources_;
-    std::unordered_map<std::string, std::optional<nlohmann::json>> prefabCache_;
+    std::unordered_map<std::string, Source> sceneSources_;
+    std::unordered_map<std::string, Source> prefabSources_;
+    std::unordered_map<std::string, std::optional<SceneDoc>> prefabCache_;
     std::optional<Request> pending_;
     std::optional<Staged> staged_;
     std::string activeName_;
