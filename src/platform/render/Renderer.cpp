@@ -347,6 +347,7 @@ struct Renderer::Impl {
 
     std::vector<Item> items, lastItems;
     std::vector<const Item*> all;
+    std::vector<float> nearKey; // by item, for the camera being drawn
     std::vector<MeshRenderer*> meshRenderers;
     std::vector<Light*> lights;
     std::vector<Camera*> cameras;
@@ -957,10 +958,27 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
     all.clear();
     for (const Item& it : items)
         all.push_back(&it);
-    // Nearest first, so the depth test spares the shading of what they hide.
+    // Nearest first, so the depth test spares the shading of what they hide: by the
+    // distance to the shape's box (every shape fills its unit cube), which ranks a
+    // long building beside the street far better than its bounding sphere does.
+    nearKey.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        const Vec3 d = v.position - it.center;
+        float out2 = 0; // squared distance outside the box
+        for (int k = 0; k < 3; ++k) {
+            const Vec3 axis(it.model[k]);
+            const float len = glm::length(axis);
+            if (len <= 0) continue;
+            const float t = std::abs(glm::dot(d, axis)) / len - 0.5f * len;
+            if (t > 0) out2 += t * t;
+        }
+        nearKey[i] = out2;
+    }
+    const Item* first = items.data();
     std::sort(all.begin(), all.end(), [&](const Item* a, const Item* b) {
-        return glm::dot(a->center - v.position, a->center - v.position) - a->radius * a->radius <
-               glm::dot(b->center - v.position, b->center - v.position) - b->radius * b->radius;
+        const float ka = nearKey[size_t(a - first)], kb = nearKey[size_t(b - first)];
+        return ka != kb ? ka < kb : a < b; // equals (the camera inside both) in scene order
     });
 
     bool shadows = light && light->shadows && Quality::shadows();
