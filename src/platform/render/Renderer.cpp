@@ -468,10 +468,11 @@ bool Renderer::Impl::init(std::string& error) {
     glBindTexture(GL_TEXTURE_2D, atlas);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     static const uint8_t kEmpty = 0;
-    if (font)
+    if (font) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasWidth(), font->atlasHeight(), 0, GL_RED,
                      GL_UNSIGNED_BYTE, font->atlas().data());
-    else
+        font->releaseAtlas(); // the device has its own copy
+    } else
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &kEmpty);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
