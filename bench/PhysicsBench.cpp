@@ -1,7 +1,8 @@
 // Physics costs: one physics tick of a bus driving round a town of static boxes, and
-// the ray the bay check casts under the bus every frame. Rows /1 find the static
-// boxes a ray can meet through the physics' grid of them (as the game does), rows /0
-// through Bullet's trees alone (the same answers, for comparison).
+// the ray the bay check casts under the bus every frame. Rows /1 take the physics'
+// shortcuts round the static town as the game does (a grid of its boxes for rays,
+// steps that leave it out where nothing about it can change), rows /0 Bullet's own
+// ways (the same results, for comparison).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -57,7 +58,7 @@ struct Town {
 
 void BM_PhysicsTickBusInTown(benchmark::State& state) {
     Town town(true);
-    PhysicsWorld::of(*town.world).setStaticGrid(state.range(0) != 0);
+    PhysicsWorld::of(*town.world).setStaticShortcuts(state.range(0) != 0);
     for (auto _ : state) town.world->frame(Clock::kFixedStep);
     state.counters["boxes"] = double(town.boxes);
     state.counters["busKmh"] = double(town.bus->speedKmh());
@@ -74,7 +75,7 @@ BENCHMARK(BM_PhysicsTickEmptyTown)->Unit(benchmark::kMicrosecond);
 
 void BM_RayUnderTheBus(benchmark::State& state) {
     Town town(true);
-    PhysicsWorld::of(*town.world).setStaticGrid(state.range(0) != 0);
+    PhysicsWorld::of(*town.world).setStaticShortcuts(state.range(0) != 0);
     RaycastHit hit;
     Vec3 from = town.bus->transform().position() + Vec3(0, 1, 0);
     for (auto _ : state) benchmark::DoNotOptimize(Physics::raycast(from, {0, -1, 0}, hit));

@@ -787,7 +787,7 @@ TEST_F(PhysicsTest, TheStaticGridAnswersEveryQueryAsBulletsTreesDo) {
     box("Tall", {10, 7.5f, -10}, {8, 15, 8});
     SceneObject& turned = box("Turned", {4, 2, 14}, {5, 4, 3});
     turned.transform.setEulerAngles({0, 30, 0});
-    box("Road", {0, -1.25f, 0}, {1000, 0.5f, 12});
+    box("Road", {0, -1.25f, 0}, {3000, 0.5f, 12});
     box("Post", {0.5f, 2, 8}, {0.2f, 4, 0.2f});
     box("Gate", {-4, 1, -4}, {3, 2, 0.5f}, true);
     box("Hidden", {16, 1, 16}, {2, 2, 2}).setLayer(2);
@@ -848,15 +848,15 @@ TEST_F(PhysicsTest, TheStaticGridAnswersEveryQueryAsBulletsTreesDo) {
         for (size_t i = 0; i < queries.size(); ++i) {
             SCOPED_TRACE(stage + ", query " + std::to_string(i));
             RaycastHit a, b;
-            phys.setStaticGrid(true);
+            phys.setStaticShortcuts(true);
             uint64_t tree = phys.treeQueries();
             bool hitA = ask(queries[i], a);
             if (queries[i].gridOnly) {
                 EXPECT_EQ(phys.treeQueries(), tree);
             }
-            phys.setStaticGrid(false);
+            phys.setStaticShortcuts(false);
             bool hitB = ask(queries[i], b);
-            phys.setStaticGrid(true);
+            phys.setStaticShortcuts(true);
             EXPECT_EQ(hitA, hitB);
             if (!hitA || !hitB) continue;
             ++hits;
@@ -893,6 +893,65 @@ TEST_F(PhysicsTest, TheStaticGridAnswersEveryQueryAsBulletsTreesDo) {
     ASSERT_TRUE(Physics::raycast({-19, 30, -19}, {0, -1, 0}, h));
     EXPECT_EQ(phys.gridQueries(), grid + 1);
     EXPECT_EQ(phys.treeQueries(), tree + 1);
+}
+
+// Two copies of one busy scene stepped side by side, one with the physics' static
+// shortcuts and one with Bullet's own walks over every object: every body stays at
+// the same place, to the bit, while bodies fall asleep, wake, are pushed, and static
+// boxes come and go under them.
+TEST(PhysicsShortcuts, StepsLeavingOutTheStaticTownSimulateAsBulletsOwnDo) {
+    struct Scene {
+        std::unique_ptr<World> world = std::make_unique<World>();
+        std::vector<SceneObject*> bodies;
+        SceneObject* pusher = nullptr;
+        SceneObject* floorUnderTheLastCrate = nullptr;
+
+        SceneObject& box(const std::string& name, Vec3 pos, Vec3 size) {
+            SceneObject& o = world->createObject(name);
+            o.transform.setPosition(pos);
+            o.addComponent<BoxCollider>()->setSize(size);
+            return o;
+        }
+        explicit Scene(bool shortcuts) {
+            PhysicsWorld::of(*world).setStaticShortcuts(shortcuts);
+            box("Ground", {0, -0.5f, 0}, {60, 1, 60});
+            for (int i = 0; i < 30; ++i) box("Kerb", {-20.0f + 1.5f * i, 0.1f, 6}, {1, 0.2f, 0.4f});
+            floorUnderTheLastCrate = &box("Plank", {12, 2, 0}, {3, 0.2f, 3});
+            // A stack, crates side by side, one on the plank, one left spinning.
+            float ys[] = {0.5f, 1.52f, 2.54f, 0.5f, 0.5f, 2.7f, 4};
+            float xs[] = {0, 0.1f, -0.05f, 3, 4.2f, 12, -6};
+            for (int i = 0; i < 7; ++i) {
+                SceneObject& c = box("Crate", {xs[i], ys[i], 0}, Vec3(1));
+                auto* rb = c.addComponent<RigidBody>();
+                rb->mass = 1 + 0.5f * float(i);
+                if (i == 6) rb->angularDrag = 0.05f;
+                bodies.push_back(&c);
+            }
+            pusher = &box("Pusher", {-4, 0.6f, 0}, {1, 1.2f, 2});
+            pusher->addComponent<RigidBody>()->isKinematic = true;
+        }
+    };
+    Scene fast(true), plain(false);
+    auto bits = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int step = 0; step < 600; ++step) {
+        for (Scene* s : {&fast, &plain}) {
+            // The pusher sweeps through the stack and back; static boxes come and go.
+            float x = -4 + 8 * std::sin(float(step) * 0.01f);
+            s->pusher->transform.setPosition({x, 0.6f, 0});
+            if (step == 200) s->world->destroyImmediate(*s->floorUnderTheLastCrate);
+            if (step == 300) s->box("Late", {-6, 0.5f, 3}, {2, 1, 2});
+            if (step == 420) s->bodies[6]->transform.setPosition({-6, 3, 3}); // dropped onto it
+            s->world->frame(kStep);
+        }
+        for (size_t i = 0; i < fast.bodies.size(); ++i) {
+            const Transform& a = fast.bodies[i]->transform;
+            const Transform& b = plain.bodies[i]->transform;
+            ASSERT_TRUE(bits(a.position(), b.position()) && bits(a.rotation(), b.rotation()))
+                << "crate " << i << " at step " << step;
+        }
+    }
+    // It was a busy scene: the crate on the plank fell when the plank went.
+    EXPECT_LT(fast.bodies[5]->transform.position().y, 1.0f);
 }
 
 // ---------------------------------------------------------------- lifetime

@@ -30,6 +30,11 @@
 #include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiTypes.h"
 #include "platform/window/Window.h"
 #include "support/RequireGl.h"
 #include "support/SuiteGl.h"
@@ -729,6 +734,62 @@ TEST_F(RenderTest, FrameRateOverlaySitsInTheTopLeftCorner) {
     renderer->setFpsOverlay(false);
     EXPECT_GT(on, 200);
     EXPECT_FALSE(renderer->fpsOverlay());
+}
+
+// A renderer's first frame with text samples a small texture of that frame's
+// glyphs alone (the whole atlas goes up with the next): it must look the same as
+// the next frame, glyph for glyph, at every size and in both faces.
+TEST_F(RenderTest, FirstFrameOfTextLooksAsTheNext) {
+    registerUiTypes();
+    if (!Font::shared()) GTEST_SKIP() << "no font";
+    SceneObject& root = world.createObject("UI");
+    root.addComponent<Canvas>()->referenceResolution = {kW, kH};
+    auto element = [&](const char* name, Vec2 pos, Vec2 size) -> SceneObject& {
+        SceneObject& o = world.createObject(name, &root.transform);
+        RectTransform* rt = o.addComponent<RectTransform>();
+        rt->anchoredPosition = {pos.x, pos.y, 0};
+        rt->sizeDelta = size;
+        return o;
+    };
+    element("Card", {0, 0}, {float(kW), float(kH)}).addComponent<Image>()->color = {0.1f, 0.12f, 0.17f, 1};
+    struct Line {
+        const char* words;
+        float y, size;
+        const char* font;
+    };
+    for (const Line& l :
+         {Line{"BAYLINE", 55, 44, "title"}, Line{"pick them up, park it right", 10, 17, ""},
+          Line{"Level 12 - 3,450 coins", -25, 11, ""}, Line{"Quick Brown Fox", -60, 26, "title"}}) {
+        Text* t = element(l.words, {0, l.y}, {310, 50}).addComponent<Text>();
+        t->text = l.words;
+        t->fontSize = l.size;
+        t->font = l.font;
+        t->color = {0.98f, 0.72f, 0.12f, 1};
+    }
+    std::string err;
+    auto own = Renderer::create(err);
+    ASSERT_TRUE(own) << err;
+    auto frame = [&] {
+        Pixels p;
+        own->render(world, kW, kH);
+        EXPECT_TRUE(own->readPixels(p.rgba, p.w, p.h));
+        return p;
+    };
+    const Pixels first = frame(), next = frame();
+    ASSERT_EQ(first.rgba.size(), next.rgba.size());
+    const glm::ivec3 card = next.at(2, 2);
+    const int ink = next.count([&](glm::ivec3 p) { return !near(p, card, 8); });
+    EXPECT_GT(ink, 3000); // the words are there
+    int off = 0, worst = 0;
+    for (size_t i = 0; i < first.rgba.size(); ++i) {
+        const int d = std::abs(int(first.rgba[i]) - int(next.rgba[i]));
+        off += d > 0 ? 1 : 0;
+        worst = std::max(worst, d);
+    }
+    EXPECT_LE(worst, 1); // a rounding of the filter's weights at most
+    EXPECT_LE(off, ink / 50) << ink;
+    own.reset();
+    context->makeCurrent();
 }
 
 // The runner takes screenshots from the window after render(): the finished frame

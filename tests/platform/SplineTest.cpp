@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <glm/gtx/spline.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -391,6 +393,94 @@ TEST_F(SplineTest, PoseIsExactlyEvaluateAndTangent) {
             c.p->pose(d, pos, dir);
             EXPECT_EQ(pos, c.p->evaluate(d)) << c.what << " at " << d;
             EXPECT_EQ(dir, c.p->tangent(d)) << c.what << " at " << d;
+        }
+    }
+}
+
+
+// Where a path puts something, worked out from scratch the slow way: the arc length
+// table (64 samples a segment), the sample a distance falls in, one Newton step in
+// it, the curve at the parameter found.
+Vec3 placeFromScratch(const std::vector<Vec3>& p, bool closed, float d, std::vector<float>* sampleDistances) {
+    int n = int(p.size()), segs = closed ? n : n - 1;
+    auto ctrl = [&](int i) {
+        if (closed) return p[size_t(((i % n) + n) % n)];
+        if (i < 0) return 2.0f * p[0] - p[1];
+        if (i >= n) return 2.0f * p[size_t(n - 1)] - p[size_t(n - 2)];
+        return p[size_t(i)];
+    };
+    auto piece = [&](float u, float& s) {
+        u = std::clamp(u, 0.0f, float(segs));
+        int i = std::min(int(std::floor(u)), segs - 1);
+        s = u - float(i);
+        return i;
+    };
+    auto at = [&](float u) {
+        float s;
+        int i = piece(u, s);
+        return glm::catmullRom(ctrl(i - 1), ctrl(i), ctrl(i + 1), ctrl(i + 2), s);
+    };
+    auto slope = [&](float u) {
+        float s;
+        int i = piece(u, s);
+        Vec3 p0 = ctrl(i - 1), p1 = ctrl(i), p2 = ctrl(i + 1), p3 = ctrl(i + 2);
+        return 0.5f * ((p2 - p0) + 2.0f * s * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) +
+                       3.0f * s * s * (-p0 + 3.0f * p1 - 3.0f * p2 + p3));
+    };
+    std::vector<float> len{0};
+    Vec3 prev = at(0);
+    for (int j = 1; j <= segs * 64; ++j) {
+        Vec3 q = at(float(j) / 64);
+        len.push_back(len.back() + glm::length(q - prev));
+        prev = q;
+    }
+    if (sampleDistances) *sampleDistances = len;
+    float total = len.back();
+    if (closed) {
+        d = std::fmod(d, total);
+        if (d < 0) d += total;
+    } else {
+        d = std::clamp(d, 0.0f, total);
+    }
+    size_t idx = size_t(std::upper_bound(len.begin(), len.end(), d) - len.begin());
+    idx = std::clamp<size_t>(idx, 1, len.size() - 1) - 1;
+    float a = len[idx], b = len[idx + 1];
+    float t = b > a ? (d - a) / (b - a) : 0.0f;
+    float u0 = float(idx) / 64, u = (float(idx) + std::clamp(t, 0.0f, 1.0f)) / 64;
+    float along = a + glm::length(at(u) - at(u0));
+    float speed = glm::length(slope(u));
+    if (speed > 1e-6f) u = std::clamp(u + (d - along) / speed, u0, float(idx + 1) / 64);
+    return at(u);
+}
+
+// The path keeps its curve's pieces and the points of its samples between asks;
+// what it gives is what working it all out afresh gives, to the last bit, at every
+// sample's distance and either side of it, past the ends and round a closed path.
+TEST_F(SplineTest, PlacesAreThoseWorkedOutFromScratch) {
+    struct Case {
+        const char* what;
+        std::vector<Vec3> points;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"open", {{0, 0, 0}, {4, 0, 1}, {6, 2, 5}, {2, 0, 9}, {-3, 1, 12}}, false},
+        {"closed", circle(5, 8), true},
+        {"two points", {{1, 0, 1}, {1, 0, 7}}, false},
+        {"uneven", {{0, 0, 0}, {0.2f, 0, 0}, {9, 0, 0.5f}, {9.1f, 3, 0.5f}}, false},
+    };
+    for (const Case& c : cases) {
+        SplinePath& p = path(c.points, c.closed);
+        std::vector<float> samples;
+        placeFromScratch(c.points, c.closed, 0, &samples);
+        std::vector<float> ds{-2, samples.back() + 3, 2 * samples.back() + 0.7f};
+        for (float s : samples)
+            for (float d : {s, std::nextafter(s, -1e9f), std::nextafter(s, 1e9f), s + 0.013f}) ds.push_back(d);
+        for (float d : ds) {
+            Vec3 want = placeFromScratch(c.points, c.closed, d, nullptr);
+            Vec3 pos, dir;
+            p.pose(d, pos, dir);
+            ASSERT_EQ(pos, want) << c.what << " at " << d;
+            ASSERT_EQ(p.evaluate(d), want) << c.what << " at " << d;
         }
     }
 }

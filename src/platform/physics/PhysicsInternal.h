@@ -14,6 +14,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -117,17 +118,49 @@ struct BodyRec {
 // objects never move on their own and are never awake (Bullet puts them to sleep
 // as they come in, and nothing here wakes one), so bounds and kinematic states are
 // brought up to date for the others only, in the world's order as before.
+//
+// The same holds for the island manager's two walks over every object each step:
+// a static object always comes out of them with the same island tag (-1), companion
+// (-2) and hit fraction (1), and nothing else writes those for a static object, so
+// once every object has been through a whole walk, only the others are walked (in
+// the world's order, so the islands are numbered as before). Any object coming or
+// going makes the next walk a whole one.
 class Dynamics : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    Dynamics(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+             btCollisionConfiguration* config);
     void updateAabbs() override;
     void saveKinematicState(btScalar timeStep) override;
     // Every object in the world that is not static, in no particular order.
     const btAlignedObjectArray<btRigidBody*>& nonStatic() const { return m_nonStaticRigidBodies; }
+    // The others in the world's order.
+    const std::vector<btRigidBody*>& othersInOrder();
+
+    using btDiscreteDynamicsWorld::addRigidBody;
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override;
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+    void removeCollisionObject(btCollisionObject* o) override;
+    // Bumped whenever an object comes or goes.
+    uint64_t objectsVersion = 1;
+    bool staticShortcuts = true; // off: the island manager always walks every object
 
 private:
-    const std::vector<btRigidBody*>& othersInOrder();
     std::vector<btRigidBody*> order_;
+    uint64_t orderVersion_ = 0;
+};
+
+class Islands : public btSimulationIslandManager {
+public:
+    explicit Islands(Dynamics& world) : world_(world) {}
+    void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override;
+    void storeIslandActivationState(btCollisionWorld* colWorld) override;
+
+private:
+    Dynamics& world_;
+    uint64_t walkedVersion_ = 0; // the objects' version the last whole walk saw
+    bool whole_ = true;          // this step's walks are whole ones
 };
 
 // Keeps pairs that can never report anything out of the broadphase.

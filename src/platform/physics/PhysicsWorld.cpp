@@ -101,7 +101,10 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
 }
 
 uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
-void PhysicsWorld::setStaticGrid(bool on) { impl_->gridRays = on; }
+void PhysicsWorld::setStaticShortcuts(bool on) {
+    impl_->gridRays = on;
+    impl_->dynamics.staticShortcuts = on;
+}
 uint64_t PhysicsWorld::gridQueries() const { return impl_->gridAnswers; }
 uint64_t PhysicsWorld::treeQueries() const { return impl_->treeAnswers; }
 bool PhysicsWorld::stepping() const { return impl_->stepping; }
@@ -141,12 +144,80 @@ bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, floa
 // ---------------------------------------------------------------- Bullet's world
 
 const std::vector<btRigidBody*>& detail::Dynamics::othersInOrder() {
+    // The list and the world's order change only as objects come and go.
+    if (orderVersion_ == objectsVersion) return order_;
+    orderVersion_ = objectsVersion;
     order_.clear();
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) order_.push_back(m_nonStaticRigidBodies[i]);
     std::sort(order_.begin(), order_.end(), [](const btRigidBody* a, const btRigidBody* b) {
         return a->getWorldArrayIndex() < b->getWorldArrayIndex();
     });
     return order_;
+}
+
+detail::Dynamics::Dynamics(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                           btConstraintSolver* solver, btCollisionConfiguration* config)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+    // Ours in place of the one the base made (which the base frees the same way).
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    void* mem = btAlignedAlloc(sizeof(Islands), 16);
+    m_islandManager = new (mem) Islands(*this);
+    m_ownsIslandManager = true;
+}
+
+void detail::Dynamics::addCollisionObject(btCollisionObject* o, int group, int mask) {
+    ++objectsVersion;
+    btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+}
+void detail::Dynamics::addRigidBody(btRigidBody* body) {
+    ++objectsVersion;
+    btDiscreteDynamicsWorld::addRigidBody(body);
+}
+void detail::Dynamics::addRigidBody(btRigidBody* body, int group, int mask) {
+    ++objectsVersion;
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+}
+void detail::Dynamics::removeRigidBody(btRigidBody* body) {
+    ++objectsVersion;
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+void detail::Dynamics::removeCollisionObject(btCollisionObject* o) {
+    ++objectsVersion;
+    btDiscreteDynamicsWorld::removeCollisionObject(o);
+}
+
+void detail::Islands::updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) {
+    whole_ = walkedVersion_ != world_.objectsVersion || !world_.staticShortcuts;
+    if (whole_) {
+        walkedVersion_ = world_.objectsVersion;
+        btSimulationIslandManager::updateActivationState(colWorld, dispatcher);
+        return;
+    }
+    int index = 0;
+    for (btRigidBody* o : world_.othersInOrder()) {
+        if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+        o->setCompanionId(-1);
+        o->setHitFraction(btScalar(1));
+    }
+    initUnionFind(index);
+    findUnions(dispatcher, colWorld);
+}
+
+void detail::Islands::storeIslandActivationState(btCollisionWorld* colWorld) {
+    if (whole_) return btSimulationIslandManager::storeIslandActivationState(colWorld);
+    int index = 0;
+    for (btRigidBody* o : world_.othersInOrder()) {
+        if (!o->isStaticOrKinematicObject()) {
+            o->setIslandTag(getUnionFind().find(index));
+            getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+            o->setCompanionId(-1);
+            ++index;
+        } else {
+            o->setIslandTag(-1);
+            o->setCompanionId(-2);
+        }
+    }
 }
 
 void detail::Dynamics::updateAabbs() {

@@ -60,9 +60,11 @@ public:
     int bodyCount();
     int colliderCount();
     // Rays and swept balls find the static boxes they can meet through a grid of
-    // them; switched off, through Bullet's trees alone. Both give the same answers
-    // (the tests compare them); the counts say how many queries each answered.
-    void setStaticGrid(bool on);
+    // them, and each step leaves out the static objects where nothing about them can
+    // change; switched off, Bullet's own ways: its trees for every query, its walks
+    // over every object. Both give the same answers and the same simulation, to the
+    // bit (the tests compare them); the counts say how many queries each answered.
+    void setStaticShortcuts(bool on);
     uint64_t gridQueries() const;
     uint64_t treeQueries() const;
     // A number no other physics world in this process has had.

@@ -19,7 +19,7 @@ namespace bl::detail {
 class StaticGrid {
 public:
     static constexpr float kCell = 8.0f;     // metres
-    static constexpr int kMaxCellsPerBox = 64; // more: tested by every query
+    static constexpr int kMaxCellsPerBox = 256; // more: tested by every query
     static constexpr int kMaxCellsPerQuery = 16;
 
     // Puts an object in (or moves it to) the squares its broadphase bounds reach now.

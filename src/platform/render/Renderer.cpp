@@ -270,6 +270,9 @@ struct Renderer::Impl {
     StreamBuffer uiVbo;
     GLuint atlas = 0, blankShadow = 0;
     const Font* font = nullptr;
+    // The font's atlas goes to the driver whole from the second frame with text on;
+    // the first gets a small texture of its own glyphs (firstFrameGlyphs).
+    bool atlasWhole = false, atlasFirstDone = false;
 
     // Offscreen image: multisampled when samples > 1, resolved into `fbo`; or, when
     // edges are smoothed by a pass, the 3D view is drawn into `sceneFbo` (a texture)
@@ -333,12 +336,18 @@ struct Renderer::Impl {
     std::array<bool, 3> queryPending{};
     int queryIndex = 0;
 
+    // The end of the last frame handed to the device. A software rasteriser keeps
+    // every queued frame's binned triangles until it has drawn them, so a frame
+    // is not begun until the one before it is done (as a swap chain of two would).
+    GLsync lastFrameDone = nullptr;
+
     bool fps = false;
     SteadyClock::time_point lastFrame{};
     double frameMs = 0;
 
     std::vector<Item> items, lastItems;
     std::vector<const Item*> all;
+    std::vector<float> nearKey; // by item, for the camera being drawn
     std::vector<MeshRenderer*> meshRenderers;
     std::vector<Light*> lights;
     std::vector<Camera*> cameras;
@@ -362,6 +371,8 @@ struct Renderer::Impl {
     void drawShadows(const View& v, Vec3 lightDir);
     void drawCamera(const Camera& cam, const Light* light, int w, int h);
     void drawUi(World& world, int w, int h);
+    void readyAtlas();
+    bool firstFrameGlyphs();
 };
 
 // ---------------------------------------------------------------- set-up
@@ -452,16 +463,10 @@ bool Renderer::Impl::init(std::string& error) {
                           reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
 
+    // The atlas's image is given when text is first drawn (readyAtlas).
     font = Font::shared();
     glGenTextures(1, &atlas);
     glBindTexture(GL_TEXTURE_2D, atlas);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    static const uint8_t kEmpty = 0;
-    if (font)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasWidth(), font->atlasHeight(), 0, GL_RED,
-                     GL_UNSIGNED_BYTE, font->atlas().data());
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &kEmpty);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -541,6 +546,7 @@ Renderer::Impl::~Impl() {
     if (atlas) glDeleteTextures(1, &atlas);
     if (blankShadow) glDeleteTextures(1, &blankShadow);
     if (timers && queries[0]) glDeleteQueries(GLsizei(queries.size()), queries.data());
+    if (lastFrameDone) glDeleteSync(lastFrameDone);
 }
 
 // ---------------------------------------------------------------- targets
@@ -952,10 +958,27 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
     all.clear();
     for (const Item& it : items)
         all.push_back(&it);
-    // Nearest first, so the depth test spares the shading of what they hide.
+    // Nearest first, so the depth test spares the shading of what they hide: by the
+    // distance to the shape's box (every shape fills its unit cube), which ranks a
+    // long building beside the street far better than its bounding sphere does.
+    nearKey.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        const Vec3 d = v.position - it.center;
+        float out2 = 0; // squared distance outside the box
+        for (int k = 0; k < 3; ++k) {
+            const Vec3 axis(it.model[k]);
+            const float len = glm::length(axis);
+            if (len <= 0) continue;
+            const float t = std::abs(glm::dot(d, axis)) / len - 0.5f * len;
+            if (t > 0) out2 += t * t;
+        }
+        nearKey[i] = out2;
+    }
+    const Item* first = items.data();
     std::sort(all.begin(), all.end(), [&](const Item* a, const Item* b) {
-        return glm::dot(a->center - v.position, a->center - v.position) - a->radius * a->radius <
-               glm::dot(b->center - v.position, b->center - v.position) - b->radius * b->radius;
+        const float ka = nearKey[size_t(a - first)], kb = nearKey[size_t(b - first)];
+        return ka != kb ? ka < kb : a < b; // equals (the camera inside both) in scene order
     });
 
     bool shadows = light && light->shadows && Quality::shadows();
@@ -1069,6 +1092,109 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
 
 // ---------------------------------------------------------------- interface
 
+// The atlas texture, before the interface's draw: on the first frame drawn with
+// the interface, a small texture of that frame's glyphs alone (the start's first
+// frame waits for nothing more); from the next, the whole atlas, once.
+void Renderer::Impl::readyAtlas() {
+    if (atlasWhole) return;
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const bool first = !atlasFirstDone;
+    atlasFirstDone = true;
+    if (first && font && firstFrameGlyphs()) return;
+    static const uint8_t kEmpty = 0;
+    if (font)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasWidth(), font->atlasHeight(), 0, GL_RED,
+                     GL_UNSIGNED_BYTE, font->atlas().data());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &kEmpty);
+    atlasWhole = true;
+}
+
+// The glyphs the draw list samples, each with the texels its filtered lookups
+// reach, copied into a small texture, and the list's texture coordinates moved to
+// the copies. The lookups land at the same offsets within the same texels, so the
+// frame looks as it would with the whole atlas; only megabytes fewer are cleared
+// and copied by the driver before it is seen. False (nothing changed) when the
+// glyphs would not save much, or a lookup would reach past the atlas's edge.
+bool Renderer::Impl::firstFrameGlyphs() {
+    const int aw = font->atlasWidth(), ah = font->atlasHeight();
+    const std::vector<uint8_t>& src = font->atlas();
+    if (aw <= 0 || ah <= 0 || src.size() < size_t(aw) * size_t(ah)) return false;
+    struct Box {
+        int x0, y0, x1, y1; // texels of the atlas, x1 and y1 past the end
+        int x = 0, y = 0;   // where the copy goes
+    };
+    std::vector<Box> boxes;
+    std::map<std::array<int, 4>, int> known;
+    std::vector<int> boxOf(ui.vertices.size() / 3, -1);
+    for (size_t t = 0; t < boxOf.size(); ++t) {
+        const UiVertex* v = &ui.vertices[t * 3];
+        const int textured = int(v[0].uv.x >= 0) + int(v[1].uv.x >= 0) + int(v[2].uv.x >= 0);
+        if (textured == 0) continue;
+        if (textured != 3) return false;
+        float u0 = v[0].uv.x, u1 = u0, w0 = v[0].uv.y, w1 = w0;
+        for (int i = 1; i < 3; ++i) {
+            u0 = std::min(u0, v[i].uv.x);
+            u1 = std::max(u1, v[i].uv.x);
+            w0 = std::min(w0, v[i].uv.y);
+            w1 = std::max(w1, v[i].uv.y);
+        }
+        // A filtered lookup at t reads texels floor(t - 0.5) and the next; one
+        // more on each side for the pixel centres at a triangle's very edge.
+        std::array<int, 4> r{
+            int(std::floor(u0 * float(aw) - 0.5f)) - 1, int(std::floor(w0 * float(ah) - 0.5f)) - 1,
+            int(std::floor(u1 * float(aw) - 0.5f)) + 3, int(std::floor(w1 * float(ah) - 0.5f)) + 3};
+        if (r[0] < -1 || r[1] < -1 || r[2] > aw + 1 || r[3] > ah + 1) return false; // clamped at the edge
+        r = {std::max(r[0], 0), std::max(r[1], 0), std::min(r[2], aw), std::min(r[3], ah)};
+        auto [it, added] = known.try_emplace(r, int(boxes.size()));
+        if (added) boxes.push_back({r[0], r[1], r[2], r[3]});
+        boxOf[t] = it->second;
+    }
+    if (boxes.empty()) return false;
+    // Shelves, tallest boxes first.
+    const int cw = std::min(aw, 1024);
+    std::vector<int> order(boxes.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return boxes[size_t(a)].y1 - boxes[size_t(a)].y0 > boxes[size_t(b)].y1 - boxes[size_t(b)].y0;
+    });
+    int x = 0, y = 0, shelf = 0;
+    for (int i : order) {
+        Box& b = boxes[size_t(i)];
+        const int bw = b.x1 - b.x0, bh = b.y1 - b.y0;
+        if (bw > cw) return false;
+        if (x + bw > cw) {
+            x = 0;
+            y += shelf;
+            shelf = 0;
+        }
+        b.x = x;
+        b.y = y;
+        x += bw;
+        shelf = std::max(shelf, bh);
+    }
+    const int ch = y + shelf;
+    if (size_t(cw) * size_t(ch) * 4 > size_t(aw) * size_t(ah)) return false; // not worth a second upload
+    std::vector<uint8_t> copy(size_t(cw) * size_t(ch), 0);
+    for (const Box& b : boxes)
+        for (int row = b.y0; row < b.y1; ++row)
+            std::copy_n(src.data() + size_t(row) * size_t(aw) + size_t(b.x0), size_t(b.x1 - b.x0),
+                        copy.data() + size_t(b.y + row - b.y0) * size_t(cw) + size_t(b.x));
+    for (size_t t = 0; t < boxOf.size(); ++t) {
+        if (boxOf[t] < 0) continue;
+        const Box& b = boxes[size_t(boxOf[t])];
+        for (int i = 0; i < 3; ++i) {
+            Vec2& uv = ui.vertices[t * 3 + size_t(i)].uv;
+            uv.x = (uv.x * float(aw) - float(b.x0 - b.x)) / float(cw);
+            uv.y = (uv.y * float(ah) - float(b.y0 - b.y)) / float(ch);
+        }
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, cw, ch, 0, GL_RED, GL_UNSIGNED_BYTE, copy.data());
+    return true;
+}
+
 void Renderer::Impl::drawUi(World& world, int w, int h) {
     ui.clear();
     buildUiDrawList(world, w, h, font, ui);
@@ -1086,6 +1212,7 @@ void Renderer::Impl::drawUi(World& world, int w, int h) {
         if (font) ui.text(*font, line, box, px, Text::TextAlign::Center, {1, 1, 0.6f, 1});
     }
     if (ui.vertices.empty()) return;
+    readyAtlas();
     glBindFramebuffer(GL_FRAMEBUFFER, direct || passToWindow ? 0 : fbo);
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
@@ -1238,6 +1365,17 @@ void Renderer::render(World& world, int w, int h) {
         im.queryPending[size_t(im.queryIndex)] = true;
         im.queryIndex = (im.queryIndex + 1) % int(im.queries.size());
     }
+#ifndef __EMSCRIPTEN__ // a page's frames are paced by the browser, which cannot wait here
+    // One frame in flight: this one is queued, the last one must be finished. A
+    // device that hangs is not waited on for long.
+    constexpr GLuint64 kFrameWaitNs = 250'000'000;
+    if (im.lastFrameDone) {
+        glClientWaitSync(im.lastFrameDone, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
+        glDeleteSync(im.lastFrameDone);
+    }
+    im.lastFrameDone = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+#endif
     im.stats.cpuMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - started).count();
 }
 

@@ -52,15 +52,17 @@ void SplineFollower::place(const SplinePath& path) {
     path.pose(distance, pos, dir);
     float sign = float(direction_) * (speed < 0 ? -1.0f : 1.0f);
     dir *= sign;
-    Quat rot = transform().rotation();
+    Quat rot;
     Vec3 up(0, 1, 0);
     Vec3 flat(dir.x, 0, dir.z);
     if (rotateYOnly || glm::length(glm::cross(dir, up)) < 1e-4f) {
+        // Standing still on the spot (no way to face): it keeps the way it faces.
         if (glm::length(flat) > 1e-5f) rot = glm::angleAxis(std::atan2(flat.x, flat.z), up);
+        else rot = transform().rotation();
     } else {
         rot = glm::quatLookAtLH(glm::normalize(dir), up);
     }
-    RigidBody* rb = useRigidBody ? object().getComponent<RigidBody>() : nullptr;
+    RigidBody* rb = useRigidBody ? body() : nullptr;
     if (rb && rb->isActiveAndEnabled()) {
         rb->movePosition(pos);
         rb->moveRotation(rot);
@@ -68,6 +70,16 @@ void SplineFollower::place(const SplinePath& path) {
         transform().setPosition(pos);
         transform().setRotation(rot);
     }
+}
+
+RigidBody* SplineFollower::body() {
+    // Looked up again only when a component came or went.
+    uint64_t v = object().componentsVersion();
+    if (v != bodyVersion_) {
+        body_ = object().getComponent<RigidBody>();
+        bodyVersion_ = v;
+    }
+    return body_;
 }
 
 void SplineFollower::reflect(Reflection<SplineFollower>& r) {

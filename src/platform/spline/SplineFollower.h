@@ -25,6 +25,8 @@
 
 namespace bl {
 
+class RigidBody;
+
 class SplineFollower : public Component {
 public:
     enum class EndBehavior { Stop = 0, PingPong = 1 };
@@ -47,8 +49,12 @@ public:
 
 private:
     void place(const SplinePath& path);
+    RigidBody* body();
     int direction_ = 1;
     bool finished_ = false;
+    // The object's first RigidBody, as of its components' version.
+    RigidBody* body_ = nullptr;
+    uint64_t bodyVersion_ = 0;
 };
 
 } // namespace bl

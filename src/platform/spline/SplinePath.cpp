@@ -32,27 +32,41 @@ Vec3 control(const std::vector<Vec3>& p, bool closed, int i) {
 }
 } // namespace
 
-Vec3 SplinePath::localAt(float u) const {
+void SplinePath::spanAt(float u, Span& span) const {
     int segs = segmentCount();
-    if (segs == 0) return points.empty() ? Vec3(0) : points[0];
     u = std::clamp(u, 0.0f, float(segs));
     int i = std::min(int(std::floor(u)), segs - 1);
-    float s = u - float(i);
-    return glm::catmullRom(control(points, closed, i - 1), control(points, closed, i),
-                           control(points, closed, i + 1), control(points, closed, i + 2), s);
+    span.s = u - float(i);
+    if (span.i == i) return;
+    span.i = i;
+    span.p0 = control(points, closed, i - 1);
+    span.p1 = control(points, closed, i);
+    span.p2 = control(points, closed, i + 1);
+    span.p3 = control(points, closed, i + 2);
 }
 
-Vec3 SplinePath::localSlope(float u) const {
-    int segs = segmentCount();
-    if (segs == 0) return Vec3(0, 0, 1);
-    u = std::clamp(u, 0.0f, float(segs));
-    int i = std::min(int(std::floor(u)), segs - 1);
-    float s = u - float(i);
-    Vec3 p0 = control(points, closed, i - 1), p1 = control(points, closed, i);
-    Vec3 p2 = control(points, closed, i + 1), p3 = control(points, closed, i + 2);
+Vec3 SplinePath::at(const Span& span) { return glm::catmullRom(span.p0, span.p1, span.p2, span.p3, span.s); }
+
+Vec3 SplinePath::slope(const Span& span) {
+    const Vec3 &p0 = span.p0, &p1 = span.p1, &p2 = span.p2, &p3 = span.p3;
+    float s = span.s;
     // Derivative of glm::catmullRom in s.
     return 0.5f * ((p2 - p0) + 2.0f * s * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) +
                    3.0f * s * s * (-p0 + 3.0f * p1 - 3.0f * p2 + p3));
+}
+
+Vec3 SplinePath::localAt(float u) const {
+    if (segmentCount() == 0) return points.empty() ? Vec3(0) : points[0];
+    Span span;
+    spanAt(u, span);
+    return at(span);
+}
+
+Vec3 SplinePath::localSlope(float u) const {
+    if (segmentCount() == 0) return Vec3(0, 0, 1);
+    Span span;
+    spanAt(u, span);
+    return slope(span);
 }
 
 void SplinePath::refresh() const {
@@ -63,20 +77,24 @@ void SplinePath::refresh() const {
     tableScale_ = scale;
     tableValid_ = true;
     lengths_.clear();
+    samples_.clear();
     int segs = segmentCount();
     if (segs == 0) return;
     int samples = segs * kSamples;
     lengths_.reserve(size_t(samples) + 1);
+    samples_.reserve(size_t(samples) + 1);
     lengths_.push_back(0);
-    Vec3 prev = localAt(0) * scale;
+    samples_.push_back(localAt(0));
+    Vec3 prev = samples_.back() * scale;
     for (int j = 1; j <= samples; ++j) {
-        Vec3 p = localAt(float(j) / kSamples) * scale;
+        samples_.push_back(localAt(float(j) / kSamples));
+        Vec3 p = samples_.back() * scale;
         lengths_.push_back(lengths_.back() + glm::length(p - prev));
         prev = p;
     }
 }
 
-float SplinePath::paramAt(float d) const {
+float SplinePath::paramAt(float d, Span& span) const {
     refresh();
     if (lengths_.size() < 2) return 0;
     float total = lengths_.back();
@@ -97,21 +115,28 @@ float SplinePath::paramAt(float d) const {
     // run evenly with distance between samples, and walkers would speed up and slow
     // down a little every few centimetres.
     Vec3 scale = tableScale_;
-    float along = a + glm::length((localAt(u) - localAt(u0)) * scale);
-    float speed = glm::length(localSlope(u) * scale);
+    spanAt(u, span);
+    // (The sample's point is localAt(u0), kept in the table.)
+    float along = a + glm::length((at(span) - samples_[idx]) * scale);
+    float speed = glm::length(slope(span) * scale);
     if (speed > 1e-6f) u = std::clamp(u + (d - along) / speed, u0, float(idx + 1) / kSamples);
+    spanAt(u, span);
     return u;
 }
 
 Vec3 SplinePath::evaluate(float distance) const {
     if (points.empty()) return transform().position();
-    return transform().transformPoint(localAt(paramAt(distance)));
+    if (segmentCount() == 0) return transform().transformPoint(points[0]);
+    Span span;
+    paramAt(distance, span);
+    return transform().transformPoint(at(span));
 }
 
 Vec3 SplinePath::tangent(float distance) const {
     if (segmentCount() == 0) return transform().forward();
-    float u = paramAt(distance);
-    Vec3 d = glm::mat3(transform().worldMatrix()) * localSlope(u);
+    Span span;
+    paramAt(distance, span);
+    Vec3 d = glm::mat3(transform().worldMatrix()) * slope(span);
     float len = glm::length(d);
     if (len > 1e-9f) return d / len;
     // A cusp: take the direction of the chord around it.
@@ -128,10 +153,11 @@ void SplinePath::pose(float distance, Vec3& position, Vec3& direction) const {
     }
     // evaluate() and tangent() in one: the same arithmetic, the parameter and the
     // world matrix found once.
-    float u = paramAt(distance);
+    Span span;
+    paramAt(distance, span);
     glm::mat4 world = transform().worldMatrix();
-    position = Vec3(world * glm::vec4(localAt(u), 1));
-    Vec3 d = glm::mat3(world) * localSlope(u);
+    position = Vec3(world * glm::vec4(at(span), 1));
+    Vec3 d = glm::mat3(world) * slope(span);
     float len = glm::length(d);
     direction = len > 1e-9f ? d / len : tangent(distance);
 }

@@ -34,14 +34,27 @@ public:
     static void reflect(Reflection<SplinePath>& r);
 
 private:
+    // The piece of the curve a parameter falls in: its four control points and how
+    // far along it the parameter is.
+    struct Span {
+        int i = -1;
+        float s = 0;
+        Vec3 p0, p1, p2, p3;
+    };
     int segmentCount() const;
     Vec3 localAt(float u) const;    // u in [0, segments]
     Vec3 localSlope(float u) const; // d/du
-    float paramAt(float distance) const;
+    // The span of u (keeping the control points of `span` when u is in the same one).
+    void spanAt(float u, Span& span) const;
+    static Vec3 at(const Span& span);
+    static Vec3 slope(const Span& span);
+    // The parameter at a distance, and its span.
+    float paramAt(float distance, Span& span) const;
     void refresh() const;
 
     // Arc length table, rebuilt when the points or the path's scale change.
-    mutable std::vector<float> lengths_; // cumulative, one per sample
+    mutable std::vector<float> lengths_;  // cumulative, one per sample
+    mutable std::vector<Vec3> samples_;   // the local point at each sample
     mutable std::vector<Vec3> tablePoints_;
     mutable bool tableClosed_ = false;
     mutable Vec3 tableScale_{0, 0, 0};

@@ -48,7 +48,8 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::unique_ptr<Window> Window::open(const std::string& title, int width, int height, std::string& error) {
+std::unique_ptr<Window> Window::open(const std::string& title, int width, int height, std::string& error,
+                                     const std::function<void()>& windowMade) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no video: ") + SDL_GetError();
         return nullptr;
@@ -63,6 +64,7 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
         return nullptr;
     }
     w->window_ = win;
+    if (windowMade) windowMade();
     SDL_GLContext gl = SDL_GL_CreateContext(win);
     if (!gl) {
         error = std::string("no OpenGL 3.3 context: ") + SDL_GetError();

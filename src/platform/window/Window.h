@@ -1,6 +1,7 @@
 #pragma once
 // The game's window: SDL2 with an OpenGL 3.3 core context, events fed to Input,
 // frame presentation and screenshots. Headless runs never create one.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,7 +11,10 @@ class Window {
 public:
     ~Window();
     // nullptr with `error` set when no window can be had (no display, no GL 3.3).
-    static std::unique_ptr<Window> open(const std::string& title, int width, int height, std::string& error);
+    // `windowMade`, if given, is called once the window exists, before its GL
+    // context is made (not at all when the window cannot be made).
+    static std::unique_ptr<Window> open(const std::string& title, int width, int height, std::string& error,
+                                        const std::function<void()>& windowMade = {});
 
     // Handles pending events (keys to Input, focus, resizes, game controllers:
     // those are opened at the first call after a frame was presented). False once
