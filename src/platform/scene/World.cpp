@@ -418,9 +418,20 @@ void World::runStarts() {
 }
 
 void World::runList(std::vector<Handle>& list, void (Component::*hook)()) {
-    std::vector<Handle> snapshot = list;
-    for (Handle h : snapshot) {
-        Component* c = resolveC(h);
+    // A copy, as hooks may add to or take from the list (a hook that runs a nested
+    // list gets the next copy).
+    size_t depth = snapshotDepth_++;
+    struct Leave {
+        size_t& d;
+        ~Leave() { --d; }
+    } leave{snapshotDepth_};
+    if (snapshots_.size() <= depth) snapshots_.resize(depth + 1);
+    snapshots_[depth].assign(list.begin(), list.end());
+    // (A nested list may move this copy to a new place in snapshots_, never its elements.)
+    const Handle* copy = snapshots_[depth].data();
+    size_t n = snapshots_[depth].size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = resolveC(copy[i]);
         if (!c || !c->started_ || c->destroyed_ || c->object_->pendingDestroy_ || !c->isActiveAndEnabled())
             continue;
         (c->*hook)();

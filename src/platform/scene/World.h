@@ -187,6 +187,9 @@ private:
     std::vector<Component*> liveComponents(bool includeInactive) const;
     void runStarts();
     void runList(std::vector<Handle>& list, void (Component::*hook)());
+    // The lists' copies runList walks (one per nesting level), kept for their memory.
+    std::vector<std::vector<Handle>> snapshots_;
+    size_t snapshotDepth_ = 0;
     void runRoutines();
     void runInvokes();
     void endOfFrame();
