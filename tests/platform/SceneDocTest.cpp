@@ -3,13 +3,17 @@
 // refuse the same texts with the same messages.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/reflect/FieldCodec.h"
+#include "platform/reflect/NodeCodec.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneNode.h"
 
@@ -148,6 +152,70 @@ TEST(SceneDocTest, JsonInMemoryNestedTooDeepIsRefusedLikeAFile) {
     EXPECT_EQ(error, "scene 'Deep': arrays and objects nested deeper than 256 levels");
     error.clear();
     ASSERT_TRUE(SceneDoc::fromJson(deep, 400, "scene 'Deep'", error)) << error;
+}
+
+// A plain read of a value takes it only when the field's codec takes it, and then
+// gives the same bits; the codec reads (and reports) everything else.
+// Whether the plain read took the value.
+template <typename V> bool expectPlainAgrees(SceneNode n, const char* type) {
+    SCOPED_TRACE(std::string(type) + " from " + n.toJson().dump());
+    V viaCodec{}, viaNode{};
+    LoadContext ctx;
+    bool codecTakes = true;
+    try {
+        FieldCodec<V>::read(n.toJson(), viaCodec, ctx);
+    } catch (const LoadError&) {
+        codecTakes = false;
+    }
+    if (!NodeCodec<V>::read(n, viaNode)) return false;
+    EXPECT_TRUE(codecTakes) << "read plainly a value the codec refuses";
+    if constexpr (std::is_same_v<V, std::string>) {
+        EXPECT_EQ(viaNode, viaCodec);
+    } else {
+        EXPECT_EQ(std::memcmp(&viaNode, &viaCodec, sizeof(V)), 0);
+    }
+    return true;
+}
+
+TEST(SceneDocTest, PlainFieldReadsAgreeWithTheFieldCodecs) {
+    const char* text = R"([0, 1, -1, 2, 1.5, -0.0, 0.0, 255, 256, -129, 65536, 2147483648, -2147483649,
+        4294967296, 18446744073709551615, -9223372036854775808, 1e39, -1e39, 3.4028235e38, 1e308,
+        true, false, "x", "", "#ff000080", null, {}, {"a": 1}, [],
+        [1, 2], [0.5, -3], [1e39, 1], [1, 2, 3], [0.25, -0.0, 1e-3], [90, 0, 0],
+        [1, 2, 3, 4], [0, 0, 0, 0], [0, 0, 0, 1e-7],
+        [1, "a", 3], [1e39, 0, 0], [0.5, 0.5, 0.5], [0.5, 0.5, 0.5, 0.5], [2, 0, 0], [-0.5, 0, 0, 1],
+        [[1, 2, 3]], [true, false, true], [1, 2, 3, 4, 5]])";
+    std::string error;
+    auto fromText = SceneManager::parseSceneText(text, "t", error);
+    ASSERT_TRUE(fromText) << error;
+    // Held in memory, whole numbers are signed however large; text reads them unsigned.
+    json signedOnes = json::array({json(int64_t(0)), json(int64_t(1)), json(int64_t(300)), json(int64_t(-7)),
+                                   json::array({int64_t(1), int64_t(2), int64_t(3)})});
+    auto fromMemory = SceneDoc::fromJson(signedOnes, 256, "m", error);
+    ASSERT_TRUE(fromMemory) << error;
+    std::map<std::string, int> taken;
+    auto check = [&](SceneNode n) {
+        taken["bool"] += expectPlainAgrees<bool>(n, "bool");
+        taken["int"] += expectPlainAgrees<int>(n, "int");
+        taken["uint8_t"] += expectPlainAgrees<uint8_t>(n, "uint8_t");
+        taken["int8_t"] += expectPlainAgrees<int8_t>(n, "int8_t");
+        taken["uint32_t"] += expectPlainAgrees<uint32_t>(n, "uint32_t");
+        taken["int64_t"] += expectPlainAgrees<int64_t>(n, "int64_t");
+        taken["uint64_t"] += expectPlainAgrees<uint64_t>(n, "uint64_t");
+        taken["float"] += expectPlainAgrees<float>(n, "float");
+        taken["double"] += expectPlainAgrees<double>(n, "double");
+        taken["string"] += expectPlainAgrees<std::string>(n, "string");
+        taken["Vec2"] += expectPlainAgrees<Vec2>(n, "Vec2");
+        taken["Vec3"] += expectPlainAgrees<Vec3>(n, "Vec3");
+        taken["Quat"] += expectPlainAgrees<Quat>(n, "Quat");
+        taken["Color"] += expectPlainAgrees<Color>(n, "Color");
+    };
+    for (const SceneDoc* doc : {&*fromText, &*fromMemory}) {
+        SceneNode all = doc->root();
+        for (size_t i = 0; i < all.size(); ++i) check(all.item(i));
+    }
+    // Every kind takes the plain values it is meant for (else this shows nothing).
+    for (const auto& [type, n] : taken) EXPECT_GE(n, 2) << type;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/reflect/FieldCodec.h"
+#include "platform/reflect/NodeCodec.h"
 #include "platform/reflect/TypeInfo.h"
 
 namespace bl {
@@ -41,7 +42,13 @@ public:
     template <typename V> Reflection& field(std::string name, V T::*member) {
         info_.fields.push_back({std::move(name), [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
                                     FieldCodec<V>::read(j, static_cast<T&>(c).*member, ctx);
-                                }});
+                                },
+                                {}});
+        if constexpr (NodeCodec<V>::available) {
+            info_.fields.back().loadPlain = [member](Component& c, const SceneNode& n) {
+                return NodeCodec<V>::read(n, static_cast<T&>(c).*member);
+            };
+        }
         return *this;
     }
 

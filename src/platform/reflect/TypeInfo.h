@@ -16,6 +16,7 @@ namespace bl {
 
 class Component;
 class LoadContext;
+class SceneNode;
 
 enum Hook : uint32_t {
     HookAwake = 1u << 0,
@@ -44,6 +45,10 @@ struct FieldInfo {
     std::string name;
     // Reads the field from scene data; throws LoadError with a message on bad data.
     std::function<void(Component&, const nlohmann::json&, LoadContext&)> load;
+    // Reads the plainest values (numbers, strings, [x, y, z]) straight from the scene
+    // document; false, with nothing changed, when `load` must read the value. Empty
+    // for kinds of field that have no such read.
+    std::function<bool(Component&, const SceneNode&)> loadPlain;
 };
 
 struct TypeInfo {

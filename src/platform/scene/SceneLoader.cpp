@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/reflect/FieldCodec.h"
+#include "platform/reflect/NodeCodec.h"
 #include "platform/reflect/Registry.h"
 #include "platform/scene/Prefab.h"
 #include "platform/scene/SceneManager.h"
@@ -17,41 +18,46 @@ void setWhere(LoadContext& ctx, const std::string& a, const char* b, std::string
     ctx.where.assign(a).append(b).append(c);
 }
 
+// Reads a value the plain way when it can, else as JSON through the field's codec.
+template <typename V> void readValue(SceneNode n, V& v, LoadContext& ctx) {
+    if (!NodeCodec<V>::read(n, v)) FieldCodec<V>::read(n.toJson(), v, ctx);
+}
+
 void applyCommon(SceneObject& o, SceneNode spec, LoadContext& ctx, const std::string& path) {
     for (size_t i = 0; i < spec.size(); ++i) {
         std::string_view k = spec.key(i);
         if (k == "components" || k == "children" || k == "prefab" || (!k.empty() && k[0] == '_')) continue;
         setWhere(ctx, path, ": ", k);
-        const nlohmann::json v = spec.member(i).toJson();
+        SceneNode v = spec.member(i);
         if (k == "name") {
-            FieldCodec<std::string>::read(v, o.name, ctx);
+            readValue(v, o.name, ctx);
         } else if (k == "tag") {
-            FieldCodec<std::string>::read(v, o.tag, ctx);
+            readValue(v, o.tag, ctx);
         } else if (k == "layer") {
             int layer = o.layer();
-            FieldCodec<int>::read(v, layer, ctx);
+            readValue(v, layer, ctx);
             if (layer < 0 || layer > 31) throw LoadError("layer must be 0..31");
             o.setLayer(layer);
         } else if (k == "active") {
             bool a = true;
-            FieldCodec<bool>::read(v, a, ctx);
+            readValue(v, a, ctx);
             o.setActive(a); // staged: only records the flag
         } else if (k == "position") {
             Vec3 x = o.transform.localPosition();
-            FieldCodec<Vec3>::read(v, x, ctx);
+            readValue(v, x, ctx);
             o.transform.setLocalPosition(x);
         } else if (k == "rotation") {
             Quat x = o.transform.localRotation();
-            FieldCodec<Quat>::read(v, x, ctx);
+            readValue(v, x, ctx);
             o.transform.setLocalRotation(x);
         } else if (k == "scale") {
             Vec3 x = o.transform.localScale();
-            FieldCodec<Vec3>::read(v, x, ctx);
+            readValue(v, x, ctx);
             o.transform.setLocalScale(x);
         } else if (k == "id") {
-            if (!v.is_string() || v.get<std::string>().empty()) throw LoadError("id must be a non-empty string");
-            if (!ctx.ids.emplace(v.get<std::string>(), &o).second)
-                throw LoadError("id '" + v.get<std::string>() + "' is used twice");
+            if (!v.isString() || v.string().empty()) throw LoadError("id must be a non-empty string");
+            std::string id(v.string());
+            if (!ctx.ids.emplace(id, &o).second) throw LoadError("id '" + id + "' is used twice");
         } else {
             throw LoadError("unknown key '" + std::string(k) + "'");
         }
@@ -77,16 +83,17 @@ void addComponents(SceneObject& o, SceneNode list, LoadContext& ctx, const std::
             if (k == "type" || (!k.empty() && k[0] == '_')) continue;
             setWhere(ctx, path, ": ", type->name);
             ctx.where.append(".").append(k);
-            const nlohmann::json v = cs.member(m).toJson();
+            SceneNode v = cs.member(m);
             if (k == "enabled") {
                 bool e = true;
-                FieldCodec<bool>::read(v, e, ctx);
+                readValue(v, e, ctx);
                 c->setEnabled(e); // staged: only records the flag
                 continue;
             }
             const FieldInfo* f = type->findField(k);
             if (!f) throw LoadError("unknown field");
-            f->load(*c, v, ctx);
+            if (f->loadPlain && f->loadPlain(*c, v)) continue;
+            f->load(*c, v.toJson(), ctx);
         }
     }
 }

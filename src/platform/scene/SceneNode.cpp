@@ -259,6 +259,35 @@ std::string_view SceneNode::string() const {
     return doc_->text(r.first, r.count);
 }
 
+bool SceneNode::isBool() const { return doc_ && doc_->recs_[rec_].type == SceneDoc::Type::Bool; }
+bool SceneNode::boolean() const { return isBool() && doc_->recs_[rec_].b; }
+
+bool SceneNode::isNumber() const {
+    if (!doc_) return false;
+    auto t = doc_->recs_[rec_].type;
+    return t == SceneDoc::Type::Int || t == SceneDoc::Type::Uint || t == SceneDoc::Type::Float;
+}
+
+double SceneNode::number() const {
+    if (!doc_) return 0;
+    const auto& r = doc_->recs_[rec_];
+    switch (r.type) {
+    case SceneDoc::Type::Int:
+        return double(r.i);
+    case SceneDoc::Type::Uint:
+        return double(r.count);
+    case SceneDoc::Type::Float:
+        return r.d;
+    default:
+        return 0;
+    }
+}
+
+bool SceneNode::isUnsigned() const { return doc_ && doc_->recs_[rec_].type == SceneDoc::Type::Uint; }
+uint64_t SceneNode::asUnsigned() const { return isUnsigned() ? doc_->recs_[rec_].count : 0; }
+bool SceneNode::isSigned() const { return doc_ && doc_->recs_[rec_].type == SceneDoc::Type::Int; }
+int64_t SceneNode::asSigned() const { return isSigned() ? doc_->recs_[rec_].i : 0; }
+
 size_t SceneNode::size() const { return isObject() || isArray() ? doc_->recs_[rec_].count : 0; }
 
 std::string_view SceneNode::key(size_t i) const {

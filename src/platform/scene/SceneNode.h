@@ -29,6 +29,17 @@ public:
     bool isString() const;
     // A string value's text (empty for anything else).
     std::string_view string() const;
+    bool isBool() const;
+    bool boolean() const; // false for anything but true
+    bool isNumber() const;
+    // A number as a double (as nlohmann's get<double>() gives it); 0 for anything else.
+    double number() const;
+    // Whole numbers, held as nlohmann holds them: unsigned (a non-negative one read
+    // from text) or signed.
+    bool isUnsigned() const;
+    uint64_t asUnsigned() const;
+    bool isSigned() const;
+    int64_t asSigned() const;
 
     // Members of an object, items of an array; 0 for anything else.
     size_t size() const;
