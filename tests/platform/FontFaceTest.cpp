@@ -301,5 +301,34 @@ TEST(TitleFaceCache, TheKeptBakeIsBakedAgainWhenEitherFontFileChanges) {
     fs::remove_all(dir);
 }
 
+// The renderer gives the atlas's bytes back once they are on the device; a second
+// renderer (or anything else) asking for them gets the same bytes again, whether
+// the font was baked or read from the kept bake, and the glyph boxes never move.
+TEST(TitleFaceCache, AReleasedAtlasComesBackByteForByte) {
+    if (!exists(Font::kDefaultPath) || !exists(Font::kTitlePath))
+        GTEST_SKIP() << "no DejaVu Sans and the display face here";
+    const fs::path dir = scratch("fontrelease");
+    const std::string cache = (dir / "font-atlas.bin").string();
+    const Font::Files files{Font::kDefaultPath, Font::kTitlePath, ""};
+    std::string error;
+    auto reference = Font::load(files, error);
+    ASSERT_TRUE(reference) << error;
+    auto baked = Font::load(files, error, cache);
+    ASSERT_TRUE(baked) << error;
+    auto kept = Font::load(files, error, cache);
+    ASSERT_TRUE(kept) << error;
+    ASSERT_TRUE(kept->fromCache());
+    for (const Font* f : {baked.get(), kept.get()}) {
+        SCOPED_TRACE(f->fromCache() ? "read from the kept bake" : "baked");
+        const std::vector<uint8_t>& bytes = f->atlas();
+        ASSERT_FALSE(bytes.empty());
+        f->releaseAtlas();
+        EXPECT_TRUE(bytes.empty()) << "its memory is given back";
+        expectSameFont(*reference, *f, "made again");
+        EXPECT_EQ(f->atlas().size(), size_t(f->atlasWidth()) * size_t(f->atlasHeight()));
+    }
+    fs::remove_all(dir);
+}
+
 } // namespace
 } // namespace bl::testing

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "WorldFixture.h"
 
@@ -274,6 +275,75 @@ TEST_F(TransformTest, RememberedMatricesFollowEveryChange) {
     }
 }
 
+
+// World matrices, their inverses and world rotations are kept between asks: after
+// every kind of change anywhere in the chain they are what working them out afresh
+// from the local poses gives, to the bit.
+TEST_F(TransformTest, KeptWorldPosesFollowEveryChangeInTheChain) {
+    Transform& root = make("Root");
+    Transform& mid = make("Mid", &root);
+    Transform& leaf = make("Leaf", &mid);
+    Transform& other = make("Other");
+    root.setLocalPosition({1, 2, 3});
+    mid.setLocalEulerAngles({0, 30, 10});
+    mid.setLocalScale({2, 1, 0.5f});
+    leaf.setLocalPosition({0, 1, 4});
+    other.setLocalEulerAngles({20, 0, 0});
+    // The chain's product from its root down, as the transforms did it before they kept anything.
+    auto worldOf = [](const Transform& t) {
+        std::vector<const Transform*> chain;
+        for (const Transform* x = &t; x; x = x->parent()) chain.push_back(x);
+        glm::mat4 m = chain.back()->localMatrix();
+        Quat q = chain.back()->localRotation();
+        for (size_t i = chain.size() - 1; i-- > 0;) {
+            m = m * chain[i]->localMatrix();
+            q = q * chain[i]->localRotation();
+        }
+        return std::make_pair(m, q);
+    };
+    auto bits = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"root moved", [&] { root.setLocalPosition({-4, 0, 2}); }},
+        {"root turned", [&] { root.setLocalEulerAngles({0, 45, 0}); }},
+        {"middle scaled", [&] { mid.setLocalScale({1, 3, 1}); }},
+        {"leaf set in world", [&] { leaf.setPosition({7, 1, -2}); }},
+        {"leaf turned in world", [&] { leaf.setRotation(eulerDegrees({5, 60, 0})); }},
+        {"middle under another root, world kept", [&] { mid.setParent(&other, true); }},
+        {"that root turned", [&] { other.setLocalEulerAngles({0, 0, 35}); }},
+        {"middle back, local kept", [&] { mid.setParent(&root, false); }},
+        {"leaf straight under the root", [&] { leaf.setParent(&root, true); }},
+        {"leaf on its own", [&] { leaf.setParent(nullptr, true); }},
+        {"leaf under the middle again", [&] { leaf.setParent(&mid, false); }},
+        {"root written with the same pose", [&] { root.setLocalPosition(root.localPosition()); }},
+        {"middle looks at a point", [&] { mid.lookAt({10, 0, 10}); }},
+    };
+    for (const Change& c : changes) {
+        for (Transform* t : {&root, &mid, &leaf, &other}) // kept from before the change
+            (void)t->worldMatrix(), (void)t->rotation(), (void)t->inverseTransformPoint({1, 1, 1});
+        c.apply();
+        for (Transform* t : {&root, &mid, &leaf, &other}) {
+            auto [m, q] = worldOf(*t);
+            SCOPED_TRACE(std::string(c.what) + ": " + t->object().name);
+            EXPECT_TRUE(bits(t->worldMatrix(), m));
+            EXPECT_TRUE(bits(t->rotation(), q));
+            EXPECT_TRUE(bits(t->inverseTransformPoint({1, 2, 3}), Vec3(glm::inverse(m) * glm::vec4(1, 2, 3, 1))));
+            if (t->parent()) {
+                auto [pm, pq] = worldOf(*t->parent());
+                EXPECT_TRUE(bits(t->position(), Vec3(pm * glm::vec4(t->localPosition(), 1))));
+            }
+        }
+    }
+    // A parent taken away with its world: what hung on it is on its own again.
+    world.destroyImmediate(mid.object());
+    (void)root.worldMatrix();
+    root.setLocalPosition({0, 9, 0});
+    EXPECT_TRUE(bits(root.worldMatrix(), root.localMatrix()));
+}
 
 // eulerDegrees skips the sine and cosine of zero turns: every result is still the
 // one glm's three turns give, bit for bit (signs of zero included).

@@ -276,9 +276,11 @@ struct Renderer::Impl {
 
     // Offscreen image: multisampled when samples > 1, resolved into `fbo`; or, when
     // edges are smoothed by a pass, the 3D view is drawn into `sceneFbo` (a texture)
-    // and the pass writes it into `fbo`, which then needs no depth of its own.
+    // and the pass writes it into `fbo`, which then needs no depth of its own, or
+    // into the window, when there is no `fbo` at all.
     int width = 0, height = 0, samples = 0, actualSamples = 1;
     bool pass = false; // the targets are those of the smoothing pass
+    bool image = false; // there is an `fbo` (the pass does not write into the window)
     GLuint msFbo = 0, msColor = 0, msDepth = 0;
     GLuint fbo = 0, color = 0, depth = 0;
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
@@ -360,7 +362,11 @@ struct Renderer::Impl {
     GLuint meshProgram(int taps, MaterialKind material, int detail);
     GLuint skyProgram(int clouds);
     GLuint shadowDepthProgram();
-    void ensureTargets(int w, int h, int wantSamples, bool byPass);
+    // Whether the targets for `want` samples smooth by the pass.
+    bool passFor(int want, bool byPass) const { return want > 1 && (byPass || maxSamples <= 1); }
+    // `needImage`: the finished frame is kept offscreen (not needed when the pass
+    // writes into the window).
+    void ensureTargets(int w, int h, int wantSamples, bool byPass, bool needImage);
     void smoothEdges(int w, int h);
     void freeTargets();
     void ensureShadowMap(ShadowMap& map, int size);
@@ -561,21 +567,23 @@ void Renderer::Impl::freeTargets() {
     if (sceneColor) glDeleteTextures(1, &sceneColor);
     msFbo = msColor = msDepth = fbo = color = depth = sceneFbo = sceneColor = sceneDepth = 0;
     width = height = samples = 0;
-    pass = false;
+    pass = image = false;
     actualSamples = 1;
 }
 
-void Renderer::Impl::ensureTargets(int w, int h, int want, bool byPass) {
+void Renderer::Impl::ensureTargets(int w, int h, int want, bool byPass, bool needImage) {
     // A device without multisampling smooths by the pass too; a level without
     // smoothing has neither.
-    byPass = want > 1 && (byPass || maxSamples <= 1);
+    byPass = passFor(want, byPass);
     want = byPass ? 1 : std::clamp(want, 1, maxSamples);
-    if (w == width && h == height && want == samples && byPass == pass) return;
+    needImage = needImage || !byPass;
+    if (w == width && h == height && want == samples && byPass == pass && needImage == image) return;
     freeTargets();
     width = w;
     height = h;
     samples = want;
     pass = byPass;
+    image = needImage;
 
     auto storage = [&](GLuint rb, int n, GLenum format) {
         glBindRenderbuffer(GL_RENDERBUFFER, rb);
@@ -584,18 +592,22 @@ void Renderer::Impl::ensureTargets(int w, int h, int want, bool byPass) {
         else
             glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
     };
-    glGenFramebuffers(1, &fbo);
-    glGenRenderbuffers(1, &color);
-    storage(color, 1, GL_RGBA8);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    if (!byPass) {
-        glGenRenderbuffers(1, &depth);
-        storage(depth, 1, GL_DEPTH24_STENCIL8);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    // (The driver may clear a new image's memory, so one that is not drawn into
+    // still costs its size.)
+    if (needImage) {
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &color);
+        storage(color, 1, GL_RGBA8);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        if (!byPass) {
+            glGenRenderbuffers(1, &depth);
+            storage(depth, 1, GL_DEPTH24_STENCIL8);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            BL_ERROR("renderer: offscreen image incomplete");
     }
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        BL_ERROR("renderer: offscreen image incomplete");
     if (byPass) {
         glGenTextures(1, &sceneColor);
         glBindTexture(GL_TEXTURE_2D, sceneColor);
@@ -1103,11 +1115,13 @@ void Renderer::Impl::readyAtlas() {
     atlasFirstDone = true;
     if (first && font && firstFrameGlyphs()) return;
     static const uint8_t kEmpty = 0;
-    if (font)
+    if (font) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasWidth(), font->atlasHeight(), 0, GL_RED,
                      GL_UNSIGNED_BYTE, font->atlas().data());
-    else
+        font->releaseAtlas(); // the device has its own copy
+    } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &kEmpty);
+    }
     atlasWhole = true;
 }
 
@@ -1304,16 +1318,21 @@ void Renderer::render(World& world, int w, int h) {
             std::swap(cams[j], cams[j - 1]);
 
     const bool byPass = im.smoothByPass();
-    im.direct = cams.empty() && im.windowIs8Bit && Quality::msaaSamples() <= 1;
-    if (!im.direct) im.ensureTargets(w, h, Quality::msaaSamples(), byPass);
-    im.smoothedThisFrame = !im.direct && im.pass && !cams.empty();
-    im.passToWindow = false;
-    if (im.smoothedThisFrame && im.windowIs8Bit)
+    const int want = Quality::msaaSamples();
+    // A frame the window's size can be finished in the window itself.
+    bool windowSized = false;
+    if (im.windowIs8Bit)
         if (SDL_Window* win = SDL_GL_GetCurrentWindow()) {
             int dw = 0, dh = 0;
             SDL_GL_GetDrawableSize(win, &dw, &dh);
-            im.passToWindow = dw == w && dh == h;
+            windowSized = dw == w && dh == h;
         }
+    // Interface alone needs no offscreen image: it is blended after any resolve.
+    im.direct = cams.empty() && im.windowIs8Bit && (want <= 1 || windowSized);
+    const bool passToWindow = !cams.empty() && im.passFor(want, byPass) && windowSized;
+    if (!im.direct) im.ensureTargets(w, h, want, byPass, !passToWindow);
+    im.smoothedThisFrame = !im.direct && im.pass && !cams.empty();
+    im.passToWindow = im.smoothedThisFrame && passToWindow;
     im.directW = w;
     im.directH = h;
     if (cams.empty()) {

@@ -1,6 +1,7 @@
 #include "platform/scene/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
@@ -24,31 +25,74 @@ glm::mat4 Transform::localMatrix() const {
     return m;
 }
 
-glm::mat4 Transform::worldMatrix() const {
-    return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
+uint64_t Transform::nextStamp() {
+    // Transforms are made on a loading thread too.
+    static std::atomic<uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+const glm::mat4& Transform::world() const {
+    if (!parent_) {
+        if (worldVersion_ != version_) {
+            world_ = localMatrix();
+            worldVersion_ = version_;
+            worldStamp_ = nextStamp();
+        }
+        return world_;
+    }
+    const glm::mat4& above = parent_->world();
+    if (worldVersion_ != version_ || worldParent_ != parent_->worldStamp_) {
+        world_ = above * localMatrix();
+        worldVersion_ = version_;
+        worldParent_ = parent_->worldStamp_;
+        worldStamp_ = nextStamp();
+    }
+    return world_;
+}
+
+const glm::mat4& Transform::worldInverse() const {
+    const glm::mat4& m = world();
+    if (inverseOf_ != worldStamp_) {
+        inverse_ = glm::inverse(m);
+        inverseOf_ = worldStamp_;
+    }
+    return inverse_;
+}
+
+const Quat& Transform::worldRotation() const {
+    if (!parent_) return localRotation_;
+    const Quat& above = parent_->worldRotation();
+    uint64_t aboveStamp = parent_->parent_ ? parent_->rotationStamp_ : parent_->version_;
+    if (rotationVersion_ != version_ || rotationParent_ != aboveStamp) {
+        rotation_ = above * localRotation_;
+        rotationVersion_ = version_;
+        rotationParent_ = aboveStamp;
+        rotationStamp_ = nextStamp();
+    }
+    return rotation_;
+}
+
+glm::mat4 Transform::worldMatrix() const { return world(); }
+
 Vec3 Transform::position() const {
-    return parent_ ? Vec3(parent_->worldMatrix() * glm::vec4(localPosition_, 1)) : localPosition_;
+    return parent_ ? Vec3(parent_->world() * glm::vec4(localPosition_, 1)) : localPosition_;
 }
 
 void Transform::setPosition(Vec3 world) {
-    setLocalPosition(parent_ ? Vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1)) : world);
+    setLocalPosition(parent_ ? Vec3(parent_->worldInverse() * glm::vec4(world, 1)) : world);
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat Transform::rotation() const { return parent_ ? parent_->worldRotation() * localRotation_ : localRotation_; }
 
 void Transform::setRotation(Quat world) {
-    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+    setLocalRotation(parent_ ? glm::inverse(parent_->worldRotation()) * world : world);
 }
 
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 Vec3 Transform::transformPoint(Vec3 local) const { return Vec3(worldMatrix() * glm::vec4(local, 1)); }
 
-Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-    return Vec3(glm::inverse(worldMatrix()) * glm::vec4(world, 1));
-}
+Vec3 Transform::inverseTransformPoint(Vec3 world) const { return Vec3(worldInverse() * glm::vec4(world, 1)); }
 
 void Transform::rotate(Vec3 axis, float degrees) {
     setRotation(glm::angleAxis(glm::radians(degrees), glm::normalize(axis)) * rotation());
@@ -74,6 +118,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
     parent_ = parent;
+    version_ = nextStamp();
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         setPosition(wp);

@@ -4,6 +4,7 @@
 // The local pose is written through setters so that whoever follows a transform
 // (the physics, for the boxes below it) hears of a move without looking at every
 // transform it follows each tick.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -103,6 +104,7 @@ private:
     template <class T> void setLocal(T& field, const T& value) {
         bool same = value == field;
         cache_.valid = false;
+        version_ = nextStamp();
         field = value; // always stored: -0 and 0 are one place but not one number
         if (!same) moved();
     }
@@ -116,6 +118,24 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     mutable LocalCache cache_;
+    // World matrix, its inverse and world rotation as last made, each with what it
+    // was made from: this transform's local pose and parent (version_, renewed by
+    // every write of either) and the parent's own made value (its stamp). A value
+    // is made afresh, by the same arithmetic, as soon as one of those differs, so a
+    // kept one is exactly what making it again would give. Stamps come from one
+    // counter and are never reused, so a transform made at a freed one's address
+    // cannot match it. 0: not made.
+    static uint64_t nextStamp();
+    const glm::mat4& world() const;
+    const glm::mat4& worldInverse() const;
+    const Quat& worldRotation() const;
+    uint64_t version_ = nextStamp();
+    mutable uint64_t worldVersion_ = 0, worldParent_ = 0, worldStamp_ = 0;
+    mutable uint64_t inverseOf_ = 0; // worldStamp_ it was made from
+    mutable uint64_t rotationVersion_ = 0, rotationParent_ = 0, rotationStamp_ = 0;
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::mat4 inverse_{1.0f};
+    mutable Quat rotation_{1, 0, 0, 0};
     TransformWatcher* watcher_ = nullptr;
     bool told_ = false;
     SceneObject& owner_;

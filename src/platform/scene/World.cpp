@@ -325,6 +325,7 @@ void World::freeTree(SceneObject& root, bool runHooks) {
         auto& sib = p->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &root.transform), sib.end());
         root.transform.parent_ = nullptr;
+        root.transform.version_ = Transform::nextStamp();
     }
     for (SceneObject* o : all) {
         uint32_t index = o->handle_.index;

@@ -363,6 +363,15 @@ std::unique_ptr<Font> Font::load(const Files& files, std::string& error, const s
         return f;
     }
 
+    if (!bake(faces, f->atlas_, f->atlasW_, f->atlasH_)) {
+        error = "font atlas too large for " + files.body;
+        return nullptr;
+    }
+    if (!cacheFile.empty()) writeCache(*f, cacheFile);
+    return f;
+}
+
+bool Font::bake(std::vector<Face>& faces, std::vector<uint8_t>& atlas, int& width, int& height) {
     // Every face at every size in one packing, 2048 wide; the atlas keeps only the
     // rows the glyphs reach.
     struct Range {
@@ -385,10 +394,10 @@ std::unique_ptr<Font> Font::load(const Files& files, std::string& error, const s
             rectCount += fc.codepoints.size();
         }
     }
-    for (int height : {kMaxAtlasHeight / 2, kMaxAtlasHeight}) {
-        std::vector<uint8_t> pixels(size_t(kAtlasWidth) * size_t(height), 0);
+    for (int rows : {kMaxAtlasHeight / 2, kMaxAtlasHeight}) {
+        std::vector<uint8_t> pixels(size_t(kAtlasWidth) * size_t(rows), 0);
         stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, pixels.data(), kAtlasWidth, height, 0, 1, nullptr)) continue;
+        if (!stbtt_PackBegin(&pc, pixels.data(), kAtlasWidth, rows, 0, 1, nullptr)) continue;
         std::vector<stbrp_rect> rects(rectCount);
         for (Range& r : ranges) {
             const Face& fc = faces[r.face];
@@ -407,18 +416,35 @@ std::unique_ptr<Font> Font::load(const Files& files, std::string& error, const s
         for (const Face& fc : faces)
             for (const auto& c : fc.chars)
                 for (const stbtt_packedchar& g : c) used = std::max(used, int(g.y1) + 1);
-        used = std::min(height, (used + 3) & ~3);
+        used = std::min(rows, (used + 3) & ~3);
         pixels.resize(size_t(kAtlasWidth) * size_t(used));
         pixels.shrink_to_fit();
-        f->atlas_ = std::move(pixels);
-        f->atlasW_ = kAtlasWidth;
-        f->atlasH_ = used;
-        if (!cacheFile.empty()) writeCache(*f, cacheFile);
-        return f;
+        atlas = std::move(pixels);
+        width = kAtlasWidth;
+        height = used;
+        return true;
     }
-    error = "font atlas too large for " + files.body;
-    return nullptr;
+    return false;
 }
+
+const std::vector<uint8_t>& Font::atlas() const {
+    if (atlas_.empty() && atlasW_ > 0) {
+        // Packed again from copies of the faces: the same recipe gives the same
+        // glyph boxes and bytes, and the boxes in use are left as they are.
+        std::vector<Face> faces = impl_->faces;
+        int w = 0, h = 0;
+        if (!bake(faces, atlas_, w, h) || w != atlasW_ || h != atlasH_) {
+            BL_ERROR("font: the atlas came out differently when made again");
+            atlas_.assign(size_t(atlasW_) * size_t(atlasH_), 0);
+        }
+    }
+    return atlas_;
+}
+
+void Font::releaseAtlas() const {
+    std::vector<uint8_t>().swap(atlas_);
+}
+
 
 namespace {
 std::mutex g_sharedMutex;

@@ -59,8 +59,12 @@ public:
 
     int atlasWidth() const { return atlasW_; }
     int atlasHeight() const { return atlasH_; }
-    // atlasWidth x atlasHeight coverage bytes, rows top-down.
-    const std::vector<uint8_t>& atlas() const { return atlas_; }
+    // atlasWidth x atlasHeight coverage bytes, rows top-down. After releaseAtlas()
+    // the next call bakes them again (the same bytes).
+    const std::vector<uint8_t>& atlas() const;
+    // Gives the atlas's bytes back once a copy is on the graphics device; the glyph
+    // boxes stay, and atlas() makes the bytes again when they are asked for.
+    void releaseAtlas() const;
     // Pixel sizes (em) the atlas holds; other sizes scale the nearest larger one.
     const std::vector<float>& bakedSizes(FontFace face = FontFace::Body) const;
     // Whether the atlas has a glyph of its own for the code point.
@@ -109,10 +113,13 @@ private:
     const Face& face(FontFace f) const;
     static uint64_t recipeHash(const std::vector<Face>& faces);
     static bool readCache(Font& f, const std::string& file);
+    // Packs every face at every size: their glyph boxes and the atlas's bytes;
+    // false when they do not fit.
+    static bool bake(std::vector<Face>& faces, std::vector<uint8_t>& pixels, int& width, int& height);
     static void writeCache(const Font& f, const std::string& file);
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::vector<uint8_t> atlas_;
+    mutable std::vector<uint8_t> atlas_; // empty once released
     int atlasW_ = 0, atlasH_ = 0;
     bool fromCache_ = false;
     // fitSize's answers by text, box and sizes (emptied when it grows large).
