@@ -504,7 +504,10 @@ GLuint Renderer::Impl::shadowDepthProgram() {
 }
 
 // One program a material, shadow filter and detail level, built when first drawn.
+// Glass takes plain's program (a uniform caps its roughness): each program costs the
+// driver its own compiled code and a megabyte or two of memory.
 GLuint Renderer::Impl::meshProgram(int taps, MaterialKind material, int detail) {
+    if (material == MaterialKind::Glass) material = MaterialKind::Plain;
     int key = (int(material) * 32 + taps) * 4 + detail;
     if (auto it = meshPrograms.find(key); it != meshPrograms.end()) return it->second;
     std::string error;
@@ -1053,6 +1056,8 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
         GLuint p = meshProgram(taps, material, detail);
         if (!p) return false;
         glUseProgram(p);
+        if (material == MaterialKind::Plain || material == MaterialKind::Glass)
+            glUniform1f(loc(p, "uRoughnessCap"), material == MaterialKind::Glass ? 0.1f : 1.0f);
         glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
         glUniformMatrix4fv(loc(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(stillMap->lightViewProj));
         glUniformMatrix4fv(loc(p, "uMovingViewProj"), 1, GL_FALSE, glm::value_ptr(movingMap.lightViewProj));

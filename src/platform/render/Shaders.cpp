@@ -110,7 +110,7 @@ void main() {
 )";
 
 // MATERIAL picks the pattern (the numbering of MaterialKind: plain, façade, water
-// and glass are the glossy ones), DETAIL the quality
+// and glass are the glossy ones; glass is drawn by plain's program), DETAIL the quality
 // level (0 LOW .. 2 HIGH), SHADOW_TAPS the shadow filter, CONTACT_SHADE darkening of
 // the sky light where surfaces meet the ground.
 const char* const kMeshFragment = R"(
@@ -142,8 +142,12 @@ uniform highp sampler2DShadow uMovingShadowMap; // those of shapes that move
 
 out vec4 fragColor;
 
+#if MATERIAL == 0
+uniform float uRoughnessCap;
+#endif
+
 // Matt materials (whatever their roughness) skip the highlight and the sky's gloss.
-#if MATERIAL == 0 || MATERIAL == 6 || MATERIAL == 8 || MATERIAL == 10
+#if MATERIAL == 0 || MATERIAL == 6 || MATERIAL == 8
 #define GLOSSY 1
 #else
 #define GLOSSY 0
@@ -282,9 +286,10 @@ void main() {
 #elif MATERIAL == 9
     // Sand: fine grain and faint ridges.
     base *= 0.9 + 0.12 * noise(p.xz * 4.0) * fine + 0.08 * sin(p.x * 1.3 + noise(p.xz * 0.3) * 4.0);
-#elif MATERIAL == 10
-    // Glass: dark, mirroring the sky.
-    roughness = min(roughness, 0.1);
+#elif MATERIAL == 0
+    // Plain and glass share a program: glass (dark, mirroring the sky) holds its
+    // roughness under a cap, plain's cap (1) leaves it as it is.
+    roughness = min(roughness, uRoughnessCap);
 #endif
 
     vec3 color;
