@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <random>
@@ -119,18 +120,25 @@ int Runner::setUp() {
 #ifndef __EMSCRIPTEN__
         // The window is the slow part of a start (the display, the GL driver): the
         // game's own set-up runs beside it on a worker (none of it touches SDL), and
-        // the font is read on another. They start once the window exists: while SDL
-        // and the driver's libraries are being loaded, threads touching memory of
-        // their own slow the loader down by more than the set-up takes; the GL
-        // context, made next, hides them. The renderer comes after both, as it reads
-        // the stored graphics settings.
-        Font::setSharedCacheFile(dataDir_ + "/font-atlas.bin"); // baked once, read after
+        // the font is read on another. On later starts both begin once the window
+        // exists: while SDL and the driver's libraries are being loaded, threads
+        // touching memory of their own slow the loader down by more than the set-up
+        // takes, and the GL context, made next, still hides them. The very first
+        // start (no kept font bake: the font is baked, the stores are made) has more
+        // to do than that hides, so it starts both at once. The renderer comes after
+        // both, as it reads the stored graphics settings.
+        const std::string bake = dataDir_ + "/font-atlas.bin";
+        std::error_code ec;
+        const bool firstStart = !fs::exists(bake, ec);
+        Font::setSharedCacheFile(bake); // baked once, read after
         std::future<int> game;
         auto startSetUp = [this, &game] {
             Font::prepareShared();
             game = std::async(std::launch::async, [this] { return setUpGame(); });
         };
-        window_ = Window::open("Bayline", o_.windowWidth, o_.windowHeight, err, startSetUp);
+        if (firstStart) startSetUp();
+        window_ = Window::open("Bayline", o_.windowWidth, o_.windowHeight, err,
+                               firstStart ? std::function<void()>() : std::function<void()>(startSetUp));
         if (!game.valid()) startSetUp(); // no window: the set-up's errors come first still
         if (int st = game.get(); st != kExitOk) return st;
 #else // the browser build has no threads: the game's set-up, then the window
