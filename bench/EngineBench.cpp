@@ -1,4 +1,5 @@
-// Engine costs: one frame of a busy scene, and reading a large scene file.
+// Engine costs: one frame of a busy scene, and reading a large scene file: a made-up
+// town, and the game's own level scene.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -7,7 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "app/Runner.h"
 #include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/prefs/PrefsStore.h"
 #include "platform/reflect/Registry.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/World.h"
@@ -104,5 +108,36 @@ void BM_LoadSceneOf5000Objects(benchmark::State& state) {
     log::setStderr(true);
 }
 BENCHMARK(BM_LoadSceneOf5000Objects)->Unit(benchmark::kMillisecond);
+
+// The shipped "Game Play" scene (1,700 town boxes, the level's scripts) read from
+// data/ and built, with every game type registered: the scene-load part of a
+// headless level's start-up, without the process around it. The templates it names
+// are read at the first load only, as in a run of the game.
+void BM_LoadGamePlayScene(benchmark::State& state) {
+    app::registerAllTypes();
+    log::setStderr(false);
+    auto store = PrefsStore::open(":memory:");
+    prefs::install(store.get());
+    {
+        World world;
+        if (!world.scenes().setAssetsDir(BAYLINE_SOURCE_DATA_DIR)) {
+            state.SkipWithError(world.scenes().lastError().c_str());
+        } else {
+            world.scenes().addSceneSource("Empty", {{"objects", nlohmann::json::array()}});
+            for (auto _ : state) {
+                if (!world.scenes().loadNow("Game Play")) {
+                    state.SkipWithError(world.scenes().lastError().c_str());
+                    break;
+                }
+                state.PauseTiming();
+                world.scenes().loadNow("Empty");
+                state.ResumeTiming();
+            }
+        }
+    }
+    prefs::install(nullptr);
+    log::setStderr(true);
+}
+BENCHMARK(BM_LoadGamePlayScene)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -377,6 +377,7 @@ struct Renderer::Impl {
     void drawShadows(const View& v, Vec3 lightDir);
     void drawCamera(const Camera& cam, const Light* light, int w, int h);
     void drawUi(World& world, int w, int h);
+    void ensureMeshes();
     void readyAtlas();
     bool firstFrameGlyphs();
 };
@@ -425,33 +426,6 @@ bool Renderer::Impl::init(std::string& error) {
         return false;
     }
 
-    glGenBuffers(1, &instanceVbo.id);
-    for (int k = 0; k < kShapeCount; ++k) {
-        const MeshData& md = shapeData(k);
-        GpuMesh& m = meshes[size_t(k)];
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(md.vertices.size() * sizeof(MeshVertex)), md.vertices.data(),
-                     GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glGenBuffers(1, &m.ebo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(md.indices.size() * sizeof(uint32_t)),
-                     md.indices.data(), GL_STATIC_DRAW);
-        m.indices = GLsizei(md.indices.size());
-        for (GLuint a = 2; a <= 10; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
-    }
-    glBindVertexArray(0);
     glGenVertexArrays(1, &skyVao);
 
     glGenVertexArrays(1, &uiVao);
@@ -492,6 +466,39 @@ bool Renderer::Impl::init(std::string& error) {
 
     if (timers) glGenQueries(GLsizei(queries.size()), queries.data());
     return glGetError() == GL_NO_ERROR || (error = "OpenGL error while setting up", false);
+}
+
+// The shapes' vertices and indices, given to the driver when a camera first draws:
+// the first screen (the splash) is all interface.
+void Renderer::Impl::ensureMeshes() {
+    if (meshes[0].vao) return;
+    glGenBuffers(1, &instanceVbo.id);
+    for (int k = 0; k < kShapeCount; ++k) {
+        const MeshData& md = shapeData(k);
+        GpuMesh& m = meshes[size_t(k)];
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(md.vertices.size() * sizeof(MeshVertex)), md.vertices.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glGenBuffers(1, &m.ebo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(md.indices.size() * sizeof(uint32_t)),
+                     md.indices.data(), GL_STATIC_DRAW);
+        m.indices = GLsizei(md.indices.size());
+        for (GLuint a = 2; a <= 10; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+    }
+    glBindVertexArray(0);
 }
 
 GLuint Renderer::Impl::shadowDepthProgram() {
@@ -945,6 +952,7 @@ void Renderer::Impl::drawShadows(const View& v, Vec3 l) {
 
 void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, int h) {
     View v(cam, float(w) / float(h));
+    ensureMeshes();
 
     Vec3 lightDir = light ? light->direction() : glm::normalize(Vec3(-0.35f, -1.0f, 0.45f));
     Color lightColor = light ? light->color : Color{1, 1, 1, 1};

@@ -154,7 +154,7 @@ std::optional<SceneDoc> SceneDoc::parse(std::string_view text, size_t maxDepth, 
     // Roughly what the game's own files need, so that the lists rarely grow.
     doc.recs_.reserve(text.size() / 6);
     doc.members_.reserve(text.size() / 16);
-    doc.chars_.reserve(text.size() / 4);
+    doc.chars_.reserve(text.size() / 2);
     SceneDocBuilder b(doc, maxDepth);
     if (!nlohmann::json::sax_parse(text, &b)) {
         // Syntax errors, and numbers no double can hold ("1e380"), which the parser
