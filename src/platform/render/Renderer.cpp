@@ -511,10 +511,12 @@ GLuint Renderer::Impl::shadowDepthProgram() {
 }
 
 // One program a material, shadow filter and detail level, built when first drawn.
-// Glass takes plain's program (a uniform caps its roughness): each program costs the
-// driver its own compiled code and a megabyte or two of memory.
+// Glass takes plain's program (a uniform caps its roughness) and paint asphalt's (uniforms
+// give its tint): each program costs the driver its own compiled code and a megabyte or
+// two of memory.
 GLuint Renderer::Impl::meshProgram(int taps, MaterialKind material, int detail) {
     if (material == MaterialKind::Glass) material = MaterialKind::Plain;
+    if (material == MaterialKind::Paint) material = MaterialKind::Asphalt;
     int key = (int(material) * 32 + taps) * 4 + detail;
     if (auto it = meshPrograms.find(key); it != meshPrograms.end()) return it->second;
     std::string error;
@@ -1066,6 +1068,14 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
         glUseProgram(p);
         if (material == MaterialKind::Plain || material == MaterialKind::Glass)
             glUniform1f(loc(p, "uRoughnessCap"), material == MaterialKind::Glass ? 0.1f : 1.0f);
+        if (material == MaterialKind::Asphalt || material == MaterialKind::Paint) {
+            const bool paint = material == MaterialKind::Paint;
+            glUniform1f(loc(p, "uWear.tint"), paint ? 0.86f : 0.82f);
+            glUniform1f(loc(p, "uWear.spread"), paint ? 0.14f : 0.36f);
+            glUniform1f(loc(p, "uWear.patchScale"), paint ? 2.3f : 0.35f);
+            glUniform1f(loc(p, "uWear.patches"), paint ? 1.0f : 0.5f);
+            glUniform1f(loc(p, "uWear.grain"), paint ? 0.0f : 1.0f);
+        }
         glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
         glUniformMatrix4fv(loc(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(stillMap->lightViewProj));
         glUniformMatrix4fv(loc(p, "uMovingViewProj"), 1, GL_FALSE, glm::value_ptr(movingMap.lightViewProj));

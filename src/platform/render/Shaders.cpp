@@ -110,7 +110,8 @@ void main() {
 )";
 
 // MATERIAL picks the pattern (the numbering of MaterialKind: plain, façade, water
-// and glass are the glossy ones; glass is drawn by plain's program), DETAIL the quality
+// and glass are the glossy ones; glass is drawn by plain's program, paint by
+// asphalt's), DETAIL the quality
 // level (0 LOW .. 2 HIGH), SHADOW_TAPS the shadow filter, CONTACT_SHADE darkening of
 // the sky light where surfaces meet the ground.
 const char* const kMeshFragment = R"(
@@ -144,6 +145,13 @@ out vec4 fragColor;
 
 #if MATERIAL == 0
 uniform float uRoughnessCap;
+#elif MATERIAL == 1
+// The worn tint: tint + spread * (patches * the patches' noise at patchScale, plus
+// asphalt's grain when grain is 1).
+struct Wear {
+    float tint, spread, patchScale, patches, grain;
+};
+uniform Wear uWear;
 #endif
 
 // Matt materials (whatever their roughness) skip the highlight and the sky's gloss.
@@ -216,12 +224,11 @@ void main() {
 #endif
 
 #if MATERIAL == 1
-    // Asphalt: patches of wear and a fine grain.
-    float g = noise(p.xz * 0.35) * 0.5 + noise(p.xz * 3.1) * 0.3 * fine + hash12(floor(p.xz * 18.0)) * 0.2 * fine;
-    base *= 0.82 + 0.36 * g;
-#elif MATERIAL == 2
-    // Painted lines, a little worn.
-    base *= 0.86 + 0.14 * noise(p.xz * 2.3);
+    // Asphalt (patches of wear and a fine grain) and painted lines (a little worn)
+    // share a program; uWear picks which.
+    float g = noise(p.xz * uWear.patchScale) * uWear.patches +
+              noise(p.xz * 3.1) * (0.3 * uWear.grain) * fine + hash12(floor(p.xz * 18.0)) * (0.2 * uWear.grain) * fine;
+    base *= uWear.tint + uWear.spread * g;
 #elif MATERIAL == 3
     // Kerb stones a metre long, alternating light and dark.
     float k = floor(p.x + 0.5) + floor(p.z + 0.5);
