@@ -50,14 +50,12 @@ AdRuntime& AdRuntime::get() {
     return *r;
 }
 
+// Only get() makes the runtime, and it keeps it in g_runtime: until an ad is first
+// asked for there is none, and the checks made every frame (is an ad on screen?)
+// must not search the whole world for it each time.
 AdRuntime* AdRuntime::find() {
     if (!World::exists()) return nullptr;
-    if (AdRuntime* r = g_runtime.get()) return r;
-    if (AdRuntime* r = World::current().findObjectOfType<AdRuntime>(true)) {
-        g_runtime = r;
-        return r;
-    }
-    return nullptr;
+    return g_runtime.get();
 }
 
 void AdRuntime::init() {
