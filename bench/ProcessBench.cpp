@@ -47,6 +47,9 @@ struct Run {
     const char* exe = nullptr;                // the game
     bool dataDir = true;
     std::string keptDataDir{}; // a player's data directory, kept between runs (else a fresh one)
+    // Peak memory of the game alone: run through peak_rss_of, since a child forked
+    // from this (by then large) process would report this process's size as its own.
+    bool ownPeak = false;
 };
 
 // The game under test: this build's, or another build's (BAYLINE_BENCH_GAME=path)
@@ -94,6 +97,7 @@ Child runProcess(const Run& r) {
         vars["SDL_VIDEODRIVER"] = "offscreen";
     for (const auto& [k, v] : r.env)
         vars[k] = v;
+    if (r.ownPeak) vars["PEAK_RSS_OUT"] = tmpl + "/peak-rss";
     std::vector<std::string> env;
     for (const auto& [k, v] : vars)
         env.push_back(k + "=" + v);
@@ -102,7 +106,9 @@ Child runProcess(const Run& r) {
         envp.push_back(e.data());
     envp.push_back(nullptr);
     const char* exe = r.exe ? r.exe : gameExe();
-    std::vector<char*> argv{const_cast<char*>(exe)};
+    std::vector<char*> argv;
+    if (r.ownPeak) argv.push_back(const_cast<char*>(PEAK_RSS_EXE));
+    argv.push_back(const_cast<char*>(exe));
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -117,7 +123,7 @@ Child runProcess(const Run& r) {
         close(out[1]);
         dup2(nul, 0);
         dup2(nul, 2);
-        execve(exe, argv.data(), envp.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(nul);
@@ -140,6 +146,11 @@ Child runProcess(const Run& r) {
     c.exitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     c.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     c.maxRssKb = ru.ru_maxrss;
+    if (r.ownPeak) {
+        std::ifstream peak(tmpl + "/peak-rss");
+        long kb = -1;
+        c.maxRssKb = peak >> kb && kb > 0 ? kb : 0; // 0: the figure is missing
+    }
     std::ifstream logFile(tmpl + "/log.txt");
     std::stringstream ss;
     ss << logFile.rdbuf();
@@ -250,12 +261,17 @@ BENCHMARK(BM_AutopilotProcess)
 // Peak resident memory of one run: the menu (the garage) in a window with a sound
 // device, a level in a window at each quality level with a sound device and the
 // autopilot driving, and a level headless.
-void peakMemory(benchmark::State& state, const Run& run) {
+void peakMemory(benchmark::State& state, Run run) {
+    run.ownPeak = true;
     long kb = 0;
     for (auto _ : state) {
         Child c = runProcess(run);
         if (c.status != 0) {
             state.SkipWithError(("bayline failed with status " + std::to_string(c.status)).c_str());
+            return;
+        }
+        if (c.maxRssKb <= 0) {
+            state.SkipWithError("peak_rss_of gave no figure");
             return;
         }
         kb = std::max(kb, c.maxRssKb);
