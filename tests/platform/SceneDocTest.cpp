@@ -5,8 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -75,7 +75,8 @@ std::string readAll(const std::filesystem::path& p) {
 TEST(SceneDocTest, EveryShippedSceneAndTemplateReadsAsItsJson) {
     int files = 0;
     for (const char* sub : {"scenes", "prefabs", "config"}) {
-        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(BAYLINE_SOURCE_DATA_DIR) / sub)) {
+        for (const auto& e :
+             std::filesystem::directory_iterator(std::filesystem::path(BAYLINE_SOURCE_DATA_DIR) / sub)) {
             if (e.path().extension() != ".json") continue;
             SCOPED_TRACE(e.path().string());
             std::string text = readAll(e.path());
@@ -95,33 +96,28 @@ TEST(SceneDocTest, TextReadsAsNlohmannReadsItAndFailsWithItsMessages) {
     auto nested = [](int depth, const std::string& inner, const std::string& tail) {
         return std::string(size_t(depth), '[') + inner + std::string(size_t(depth), ']') + tail;
     };
+    // An object of many keys, written in falling order, some of them twice.
+    auto manyKeys = [] {
+        std::string t = "{";
+        for (int i = 2000; i > 0; --i)
+            t += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+        for (int i = 10; i <= 2000; i += 10)
+            t += "\"k" + std::to_string(i) + "\": \"again\", ";
+        return t + "\"last\": [1]}";
+    };
     const std::string texts[] = {
         R"({"name": "B", "id": "x", "name": "A"})", // a key twice: the last one, in key order
         R"({"b": {"d": 1, "c": [2, {"f": 3, "e": 4}]}, "a": [[1, 2], [3]]})",
         R"({"": 1, "_comment": "x", "Z": 2, "a": 3, "\u00e9": 4})",
         R"([0, -1, 18446744073709551615, -9223372036854775808, 1.5, -0.0, 1e308, 5e-324, 2.50])",
         R"(["", "tab\tquote\"slash\\ nul\u0000 snow\u2603 pair\ud83d\ude8c"])",
-        R"({"objects": [], "a": {}, "b": [{}], "c": [[]], "d": [null, true, false]})",
-        "5",
-        "\"only a string\"",
-        "null",
-        " \n\t{ } \n",
-        nested(256, "1", ""),
+        R"({"objects": [], "a": {}, "b": [{}], "c": [[]], "d": [null, true, false]})", "5",
+        "\"only a string\"", "null", " \n\t{ } \n", nested(256, "1", ""), manyKeys(),
         // Refused:
-        "",
-        "{",
-        R"({"a": })",
-        R"([1, 2,])",
-        R"({"a": 1} x)",
-        R"({"a": 1, })",
-        R"({a: 1})",
-        "[1e380]",
-        "-1e999",
-        "[\"\xff\"]",
-        "[\"unterminated",
-        "// no comments\n{}",
-        nested(257, "1", ""),                                  // one level too deep
-        nested(300, "1", " trailing"),                         // too deep, and then not JSON
+        "", "{", R"({"a": })", R"([1, 2,])", R"({"a": 1} x)", R"({"a": 1, })", R"({a: 1})", "[1e380]",
+        "-1e999", "[\"\xff\"]", "[\"unterminated", "// no comments\n{}",
+        nested(257, "1", ""),                                        // one level too deep
+        nested(300, "1", " trailing"),                               // too deep, and then not JSON
         std::string(100000, '[') + "{\"a\":" + std::string(10, ']'), // too deep and cut short
     };
     for (const std::string& text : texts) {
@@ -146,7 +142,8 @@ TEST(SceneDocTest, TextReadsAsNlohmannReadsItAndFailsWithItsMessages) {
 
 TEST(SceneDocTest, JsonInMemoryNestedTooDeepIsRefusedLikeAFile) {
     json deep = 1;
-    for (int i = 0; i < 300; ++i) deep = json::array({deep});
+    for (int i = 0; i < 300; ++i)
+        deep = json::array({deep});
     std::string error;
     EXPECT_FALSE(SceneDoc::fromJson(deep, SceneManager::kMaxJsonDepth, "scene 'Deep'", error));
     EXPECT_EQ(error, "scene 'Deep': arrays and objects nested deeper than 256 levels");
@@ -212,10 +209,12 @@ TEST(SceneDocTest, PlainFieldReadsAgreeWithTheFieldCodecs) {
     };
     for (const SceneDoc* doc : {&*fromText, &*fromMemory}) {
         SceneNode all = doc->root();
-        for (size_t i = 0; i < all.size(); ++i) check(all.item(i));
+        for (size_t i = 0; i < all.size(); ++i)
+            check(all.item(i));
     }
     // Every kind takes the plain values it is meant for (else this shows nothing).
-    for (const auto& [type, n] : taken) EXPECT_GE(n, 2) << type;
+    for (const auto& [type, n] : taken)
+        EXPECT_GE(n, 2) << type;
 }
 
 } // namespace

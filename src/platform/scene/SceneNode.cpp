@@ -67,11 +67,18 @@ public:
         // Key order (stable, so of a key written twice the last comes last), then
         // the last of each key kept.
         auto keyOf = [&](const Waiting& w) { return doc_.text(w.key, w.keySize); };
-        for (size_t i = o.start + 1; i < waiting_.size(); ++i) {
-            Waiting w = waiting_[i];
-            size_t j = i;
-            for (; j > o.start && keyOf(waiting_[j - 1]) > keyOf(w); --j) waiting_[j] = waiting_[j - 1];
-            waiting_[j] = w;
+        if (waiting_.size() - o.start > kInsertionSortMax) {
+            // A large object (a file may hold any number of keys): n log n.
+            std::stable_sort(waiting_.begin() + std::ptrdiff_t(o.start), waiting_.end(),
+                             [&](const Waiting& a, const Waiting& b) { return keyOf(a) < keyOf(b); });
+        } else {
+            for (size_t i = o.start + 1; i < waiting_.size(); ++i) {
+                Waiting w = waiting_[i];
+                size_t j = i;
+                for (; j > o.start && keyOf(waiting_[j - 1]) > keyOf(w); --j)
+                    waiting_[j] = waiting_[j - 1];
+                waiting_[j] = w;
+            }
         }
         Rec r;
         r.type = Type::Object;
@@ -95,7 +102,8 @@ public:
         r.type = Type::Array;
         r.first = uint32_t(doc_.recs_.size());
         r.count = waiting_.size() - o.start;
-        for (size_t i = o.start; i < waiting_.size(); ++i) doc_.recs_.push_back(waiting_[i].rec);
+        for (size_t i = o.start; i < waiting_.size(); ++i)
+            doc_.recs_.push_back(waiting_[i].rec);
         waiting_.resize(o.start);
         return add(r);
     }
@@ -108,6 +116,9 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    // The game's objects hold a handful of keys, sorted fastest in place.
+    static constexpr size_t kInsertionSortMax = 32;
+
     struct Open {
         bool object = false;
         size_t start = 0; // its first value in waiting_
@@ -177,7 +188,8 @@ bool SceneDoc::nestedDeeperThan(const nlohmann::json& j, size_t limit) {
         todo.pop_back();
         if (!v->is_structured()) continue;
         if (depth > limit) return true;
-        for (const auto& child : *v) todo.emplace_back(&child, depth + 1);
+        for (const auto& child : *v)
+            todo.emplace_back(&child, depth + 1);
     }
     return false;
 }
@@ -224,7 +236,8 @@ uint32_t SceneDoc::addJson(const nlohmann::json& j) {
     case nlohmann::json::value_t::object: {
         // Each child's own record copied side by side (its children are already in).
         std::vector<Rec> items;
-        for (const auto& x : j) items.push_back(recs_[addJson(x)]);
+        for (const auto& x : j)
+            items.push_back(recs_[addJson(x)]);
         r.type = j.is_array() ? Type::Array : Type::Object;
         r.count = items.size();
         if (j.is_array()) {
@@ -233,7 +246,8 @@ uint32_t SceneDoc::addJson(const nlohmann::json& j) {
             r.first = uint32_t(members_.size());
             size_t n = 0;
             for (auto it = j.begin(); it != j.end(); ++it, ++n) {
-                members_.push_back({uint32_t(chars_.size()), uint32_t(it.key().size()), uint32_t(recs_.size() + n)});
+                members_.push_back(
+                    {uint32_t(chars_.size()), uint32_t(it.key().size()), uint32_t(recs_.size() + n)});
                 chars_ += it.key();
             }
         }
@@ -249,9 +263,15 @@ uint32_t SceneDoc::addJson(const nlohmann::json& j) {
 
 // ---------------------------------------------------------------- SceneNode
 
-bool SceneNode::isObject() const { return doc_ && doc_->recs_[rec_].type == SceneDoc::Type::Object; }
-bool SceneNode::isArray() const { return doc_ && doc_->recs_[rec_].type == SceneDoc::Type::Array; }
-bool SceneNode::isString() const { return doc_ && doc_->recs_[rec_].type == SceneDoc::Type::String; }
+bool SceneNode::isObject() const {
+    return doc_ && doc_->recs_[rec_].type == SceneDoc::Type::Object;
+}
+bool SceneNode::isArray() const {
+    return doc_ && doc_->recs_[rec_].type == SceneDoc::Type::Array;
+}
+bool SceneNode::isString() const {
+    return doc_ && doc_->recs_[rec_].type == SceneDoc::Type::String;
+}
 
 std::string_view SceneNode::string() const {
     if (!isString()) return {};
@@ -259,8 +279,12 @@ std::string_view SceneNode::string() const {
     return doc_->text(r.first, r.count);
 }
 
-bool SceneNode::isBool() const { return doc_ && doc_->recs_[rec_].type == SceneDoc::Type::Bool; }
-bool SceneNode::boolean() const { return isBool() && doc_->recs_[rec_].b; }
+bool SceneNode::isBool() const {
+    return doc_ && doc_->recs_[rec_].type == SceneDoc::Type::Bool;
+}
+bool SceneNode::boolean() const {
+    return isBool() && doc_->recs_[rec_].b;
+}
 
 bool SceneNode::isNumber() const {
     if (!doc_) return false;
@@ -283,12 +307,22 @@ double SceneNode::number() const {
     }
 }
 
-bool SceneNode::isUnsigned() const { return doc_ && doc_->recs_[rec_].type == SceneDoc::Type::Uint; }
-uint64_t SceneNode::asUnsigned() const { return isUnsigned() ? doc_->recs_[rec_].count : 0; }
-bool SceneNode::isSigned() const { return doc_ && doc_->recs_[rec_].type == SceneDoc::Type::Int; }
-int64_t SceneNode::asSigned() const { return isSigned() ? doc_->recs_[rec_].i : 0; }
+bool SceneNode::isUnsigned() const {
+    return doc_ && doc_->recs_[rec_].type == SceneDoc::Type::Uint;
+}
+uint64_t SceneNode::asUnsigned() const {
+    return isUnsigned() ? doc_->recs_[rec_].count : 0;
+}
+bool SceneNode::isSigned() const {
+    return doc_ && doc_->recs_[rec_].type == SceneDoc::Type::Int;
+}
+int64_t SceneNode::asSigned() const {
+    return isSigned() ? doc_->recs_[rec_].i : 0;
+}
 
-size_t SceneNode::size() const { return isObject() || isArray() ? doc_->recs_[rec_].count : 0; }
+size_t SceneNode::size() const {
+    return isObject() || isArray() ? doc_->recs_[rec_].count : 0;
+}
 
 std::string_view SceneNode::key(size_t i) const {
     const auto& m = doc_->members_[doc_->recs_[rec_].first + i];
@@ -299,7 +333,9 @@ SceneNode SceneNode::member(size_t i) const {
     return SceneNode(doc_, doc_->members_[doc_->recs_[rec_].first + i].rec);
 }
 
-SceneNode SceneNode::item(size_t i) const { return SceneNode(doc_, uint32_t(doc_->recs_[rec_].first + i)); }
+SceneNode SceneNode::item(size_t i) const {
+    return SceneNode(doc_, uint32_t(doc_->recs_[rec_].first + i));
+}
 
 SceneNode SceneNode::find(std::string_view k) const {
     if (!isObject()) return {};
@@ -337,12 +373,14 @@ nlohmann::json SceneNode::toJson() const {
     case SceneDoc::Type::Array: {
         nlohmann::json::array_t items;
         items.reserve(r.count);
-        for (size_t i = 0; i < r.count; ++i) items.push_back(item(i).toJson());
+        for (size_t i = 0; i < r.count; ++i)
+            items.push_back(item(i).toJson());
         return nlohmann::json(std::move(items));
     }
     case SceneDoc::Type::Object: {
         nlohmann::json j = nlohmann::json::object();
-        for (size_t i = 0; i < r.count; ++i) j.emplace(std::string(key(i)), member(i).toJson());
+        for (size_t i = 0; i < r.count; ++i)
+            j.emplace(std::string(key(i)), member(i).toJson());
         return j;
     }
     }
