@@ -117,6 +117,7 @@ int Runner::setUp() {
         if (int st = setUpGame(); st != kExitOk) return st;
     } else {
         std::string err;
+        const std::string bake = dataDir_ + "/font-atlas.bin"; // the font, baked once, read after
 #ifndef __EMSCRIPTEN__
         // The window is the slow part of a start (the display, the GL driver): the
         // game's own set-up runs beside it on a worker (none of it touches SDL), and
@@ -127,10 +128,9 @@ int Runner::setUp() {
         // start (no kept font bake: the font is baked, the stores are made) has more
         // to do than that hides, so it starts both at once. The renderer comes after
         // both, as it reads the stored graphics settings.
-        const std::string bake = dataDir_ + "/font-atlas.bin";
         std::error_code ec;
         const bool firstStart = !fs::exists(bake, ec);
-        Font::setSharedCacheFile(bake); // baked once, read after
+        Font::setSharedCacheFile(bake);
         std::future<int> game;
         auto startSetUp = [this, &game] {
             Font::prepareShared();
@@ -143,7 +143,7 @@ int Runner::setUp() {
         if (int st = game.get(); st != kExitOk) return st;
 #else // the browser build has no threads: the game's set-up, then the window
         if (int st = setUpGame(); st != kExitOk) return st;
-        Font::setSharedCacheFile(dataDir_ + "/font-atlas.bin"); // baked once, read after
+        Font::setSharedCacheFile(bake);
         window_ = Window::open("Bayline", o_.windowWidth, o_.windowHeight, err);
 #endif
         if (!window_) {

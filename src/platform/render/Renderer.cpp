@@ -1355,7 +1355,7 @@ void Renderer::render(World& world, int w, int h) {
     const bool passToWindow = !cams.empty() && im.passFor(want, byPass) && windowSized;
     if (!im.direct) im.ensureTargets(w, h, want, byPass, !passToWindow);
     im.smoothedThisFrame = !im.direct && im.pass && !cams.empty();
-    im.passToWindow = im.smoothedThisFrame && passToWindow;
+    im.passToWindow = im.smoothedThisFrame && passToWindow; // not when the targets could not be made
     im.directW = w;
     im.directH = h;
     if (cams.empty()) {
@@ -1408,15 +1408,18 @@ void Renderer::render(World& world, int w, int h) {
         im.queryIndex = (im.queryIndex + 1) % int(im.queries.size());
     }
 #ifndef __EMSCRIPTEN__ // a page's frames are paced by the browser, which cannot wait here
-    // One frame in flight: this one is queued, the last one must be finished. A
-    // device that hangs is not waited on for long.
+    // One frame in flight on a software rasteriser: this one is queued, the last
+    // one must be finished. A GPU's swap chain bounds its own queue. A device that
+    // hangs is not waited on for long.
     constexpr GLuint64 kFrameWaitNs = 250'000'000;
-    if (im.lastFrameDone) {
-        glClientWaitSync(im.lastFrameDone, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
-        glDeleteSync(im.lastFrameDone);
+    if (im.software) {
+        if (im.lastFrameDone) {
+            glClientWaitSync(im.lastFrameDone, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
+            glDeleteSync(im.lastFrameDone);
+        }
+        im.lastFrameDone = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
     }
-    im.lastFrameDone = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    glFlush();
 #endif
     im.stats.cpuMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - started).count();
 }

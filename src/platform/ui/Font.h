@@ -60,7 +60,8 @@ public:
     int atlasWidth() const { return atlasW_; }
     int atlasHeight() const { return atlasH_; }
     // atlasWidth x atlasHeight coverage bytes, rows top-down. After releaseAtlas()
-    // the next call bakes them again (the same bytes).
+    // the next call bakes them again (the same bytes); the bake is not guarded, so
+    // only the thread that draws calls it.
     const std::vector<uint8_t>& atlas() const;
     // Gives the atlas's bytes back once a copy is on the graphics device; the glyph
     // boxes stay, and atlas() makes the bytes again when they are asked for.
