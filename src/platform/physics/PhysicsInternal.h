@@ -136,10 +136,8 @@ public:
     // The others in the world's order.
     const std::vector<btRigidBody*>& othersInOrder();
 
-    using btDiscreteDynamicsWorld::addRigidBody;
+    // Bullet's addRigidBody comes here too.
     void addCollisionObject(btCollisionObject* o, int group, int mask) override;
-    void addRigidBody(btRigidBody* body) override;
-    void addRigidBody(btRigidBody* body, int group, int mask) override;
     void removeRigidBody(btRigidBody* body) override;
     void removeCollisionObject(btCollisionObject* o) override;
     // Bumped whenever an object comes or goes.

@@ -170,14 +170,6 @@ void detail::Dynamics::addCollisionObject(btCollisionObject* o, int group, int m
     ++objectsVersion;
     btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
 }
-void detail::Dynamics::addRigidBody(btRigidBody* body) {
-    ++objectsVersion;
-    btDiscreteDynamicsWorld::addRigidBody(body);
-}
-void detail::Dynamics::addRigidBody(btRigidBody* body, int group, int mask) {
-    ++objectsVersion;
-    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
-}
 void detail::Dynamics::removeRigidBody(btRigidBody* body) {
     ++objectsVersion;
     btDiscreteDynamicsWorld::removeRigidBody(body);

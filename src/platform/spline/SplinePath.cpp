@@ -62,13 +62,6 @@ Vec3 SplinePath::localAt(float u) const {
     return at(span);
 }
 
-Vec3 SplinePath::localSlope(float u) const {
-    if (segmentCount() == 0) return Vec3(0, 0, 1);
-    Span span;
-    spanAt(u, span);
-    return slope(span);
-}
-
 void SplinePath::refresh() const {
     Vec3 scale = transform().lossyScale();
     if (tableValid_ && tableClosed_ == closed && tableScale_ == scale && tablePoints_ == points) return;

@@ -39,11 +39,10 @@ private:
     struct Span {
         int i = -1;
         float s = 0;
-        Vec3 p0, p1, p2, p3;
+        Vec3 p0{0}, p1{0}, p2{0}, p3{0};
     };
     int segmentCount() const;
     Vec3 localAt(float u) const;    // u in [0, segments]
-    Vec3 localSlope(float u) const; // d/du
     // The span of u (keeping the control points of `span` when u is in the same one).
     void spanAt(float u, Span& span) const;
     static Vec3 at(const Span& span);
