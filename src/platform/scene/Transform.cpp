@@ -82,7 +82,9 @@ void Transform::setPosition(Vec3 world) {
     setLocalPosition(parent_ ? Vec3(parent_->worldInverse() * glm::vec4(world, 1)) : world);
 }
 
-Quat Transform::rotation() const { return worldRotation(); }
+Quat Transform::rotation() const {
+    return worldRotation();
+}
 
 void Transform::setRotation(Quat world) {
     setLocalRotation(parent_ ? glm::inverse(parent_->worldRotation()) * world : world);
