@@ -24,6 +24,7 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/render/LaunchPicture.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/World.h"
@@ -297,13 +298,13 @@ int Runner::openWindow() {
     // screen of --window's size (1280 x 720 unless given).
     UiInput::setScreenSize(o_.windowWidth, o_.windowHeight);
     if (o_.headless) return kExitOk;
-    std::string err;
-    renderer_ = Renderer::create(err);
-    if (!renderer_) {
-        BL_ERROR("renderer: ", err);
-        return kExitNoWindow;
-    }
-    renderer_->setFpsOverlay(o_.fps);
+#ifndef __EMSCRIPTEN__
+    // A start after one that kept its first screen shows that picture as its first
+    // frame, and the renderer (its shaders) is made for the frame after.
+    if (!o_.fps) launch_ = std::make_unique<LaunchPicture>(dataDir_ + "/launch-picture.bin");
+    if (!launch_ || !launch_->mayShow(window_->width(), window_->height()))
+#endif
+        if (!ensureRenderer()) return kExitNoWindow;
     // Links leave the game only for a player at a real screen: an offscreen
     // window (screenshots, checks) records them like a headless run does.
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -311,6 +312,18 @@ int Runner::openWindow() {
         driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
     OpenUrl::setLaunching(!offscreen);
     return kExitOk;
+}
+
+bool Runner::ensureRenderer() {
+    if (renderer_) return true;
+    std::string err;
+    renderer_ = Renderer::create(err);
+    if (!renderer_) {
+        BL_ERROR("renderer: ", err);
+        return false;
+    }
+    renderer_->setFpsOverlay(o_.fps);
+    return true;
 }
 
 // The frame, in this order:
@@ -338,7 +351,7 @@ bool Runner::step() {
     pauseWhenAway();
     if (!runScript()) return false;
     world_->frame(dt);
-    draw();
+    if (!draw()) return false;
     ++frame_;
     if (stopAfterFrame()) return false;
     settleSound();
@@ -389,11 +402,24 @@ bool Runner::runScript() {
     }
 }
 
-void Runner::draw() {
+bool Runner::draw() {
     const bool drawn = window_ && (!script_ || script_->wantsDrawing());
     if (drawn) {
-        if (Input::getKeyDown("f3")) renderer_->setFpsOverlay(!renderer_->fpsOverlay());
-        renderer_->render(*world_, window_->width(), window_->height());
+        const int w = window_->width(), h = window_->height();
+        // The first frame is the kept picture of it when that is exactly this frame;
+        // else it is drawn, and kept for the next start.
+        const bool pictured = launch_ && frame_ == 0 && launch_->show(*world_, w, h);
+        if (pictured) {
+            UiInput::setScreenSize(w, h);
+        } else {
+            if (!ensureRenderer()) {
+                status_ = kExitNoWindow;
+                return false;
+            }
+            if (Input::getKeyDown("f3")) renderer_->setFpsOverlay(!renderer_->fpsOverlay());
+            renderer_->render(*world_, w, h);
+            if (launch_ && frame_ == 0 && !renderer_->fpsOverlay()) launch_->keepDrawn();
+        }
         if (Input::getKeyDown("f12"))
             window_->saveScreenshot(dataDir_ + "/screenshot-" + std::to_string(world_->clock().frameCount) +
                                     ".png");
@@ -408,6 +434,7 @@ void Runner::draw() {
         script_->printRects(*world_, layoutWidth(), layoutHeight());
     }
     if (drawn) window_->present();
+    return true;
 }
 
 bool Runner::stopAfterFrame() {

@@ -10,6 +10,7 @@
 #include "app/Options.h"
 
 namespace bl {
+class LaunchPicture;
 class Mixer;
 class Renderer;
 class Window;
@@ -62,10 +63,13 @@ private:
     // The renderer on the window setUp opened (none headless), and the screen size
     // the interface lays out for.
     int openWindow();
+    // The renderer, made when a frame first needs it; false (logged) when it cannot be.
+    bool ensureRenderer();
     float frameTime();
     void pauseWhenAway();
     bool runScript();
-    void draw();
+    // False when the frame could not be drawn (no renderer).
+    bool draw();
     bool stopAfterFrame();
 
     struct Services;
@@ -80,6 +84,9 @@ private:
     int layoutHeight() const;
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;
+    // The first screen as drawn at an earlier start, shown as this one's first frame;
+    // gone before the renderer and the window (it may still read the window back).
+    std::unique_ptr<LaunchPicture> launch_;
     uint64_t frame_ = 0;
     int status_ = 0;
     bool reached_ = true;
