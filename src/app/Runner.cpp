@@ -418,7 +418,10 @@ bool Runner::draw() {
             }
             if (Input::getKeyDown("f3")) renderer_->setFpsOverlay(!renderer_->fpsOverlay());
             renderer_->render(*world_, w, h);
-            if (launch_ && frame_ == 0 && !renderer_->fpsOverlay()) launch_->keepDrawn();
+            // A frame a little after the first that shows the same is kept for
+            // the next start (the first frames have more to do).
+            if (launch_ && frame_ >= 2 && frame_ <= 30 && launch_->wanted() && !renderer_->fpsOverlay())
+                launch_->keepIfSame(*world_, w, h);
         }
         if (Input::getKeyDown("f12"))
             window_->saveScreenshot(dataDir_ + "/screenshot-" + std::to_string(world_->clock().frameCount) +
@@ -464,6 +467,12 @@ void Runner::pace() {
 }
 
 int Runner::finish() {
+    // A run that ended before a frame could be kept for the launch picture (one
+    // that stops after its first frame) draws it once more, unshown, to keep it.
+    if (launch_ && launch_->wanted() && renderer_ && !renderer_->fpsOverlay() && window_) {
+        renderer_->render(*world_, window_->width(), window_->height());
+        launch_->keepIfSame(*world_, window_->width(), window_->height());
+    }
     if (status_ == kExitOk && !reached_) {
         BL_ERROR("--until-scene: '", o_.untilScene, "' not reached; active scene is '",
                  world_->scenes().activeSceneName(), "'");

@@ -92,14 +92,18 @@ TEST(LaunchPictureRun, SecondStartShowsTheSplashAsFirstDrawn) {
     ASSERT_EQ(second.status, 0) << second.log;
     EXPECT_TRUE(shown(second)) << second.log;
     EXPECT_FALSE(kept(second));
+    // The picture is the splash as the first start drew it from its second frame
+    // on; the very first drawn frame's text samples a copy of its glyphs, whose
+    // filter weights may round one level apart, and so does the renderer's first
+    // frame after the picture.
     int worst = 0;
-    EXPECT_EQ(bytesDifferent(second.first, first.first, worst), 0) << "worst " << worst;
-    // The frames drawn after it look the same: the first drawn frame's text
-    // samples a copy of its glyphs, whose filter weights may round one level apart.
-    const int off = bytesDifferent(second.later, second.first, worst);
-    EXPECT_GE(off, 0);
-    EXPECT_LE(worst, 1);
-    EXPECT_LE(off, w * h / 500);
+    EXPECT_EQ(bytesDifferent(second.first, first.later, worst), 0) << "worst " << worst;
+    for (const Image* drawn : {&first.first, &second.later}) {
+        const int off = bytesDifferent(second.first, *drawn, worst);
+        EXPECT_GE(off, 0);
+        EXPECT_LE(worst, 1);
+        EXPECT_LE(off, w * h / 500);
+    }
 
     // Another window size: drawn, and the picture made for that size.
     const Start tall = start(dir, h, w);
@@ -127,5 +131,22 @@ TEST(LaunchPictureRun, SecondStartShowsTheSplashAsFirstDrawn) {
     }
     const Start mended = start(dir, h, w);
     EXPECT_TRUE(shown(mended)) << mended.log;
-    EXPECT_EQ(bytesDifferent(mended.first, tall.first, worst), 0) << "worst " << worst;
+    EXPECT_EQ(bytesDifferent(mended.first, tall.later, worst), 0) << "worst " << worst;
+}
+
+// A run that stops after its first frame still keeps it (drawn once more at the end,
+// unshown), and the next such run shows it.
+TEST(LaunchPictureRun, RunsStoppingAtTheFirstFrameKeepAndShowIt) {
+    const std::string dir = makeTempDir("launch-first");
+    const std::vector<std::string> args = {"--data-dir", dir, "--until-first-frame", "--window", "320x180"};
+    auto a = runGame(args, kWindowedEnv);
+    ASSERT_EQ(a.status, 0) << a.err;
+    if (a.err.find("first frame presented") == std::string::npos) GTEST_SKIP() << "no window here";
+    EXPECT_EQ(a.out, "first frame\n");
+    EXPECT_NE(a.err.find("launch picture kept (320x180)"), std::string::npos) << a.err;
+    auto b = runGame(args, kWindowedEnv);
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(b.out, "first frame\n");
+    EXPECT_NE(b.err.find("launch picture shown (320x180)"), std::string::npos) << b.err;
+    EXPECT_EQ(b.err.find("launch picture kept"), std::string::npos) << b.err;
 }

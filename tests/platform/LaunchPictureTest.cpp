@@ -6,6 +6,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -193,37 +195,57 @@ TEST_F(LaunchPictureDraw, KeyFollowsWhatTheFrameShows) {
 TEST_F(LaunchPictureDraw, ShownPictureIsTheFrameTheRendererDrew) {
     test::TempDir dir("launch-draw");
     const std::string file = dir.path() + "/launch-picture.bin";
+    const size_t whole = 40 + size_t(kW) * kH * 4;
     std::string err;
-    std::vector<uint8_t> drawn;
+    std::vector<uint8_t> firstDrawn, kept;
     {
         // A first start: nothing kept, so the renderer (a fresh one, as a start
-        // has) draws the first frame, which is kept.
+        // has) draws the first frame; the next that shows the same is kept.
         auto own = Renderer::create(err);
         ASSERT_TRUE(own) << err;
         LaunchPicture first(file);
         EXPECT_FALSE(first.mayShow(kW, kH));
         EXPECT_FALSE(first.show(world, kW, kH));
+        EXPECT_TRUE(first.wanted());
         own->render(world, kW, kH);
-        drawn = backBuffer();
-        first.keepDrawn();
+        firstDrawn = backBuffer();
+        own->render(world, kW, kH);
+        EXPECT_FALSE(first.keepIfSame(world, kW, kH + 1));
+        title->text = "BAYLINES"; // not what the first frame showed
+        EXPECT_FALSE(first.keepIfSame(world, kW, kH));
+        title->text = "BAYLINE";
+        own->render(world, kW, kH);
+        kept = backBuffer();
+        EXPECT_TRUE(first.keepIfSame(world, kW, kH));
+        EXPECT_FALSE(first.wanted());
     }
     context->makeCurrent();
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_EQ(fs::file_size(file), 40u + size_t(kW) * kH * 4);
+    EXPECT_EQ(fs::file_size(file), whole);
     // Something else in the window first: the picture must cover all of it.
     fillWindow(1, 0, 1);
     LaunchPicture next(file);
     EXPECT_TRUE(next.mayShow(kW, kH));
     EXPECT_FALSE(next.mayShow(kW, kH + 2));
     ASSERT_TRUE(next.show(world, kW, kH));
+    EXPECT_FALSE(next.wanted());
     const std::vector<uint8_t> shown = backBuffer();
-    ASSERT_EQ(shown.size(), drawn.size());
+    ASSERT_EQ(shown.size(), kept.size());
     size_t off = 0;
     for (size_t i = 0; i < shown.size(); ++i)
-        off += shown[i] != drawn[i];
-    EXPECT_EQ(off, 0u) << "bytes differ between the picture shown and the frame drawn";
-    next.keepDrawn(); // already the right picture: nothing written
-    EXPECT_EQ(fs::file_size(file), 40u + size_t(kW) * kH * 4);
+        off += shown[i] != kept[i];
+    EXPECT_EQ(off, 0u) << "bytes differ between the picture shown and the frame kept";
+    // And against the very first frame drawn, whose text samples a copy of its glyphs:
+    // within a level of the filter's rounding.
+    off = 0;
+    int worst = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const int d = std::abs(int(shown[i]) - int(firstDrawn[i]));
+        off += d > 0;
+        worst = std::max(worst, d);
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_LE(off, shown.size() / 200);
 
     // Once the frame changes, the kept picture is not shown.
     fillWindow(1, 0, 1);
@@ -231,6 +253,7 @@ TEST_F(LaunchPictureDraw, ShownPictureIsTheFrameTheRendererDrew) {
     LaunchPicture stale(file);
     EXPECT_TRUE(stale.mayShow(kW, kH)); // the header alone cannot tell
     EXPECT_FALSE(stale.show(world, kW, kH));
+    EXPECT_TRUE(stale.wanted());
     std::vector<uint8_t> untouched = backBuffer();
     EXPECT_EQ(untouched[0], 255);
     EXPECT_EQ(untouched[1], 0);

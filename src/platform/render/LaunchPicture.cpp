@@ -288,9 +288,10 @@ bool LaunchPicture::show(World& world, int width, int height) {
 #endif
 }
 
-void LaunchPicture::keepDrawn() {
+bool LaunchPicture::keepIfSame(World& world, int width, int height) {
 #ifndef __EMSCRIPTEN__
-    if (!key_ || shown_ || writing_.valid()) return;
+    if (!wanted() || width != width_ || height != height_) return false;
+    if (frameKey(world, width, height, Font::shared()) != key_) return false;
     // Read straight from the window: a copy into a texture of the driver's choosing
     // would turn the rows over in a shader on a software rasteriser.
     Picture p;
@@ -304,7 +305,10 @@ void LaunchPicture::keepDrawn() {
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width_, height_, format_, type_, p.pixels.data());
-    if (glGetError() != GL_NO_ERROR) return;
+    if (glGetError() != GL_NO_ERROR) {
+        key_ = 0; // not again
+        return false;
+    }
     writing_ = std::async(std::launch::async, [file = file_, p = std::move(p)]() mutable {
         // GL gives the rows bottom-up; the picture keeps them top-down.
         const size_t row = size_t(p.width) * 4;
@@ -318,6 +322,10 @@ void LaunchPicture::keepDrawn() {
         if (kept) BL_INFO("launch picture kept (", p.width, "x", p.height, ")");
         return kept;
     });
+    return true;
+#else
+    (void)world, (void)width, (void)height;
+    return false;
 #endif
 }
 

@@ -13,6 +13,10 @@
 // camera draws get no picture (key 0). A file that is short, long, damaged, of
 // another size or key is not used, and is replaced by the frame drawn instead.
 //
+// The picture is taken from a frame drawn after the first one that shows the same
+// (the splash stands still), or, in a run that stops after its first frame, from
+// that frame drawn once more at the end.
+//
 // Windowed desktop starts only: the browser build keeps its first frame as it is.
 #include <cstdint>
 #include <future>
@@ -47,11 +51,16 @@ public:
     // The first frame: when the kept picture is this frame's, it is copied into the
     // window's back buffer (ready to present) and true. Needs the window's context.
     bool show(World& world, int width, int height);
-    // The renderer has drawn the first frame (show gave false, and the frame can
-    // have a picture) into the window's back buffer, not yet presented: it is read
-    // back and written on a worker (the first start, or one after the picture went
-    // stale, takes that read; the others are spared the frame's shaders).
-    void keepDrawn();
+    // Whether a drawn frame is still wanted for the picture: the first frame could
+    // have one, was drawn (not shown from the file), and none is kept yet.
+    bool wanted() const { return key_ != 0 && !shown_ && !writing_.valid(); }
+    // The renderer has drawn a frame into the window's back buffer, not yet
+    // presented: when it shows exactly what the first frame showed (the same key),
+    // it is read back, written on a worker, and true. Not the first frame itself:
+    // the read would hold up the start that drew it (a first start, or one after
+    // the picture went stale), and the first frame's text samples a copy of its own
+    // glyphs (see Renderer), so the next frames show the splash as it stays.
+    bool keepIfSame(World& world, int width, int height);
     bool shown() const { return shown_; }
 
     // What decides an all-interface frame's pixels (see the top); 0 when a camera
