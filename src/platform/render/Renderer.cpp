@@ -145,7 +145,12 @@ void clear(Batches& b) {
         v.clear();
 }
 
+// Counts compiles: the driver's compiler keeps its built-in functions (several
+// megabytes) from the first compile until it is told it may let them go.
+unsigned g_compiles = 0;
+
 GLuint compile(GLenum type, const std::string& src, std::string& error) {
+    ++g_compiles;
     GLuint s = glCreateShader(type);
     const char* p = src.c_str();
     glShaderSource(s, 1, &p, nullptr);
@@ -287,6 +292,8 @@ struct Renderer::Impl {
     GLuint smoothProgram = 0;
     EdgeSmoothing smoothing = EdgeSmoothing::Auto;
     bool software = false;
+    bool canReleaseCompiler = false;
+    unsigned compilesReleased = 0; // g_compiles when the compiler was last let go
     bool smoothedThisFrame = false; // the 3D view of this frame went through the pass
     // The pass wrote straight into the window (the frame is the window's size), and
     // the interface was drawn there too: no copy of the finished image.
@@ -362,12 +369,14 @@ struct Renderer::Impl {
     GLuint meshProgram(int taps, MaterialKind material, int detail);
     GLuint skyProgram(int clouds);
     GLuint shadowDepthProgram();
+    void releaseCompiler();
     // Whether the targets for `want` samples smooth by the pass.
     bool passFor(int want, bool byPass) const { return want > 1 && (byPass || maxSamples <= 1); }
     // `needImage`: the finished frame is kept offscreen (not needed when the pass
     // writes into the window).
     void ensureTargets(int w, int h, int wantSamples, bool byPass, bool needImage);
     void smoothEdges(int w, int h);
+    GLuint smoothingProgram(); // GLuint(-1) when it does not build here
     void freeTargets();
     void ensureShadowMap(ShadowMap& map, int size);
     void gather(World& world);
@@ -405,6 +414,7 @@ bool Renderer::Impl::init(std::string& error) {
             if (name.find(soft) != std::string::npos) software = true;
     }
     timers = desktop;
+    canReleaseCompiler = !desktop || v >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility");
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     maxSamples = std::max(maxSamples, 1);
     {
@@ -527,6 +537,15 @@ GLuint Renderer::Impl::meshProgram(int taps, MaterialKind material, int detail) 
     if (!p) BL_ERROR("renderer: ", error);
     meshPrograms[key] = p;
     return p;
+}
+
+// The compiler's built-in functions go back once the programs a frame needs are
+// built: the memory is then free for the frame's triangles. A later new program
+// costs the driver a few milliseconds to make them again.
+void Renderer::Impl::releaseCompiler() {
+    if (g_compiles == compilesReleased) return;
+    compilesReleased = g_compiles;
+    if (canReleaseCompiler) glReleaseShaderCompiler();
 }
 
 GLuint Renderer::Impl::skyProgram(int clouds) {
@@ -665,7 +684,7 @@ void Renderer::Impl::ensureTargets(int w, int h, int want, bool byPass, bool nee
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::Impl::smoothEdges(int w, int h) {
+GLuint Renderer::Impl::smoothingProgram() {
     if (!smoothProgram) {
         std::string error;
         smoothProgram = link(header, shaders::kSmoothVertex, shaders::kSmoothFragment, error);
@@ -674,6 +693,11 @@ void Renderer::Impl::smoothEdges(int w, int h) {
             smoothProgram = GLuint(-1);
         }
     }
+    return smoothProgram;
+}
+
+void Renderer::Impl::smoothEdges(int w, int h) {
+    smoothingProgram();
     const GLuint out = passToWindow ? 0 : fbo;
     if (smoothProgram == GLuint(-1)) {
         // No pass on this device: the view goes across as it is.
@@ -1006,13 +1030,6 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
         return ka != kb ? ka < kb : a < b; // equals (the camera inside both) in scene order
     });
 
-    bool shadows = light && light->shadows && Quality::shadows();
-    if (shadows)
-        drawShadows(v, lightDir);
-    else
-        for (ShadowMap& m : stillMaps)
-            m.valid = false;
-
     Frustum f = Frustum::of(v.viewProj);
     clear(visible);
     float props = Quality::propDistance();
@@ -1034,6 +1051,25 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
         visible[size_t(batchOf(*it, shape))].push_back(it);
     }
 
+    bool shadows = light && light->shadows && Quality::shadows();
+    int taps = shadows ? Quality::shadowFilterTaps() : 0;
+    int detail = Quality::level();
+    const int skyClouds = clouds <= 0 ? 0 : detail == 0 ? 1 : 2;
+    // Every program this view is drawn with is built before any of it is drawn, and
+    // the compiler lets go of its memory before the triangles are binned.
+    if (shadows) shadowDepthProgram();
+    for (int key = 0; key < kBatchCount; ++key)
+        if (!visible[size_t(key)].empty()) meshProgram(taps, materialOfBatch(key), detail);
+    skyProgram(skyClouds);
+    if (smoothedThisFrame) smoothingProgram();
+    releaseCompiler();
+
+    if (shadows)
+        drawShadows(v, lightDir);
+    else
+        for (ShadowMap& m : stillMaps)
+            m.valid = false;
+
     glBindFramebuffer(GL_FRAMEBUFFER, target());
     glViewport(0, 0, w, h);
     glClearColor(sky.r, sky.g, sky.b, 1);
@@ -1047,9 +1083,7 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
     // the view's (z forward to z back) turns that clockwise on screen.
     glFrontFace(GL_CW);
 
-    int taps = shadows ? Quality::shadowFilterTaps() : 0;
     usedTaps = std::max(usedTaps, taps);
-    int detail = Quality::level();
     auto skyUniforms = [&](GLuint p) {
         glUniform3f(loc(p, "uHorizon"), sky.r, sky.g, sky.b);
         glUniform3f(loc(p, "uZenith"), zenith.r, zenith.g, zenith.b);
@@ -1102,7 +1136,7 @@ void Renderer::Impl::drawCamera(const Camera& cam, const Light* light, int w, in
     glBindTexture(GL_TEXTURE_2D, 0);
 
     // The sky last, at the far plane, where no shape covers it.
-    if (GLuint p = skyProgram(clouds <= 0 ? 0 : detail == 0 ? 1 : 2)) {
+    if (GLuint p = skyProgram(skyClouds)) {
         glUseProgram(p);
         skyUniforms(p);
         float th = std::tan(0.5f * v.fovY);
@@ -1421,6 +1455,9 @@ void Renderer::render(World& world, int w, int h) {
         glFlush();
     }
 #endif
+    // The interface's program is built before the first frame; the compiler lets go
+    // of its memory after the second (the first frame waits for nothing).
+    if (im.frameNumber > 1) im.releaseCompiler();
     im.stats.cpuMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - started).count();
 }
 
