@@ -291,7 +291,13 @@ bool LaunchPicture::show(World& world, int width, int height) {
 bool LaunchPicture::keepIfSame(World& world, int width, int height) {
 #ifndef __EMSCRIPTEN__
     if (!wanted() || width != width_ || height != height_) return false;
-    if (frameKey(world, width, height, Font::shared()) != key_) return false;
+    // The renderer gives the atlas's bytes back once they are on the device; the key
+    // reads some of them, made again for it, and they go again after.
+    const Font* font = Font::shared();
+    const bool atlasHeld = font && font->atlasHeld();
+    const uint64_t key = frameKey(world, width, height, font);
+    if (font && !atlasHeld) font->releaseAtlas();
+    if (key != key_) return false;
     // Read straight from the window: a copy into a texture of the driver's choosing
     // would turn the rows over in a shader on a software rasteriser.
     Picture p;
@@ -320,6 +326,8 @@ bool LaunchPicture::keepIfSame(World& world, int width, int height) {
         }
         const bool kept = write(file, p);
         if (kept) BL_INFO("launch picture kept (", p.width, "x", p.height, ")");
+        // The task (and this copy with it) lives as long as its future: the pixels go now.
+        std::vector<uint8_t>().swap(p.pixels);
         return kept;
     });
     return true;
