@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -16,16 +18,18 @@
 
 #include "Percentiles.h"
 #include "app/Runner.h"
-#include "platform/window/Window.h"
 #include "platform/core/Random.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/render/LaunchPicture.h"
 #include "platform/render/Quality.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/World.h"
 #include "platform/services/Autopilot.h"
+#include "platform/ui/Font.h"
+#include "platform/window/Window.h"
 #include "state/Keys.h"
 
 namespace {
@@ -127,6 +131,59 @@ BENCHMARK_CAPTURE(BM_LoadSceneDrawn, LevelSelection, std::string("Level Selectio
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadSceneDrawn, GamePlay, std::string("Game Play"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadSceneDrawn, GameOver, std::string("Game Over"))->Unit(benchmark::kMillisecond);
+
+// The launch picture of the splash, 1280x720. /0: the key of the frame (the
+// interface's draw list built and hashed with the atlas texels it samples): what a
+// start without a good picture adds to its first frame. /1: a later start's first
+// frame from the picture: the key, the file mapped, uploaded and copied into the
+// window, presented, and finished. Neither has the first-time costs of a new
+// process (the driver's first upload, fresh pages), which BM_FirstFrame has.
+void BM_LaunchPicture(benchmark::State& state) {
+    Screen& s = screen();
+    if (!s.renderer) {
+        state.SkipWithError(("no window: " + s.error).c_str());
+        return;
+    }
+    PrefsScope scope;
+    World world;
+    world.scenes().setAssetsDir(BAYLINE_SOURCE_DATA_DIR);
+    for (const std::string& p : world.scenes().persistentPrefabs())
+        if (SceneObject* obj = world.scenes().instantiate(p)) world.dontDestroyOnLoad(*obj);
+    if (!world.scenes().loadNow("Splash")) {
+        state.SkipWithError("cannot load Splash");
+        return;
+    }
+    world.frame(1.0f / 60);
+    const int w = s.window->width(), h = s.window->height();
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("bayline-bench-launch-" + std::to_string(::getpid())))
+            .string();
+    {
+        LaunchPicture keep(file);
+        keep.show(world, w, h);
+        s.renderer->render(world, w, h);
+        if (!keep.keepIfSame(world, w, h)) {
+            state.SkipWithError("the splash gave no launch picture");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            benchmark::DoNotOptimize(LaunchPicture::frameKey(world, w, h, Font::shared()));
+        } else {
+            LaunchPicture shown(file);
+            if (!shown.show(world, w, h)) {
+                state.SkipWithError("the kept picture was not shown");
+                break;
+            }
+            s.window->present();
+            s.renderer->finish();
+        }
+    }
+    std::remove(file.c_str());
+    state.SetLabel(state.range(0) == 0 ? "key" : "shown");
+}
+BENCHMARK(BM_LaunchPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Level 1 with the first bus and the autopilot at the wheel, 1280x720: each frame
 // is the game's frame (logic, physics), the drawing and the present, timed from

@@ -105,10 +105,16 @@ def main():
     if torcs:
         rows.append(("TORCS (Debian's torcs), its first frame", [torcs], dict(base, HOME=home)))
 
-    # One run of each first, so that kept files (Bayline's font bake and prefs,
-    # TORCS's settings in its home) exist as they would on a player's second start.
+    # One run of each first, so that kept files (Bayline's font bake, prefs and
+    # launch picture, TORCS's settings in its home) exist as they would on a
+    # player's second start. Bayline's runs a few frames without the probe: a start
+    # ended at its first frame has no later frame to keep its launch picture from.
     for _, argv, env in rows:
-        time_once(argv, env)
+        if argv[0].endswith("bayline"):
+            subprocess.run(argv + ["--frames", "10"], env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=60)
+        else:
+            time_once(argv, env)
 
     results = {name: [] for name, _, _ in rows}
     for _ in range(args.rounds):

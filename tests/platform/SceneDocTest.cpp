@@ -3,14 +3,11 @@
 // refuse the same texts with the same messages.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,141 +138,6 @@ TEST(SceneDocTest, TextReadsAsNlohmannReadsItAndFailsWithItsMessages) {
         ASSERT_TRUE(fromMemory) << memError;
         expectSame(fromMemory->root(), *j, "memory");
     }
-}
-
-// The game's own reader takes plain JSON and leaves the rest to nlohmann's parser;
-// what it takes, it reads to the very document nlohmann's SAX parse makes.
-void expectPlainAsNlohmann(const std::string& text, bool plainTakes) {
-    SCOPED_TRACE(text.size() > 80 ? text.substr(0, 40) + "..." : text);
-    std::string error;
-    auto plain = SceneDoc::parsePlain(text, SceneManager::kMaxJsonDepth);
-    auto sax = SceneDoc::parseByNlohmann(text, SceneManager::kMaxJsonDepth, "T", error);
-    EXPECT_EQ(bool(plain), plainTakes);
-    if (!plain) return;
-    ASSERT_TRUE(sax) << "read plainly a text nlohmann refuses: " << error;
-    EXPECT_TRUE(*plain == *sax);
-    expectSame(plain->root(), json::parse(text), "text");
-}
-
-TEST(SceneDocTest, ThePlainReaderReadsWhatNlohmannReadsAndLeavesItTheRest) {
-    for (const char* sub : {"scenes", "prefabs", "config"})
-        for (const auto& e :
-             std::filesystem::directory_iterator(std::filesystem::path(BAYLINE_SOURCE_DATA_DIR) / sub))
-            if (e.path().extension() == ".json") expectPlainAsNlohmann(readAll(e.path()), true);
-
-    auto nested = [](int depth) {
-        return std::string(size_t(depth), '[') + "1" + std::string(size_t(depth), ']');
-    };
-    const std::string readPlainly[] = {
-        R"({"name": "B", "id": "x", "name": "A"})",
-        R"({"b": {"d": 1, "c": [2, {"f": 3, "e": 4}]}, "a": [[1, 2], [3]], "": {}})",
-        R"([0, -0, 1, -1, 999999999999999999, -999999999999999999, 0.0, -0.0, 1.5, 2.50, 1e308, -1E+2, 5e-324,
-            2.2250738585072011e-308, 4.9406564584124654e-324, 1.7976931348623157e308, 0.1, 3.14159265358979e-7,
-            123456789012345678901234567890.5, 1e-5, 1E5, 12e-0])",
-        "[\"esc \\\" \\\\ \\/ \\b \\f \\n \\r \\t end\", \"\\\\\"]",
-        "[\"\xc2\x80 \xdf\xbf \xe0\xa0\x80 \xed\x9f\xbf \xee\x80\x80 \xef\xbf\xbf \xf0\x90\x80\x80 "
-        "\xf3\xbf\xbf\xbf "
-        "\xf4\x8f\xbf\xbf \x7f\", {\"\xc3\xa9\": 1}]",
-        R"({"objects": [], "a": {}, "b": [{}], "c": [[]], "d": [null, true, false]})",
-        "5",
-        "-7",
-        "1.25",
-        "\"s\"",
-        "true",
-        "null",
-        " \n\t{ } \n\r",
-        nested(256),
-    };
-    for (const std::string& t : readPlainly)
-        expectPlainAsNlohmann(t, true);
-
-    // Left to nlohmann: every fault, and what the reader does not read itself.
-    const std::string left[] = {
-        "",
-        " ",
-        "{",
-        "[",
-        R"({"a": })",
-        R"([1, 2,])",
-        R"({"a": 1} x)",
-        R"({"a": 1, })",
-        R"({a: 1})",
-        "[1e380]",
-        "-1e999",
-        "[01]",
-        "[1.]",
-        "[.5]",
-        "[-]",
-        "[1e]",
-        "[1e+]",
-        "[+1]",
-        "[-01]",
-        "[1 2]",
-        "{\"a\" 1}",
-        "{\"a\": 1 \"b\": 2}",
-        "[tru]",
-        "[nul]",
-        "[True]",
-        "[NaN]",
-        "[Infinity]",
-        "1000000000000000000",
-        "-1000000000000000000",
-        "18446744073709551615",
-        "-9223372036854775808",
-        "[\"\\u00e9\"]",
-        "[\"\\x\"]",
-        "[\"a\x01\"]",
-        "[\"tab\tin\"]",
-        "[\"a\nb\"]",
-        "[\"\\",
-        "[\"\xff\"]",
-        "[\"\x80\"]",
-        "[\"\xc1\xbf\"]",
-        "[\"\xc2\"]",
-        "[\"\xc2\x7f\"]",
-        "[\"\xe0\x9f\xbf\"]",
-        "[\"\xed\xa0\x80\"]",
-        "[\"\xf0\x8f\xbf\xbf\"]",
-        "[\"\xf4\x90\x80\x80\"]",
-        "[\"\xf5\x80\x80\x80\"]",
-        "[\"\xe1\x80\"]",
-        "[\"unterminated",
-        "// c\n{}",
-        "\xef\xbb\xbf{}",
-        std::string("[1,\0 2]", 7),
-        nested(257),
-        "[1] [2]",
-    };
-    for (const std::string& t : left)
-        expectPlainAsNlohmann(t, false);
-
-    // Numbers of every shape and size, each alone in an array: the same doubles as
-    // strtod's (which nlohmann's parser reads them with).
-    std::mt19937 rng(7);
-    int taken = 0, tried = 0;
-    for (int i = 0; i < 20000; ++i) {
-        std::string n = rng() % 2 ? "-" : "";
-        n += std::to_string(rng() % 9 + 1);
-        for (int k = 0, whole = int(rng() % 20); k < whole; ++k)
-            n += char('0' + rng() % 10);
-        if (rng() % 4) {
-            n += '.';
-            for (int k = 0, f = int(rng() % 25) + 1; k < f; ++k)
-                n += char('0' + rng() % 10);
-        }
-        if (rng() % 2) n += (rng() % 2 ? "e" : "E") + std::to_string(int(rng() % 660) - 330);
-        std::string text = "[" + n + "]";
-        SCOPED_TRACE(text);
-        std::string error;
-        auto plain = SceneDoc::parsePlain(text, SceneManager::kMaxJsonDepth);
-        auto sax = SceneDoc::parseByNlohmann(text, SceneManager::kMaxJsonDepth, "T", error);
-        ++tried;
-        if (!plain) continue;
-        ++taken;
-        ASSERT_TRUE(sax) << error;
-        ASSERT_TRUE(*plain == *sax);
-    }
-    EXPECT_GT(taken, tried * 9 / 10);
 }
 
 TEST(SceneDocTest, JsonInMemoryNestedTooDeepIsRefusedLikeAFile) {

@@ -104,7 +104,13 @@ LaunchPicture::~LaunchPicture() {
     if (writing_.valid()) writing_.wait();
 }
 
-uint64_t LaunchPicture::frameKey(World& world, int width, int height, const Font* font) {
+namespace {
+
+// All of a frame's key but the atlas's texels: those are the same in every frame
+// of a run whose draw list is the same (the atlas never changes), and a frame after
+// the first need not ask for them (the renderer gives the atlas's bytes back once
+// they are on the device).
+uint64_t drawnKey(World& world, int width, int height, const Font* font, UiDrawList& list) {
     if (width <= 0 || height <= 0) return 0;
     for (Camera* c : world.findObjectsOfType<Camera>())
         if (c->enabled()) return 0;
@@ -126,36 +132,45 @@ uint64_t LaunchPicture::frameKey(World& world, int width, int height, const Font
         }
     h = mix(h, light != nullptr);
     if (light) h = mix(h, light->skyColor);
-
-    UiDrawList list;
+    list.clear();
     buildUiDrawList(world, width, height, font, list);
     h = mix(h, uint64_t(list.vertices.size()));
     h = fnv1a(list.vertices.data(), list.vertices.size() * sizeof(UiVertex), h);
-    // The atlas's texels each textured triangle can sample (its box, one texel more
-    // each way for the filter).
-    if (font && !list.vertices.empty()) {
-        const int aw = font->atlasWidth(), ah = font->atlasHeight();
-        const std::vector<uint8_t>& atlas = font->atlas();
-        h = mix(h, aw);
-        h = mix(h, ah);
-        if (atlas.size() != size_t(aw) * size_t(ah)) return 0;
-        for (size_t t = 0; t + 3 <= list.vertices.size(); t += 3) {
-            const UiVertex* v = &list.vertices[t];
-            if (v[0].uv.x < 0 && v[1].uv.x < 0 && v[2].uv.x < 0) continue;
-            float u0 = 1, u1 = 0, v0 = 1, v1 = 0;
-            for (int k = 0; k < 3; ++k) {
-                u0 = std::min(u0, v[k].uv.x), u1 = std::max(u1, v[k].uv.x);
-                v0 = std::min(v0, v[k].uv.y), v1 = std::max(v1, v[k].uv.y);
-            }
-            const int x0 = std::clamp(int(std::floor(u0 * float(aw))) - 1, 0, aw);
-            const int x1 = std::clamp(int(std::ceil(u1 * float(aw))) + 1, 0, aw);
-            const int y0 = std::clamp(int(std::floor(v0 * float(ah))) - 1, 0, ah);
-            const int y1 = std::clamp(int(std::ceil(v1 * float(ah))) + 1, 0, ah);
-            for (int y = y0; y < y1; ++y)
-                h = fnv1a(atlas.data() + size_t(y) * size_t(aw) + size_t(x0), size_t(x1 - x0), h);
+    return h ? h : 1;
+}
+
+// The atlas's texels each textured triangle can sample (its box, one texel more
+// each way for the filter); 0 when the atlas is not there to read.
+uint64_t withTexels(uint64_t h, const Font* font, const UiDrawList& list) {
+    if (!h || !font || list.vertices.empty()) return h;
+    const int aw = font->atlasWidth(), ah = font->atlasHeight();
+    const std::vector<uint8_t>& atlas = font->atlas();
+    if (aw <= 0 || ah <= 0 || atlas.size() != size_t(aw) * size_t(ah)) return 0;
+    h = mix(h, aw);
+    h = mix(h, ah);
+    for (size_t t = 0; t + 3 <= list.vertices.size(); t += 3) {
+        const UiVertex* v = &list.vertices[t];
+        if (v[0].uv.x < 0 && v[1].uv.x < 0 && v[2].uv.x < 0) continue;
+        float u0 = 1, u1 = 0, v0 = 1, v1 = 0;
+        for (int k = 0; k < 3; ++k) {
+            u0 = std::min(u0, v[k].uv.x), u1 = std::max(u1, v[k].uv.x);
+            v0 = std::min(v0, v[k].uv.y), v1 = std::max(v1, v[k].uv.y);
         }
+        const int x0 = std::clamp(int(std::floor(u0 * float(aw))) - 1, 0, aw);
+        const int x1 = std::clamp(int(std::ceil(u1 * float(aw))) + 1, 0, aw);
+        const int y0 = std::clamp(int(std::floor(v0 * float(ah))) - 1, 0, ah);
+        const int y1 = std::clamp(int(std::ceil(v1 * float(ah))) + 1, 0, ah);
+        for (int y = y0; y < y1; ++y)
+            h = fnv1a(atlas.data() + size_t(y) * size_t(aw) + size_t(x0), size_t(x1 - x0), h);
     }
     return h ? h : 1;
+}
+
+} // namespace
+
+uint64_t LaunchPicture::frameKey(World& world, int width, int height, const Font* font) {
+    UiDrawList list;
+    return withTexels(drawnKey(world, width, height, font, list), font, list);
 }
 
 bool LaunchPicture::read(const std::string& file, uint64_t key, int width, int height, Picture& out) {
@@ -229,7 +244,10 @@ bool LaunchPicture::show(World& world, int width, int height) {
 #ifndef __EMSCRIPTEN__
     uint32_t format = 0, type = 0;
     if (!windowFormat(format, type)) return false;
-    key_ = frameKey(world, width, height, Font::shared());
+    UiDrawList list;
+    const Font* font = Font::shared();
+    drawnKey_ = drawnKey(world, width, height, font, list);
+    key_ = withTexels(drawnKey_, font, list);
     if (!key_) return false;
     width_ = width;
     height_ = height;
@@ -291,13 +309,8 @@ bool LaunchPicture::show(World& world, int width, int height) {
 bool LaunchPicture::keepIfSame(World& world, int width, int height) {
 #ifndef __EMSCRIPTEN__
     if (!wanted() || width != width_ || height != height_) return false;
-    // The renderer gives the atlas's bytes back once they are on the device; the key
-    // reads some of them, made again for it, and they go again after.
-    const Font* font = Font::shared();
-    const bool atlasHeld = font && font->atlasHeld();
-    const uint64_t key = frameKey(world, width, height, font);
-    if (font && !atlasHeld) font->releaseAtlas();
-    if (key != key_) return false;
+    UiDrawList list;
+    if (drawnKey(world, width, height, Font::shared(), list) != drawnKey_) return false;
     // Read straight from the window: a copy into a texture of the driver's choosing
     // would turn the rows over in a shader on a software rasteriser.
     Picture p;

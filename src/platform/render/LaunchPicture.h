@@ -1,9 +1,9 @@
 #pragma once
-// The launch picture: the first screen exactly as this game drew it at an earlier
-// start, kept in the data directory ("launch-picture.bin"), so that a later start
-// can show it as its first frame with a plain copy into the window (no shader to
-// build or run) while the renderer gets ready; the next frame is drawn as usual
-// and looks the same.
+// The launch picture: the first screen as this game drew it at an earlier start,
+// kept in the data directory ("launch-picture.bin"), so that a later start can
+// show it as its first frame with a plain copy into the window (no shader to build
+// or run) while the renderer gets ready; the next frame is drawn as usual and
+// looks the same.
 //
 // A picture stands for one frame only when nothing it depends on has changed: the
 // key in its header is a hash of the game's executable (its size, time and inode),
@@ -55,8 +55,9 @@ public:
     // have one, was drawn (not shown from the file), and none is kept yet.
     bool wanted() const { return key_ != 0 && !shown_ && !writing_.valid(); }
     // The renderer has drawn a frame into the window's back buffer, not yet
-    // presented: when it shows exactly what the first frame showed (the same key),
-    // it is read back, written on a worker, and true. Not the first frame itself:
+    // presented: when it shows exactly what the first frame showed (the same draw
+    // list, size, driver..., so the same atlas texels too: the key without those,
+    // which are not read again), it is read back, written on a worker, and true. Not the first frame itself:
     // the read would hold up the start that drew it (a first start, or one after
     // the picture went stale), and the first frame's text samples a copy of its own
     // glyphs (see Renderer), so the next frames show the splash as it stays.
@@ -74,7 +75,8 @@ public:
 
 private:
     std::string file_;
-    uint64_t key_ = 0;
+    uint64_t key_ = 0;      // the first frame's
+    uint64_t drawnKey_ = 0; // the same without the atlas's texels (see keepIfSame)
     bool shown_ = false;
     int width_ = 0, height_ = 0;
     uint32_t format_ = 0, type_ = 0;

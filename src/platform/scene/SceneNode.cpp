@@ -1,11 +1,6 @@
 #include "platform/scene/SceneNode.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <utility>
 
 namespace bl {
@@ -46,8 +41,7 @@ public:
         r.d = v;
         return add(r);
     }
-    bool string(string_t& v) { return text(v); }
-    bool text(std::string_view v) {
+    bool string(string_t& v) {
         if (tooDeep_) return true;
         Rec r;
         r.type = Type::String;
@@ -58,8 +52,7 @@ public:
     }
     bool binary(nlohmann::json::binary_t&) { return add(Rec{}); } // not in JSON text
     bool start_object(size_t) { return open(true); }
-    bool key(string_t& k) { return keyText(k); }
-    bool keyText(std::string_view k) {
+    bool key(string_t& k) {
         if (tooDeep_) return true;
         open_.back().key = uint32_t(doc_.chars_.size());
         open_.back().keySize = uint32_t(k.size());
@@ -166,273 +159,10 @@ private:
     std::string error_;
 };
 
-namespace {
-
-// Reads the plain JSON the game's files hold, straight into the builder, in the
-// order nlohmann's SAX parser gives the same values. It takes only what it is sure
-// of: the JSON grammar, whole numbers of up to 18 digits, numbers with a fraction
-// or exponent that a double holds (read by std::from_chars, correctly rounded as
-// strtod is), strings of well-formed UTF-8 with the two-character escapes, nesting
-// within the limit. Anything else (every error included) it leaves to nlohmann:
-// run() says false and the caller reads the whole text again that way.
-class PlainJson {
-public:
-    PlainJson(std::string_view text, SceneDocBuilder& b, size_t maxDepth)
-        : p_(text.data()), end_(text.data() + text.size()), b_(b), maxDepth_(maxDepth) {}
-
-    bool run() {
-        skipBlanks();
-        if (!value(0)) return false;
-        skipBlanks();
-        return p_ == end_;
-    }
-
-private:
-    void skipBlanks() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
-            ++p_;
-    }
-    bool literal(const char* word, size_t n) {
-        if (size_t(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
-        p_ += n;
-        return true;
-    }
-    static bool digit(char c) { return c >= '0' && c <= '9'; }
-
-    bool value(size_t depth) {
-        if (p_ == end_) return false;
-        switch (*p_) {
-        case '{':
-            return object(depth + 1);
-        case '[':
-            return array(depth + 1);
-        case '"': {
-            std::string_view s;
-            return string(s) && b_.text(s);
-        }
-        case 't':
-            return literal("true", 4) && b_.boolean(true);
-        case 'f':
-            return literal("false", 5) && b_.boolean(false);
-        case 'n':
-            return literal("null", 4) && b_.null();
-        default:
-            return number();
-        }
-    }
-
-    bool object(size_t depth) {
-        if (depth > maxDepth_) return false;
-        ++p_;
-        b_.start_object(size_t(-1));
-        skipBlanks();
-        if (p_ != end_ && *p_ == '}') {
-            ++p_;
-            return b_.end_object();
-        }
-        for (;;) {
-            if (p_ == end_ || *p_ != '"') return false;
-            std::string_view k;
-            if (!string(k)) return false;
-            b_.keyText(k);
-            skipBlanks();
-            if (p_ == end_ || *p_ != ':') return false;
-            ++p_;
-            skipBlanks();
-            if (!value(depth)) return false;
-            skipBlanks();
-            if (p_ == end_) return false;
-            if (*p_ == '}') {
-                ++p_;
-                return b_.end_object();
-            }
-            if (*p_ != ',') return false;
-            ++p_;
-            skipBlanks();
-        }
-    }
-
-    bool array(size_t depth) {
-        if (depth > maxDepth_) return false;
-        ++p_;
-        b_.start_array(size_t(-1));
-        skipBlanks();
-        if (p_ != end_ && *p_ == ']') {
-            ++p_;
-            return b_.end_array();
-        }
-        for (;;) {
-            if (!value(depth)) return false;
-            skipBlanks();
-            if (p_ == end_) return false;
-            if (*p_ == ']') {
-                ++p_;
-                return b_.end_array();
-            }
-            if (*p_ != ',') return false;
-            ++p_;
-            skipBlanks();
-        }
-    }
-
-    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
-    bool number() {
-        const char* start = p_;
-        bool negative = p_ != end_ && *p_ == '-';
-        if (negative) ++p_;
-        if (p_ == end_ || !digit(*p_)) return false;
-        const char* digits = p_;
-        if (*p_ == '0')
-            ++p_;
-        else
-            while (p_ != end_ && digit(*p_))
-                ++p_;
-        const char* digitsEnd = p_;
-        bool whole = true;
-        if (p_ != end_ && *p_ == '.') {
-            whole = false;
-            ++p_;
-            if (p_ == end_ || !digit(*p_)) return false;
-            while (p_ != end_ && digit(*p_))
-                ++p_;
-        }
-        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-            whole = false;
-            ++p_;
-            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-            if (p_ == end_ || !digit(*p_)) return false;
-            while (p_ != end_ && digit(*p_))
-                ++p_;
-        }
-        if (whole) {
-            if (digitsEnd - digits > 18) return false; // nlohmann's range checks, not ours
-            uint64_t v = 0;
-            for (const char* d = digits; d != digitsEnd; ++d)
-                v = v * 10 + uint64_t(*d - '0');
-            return negative ? b_.number_integer(-int64_t(v)) : b_.number_unsigned(v);
-        }
-        double d = 0;
-#ifdef __EMSCRIPTEN__
-        // The browser's library reads no floating-point numbers with from_chars.
-        char buf[64];
-        size_t n = size_t(p_ - start);
-        if (n >= sizeof buf) return false;
-        std::memcpy(buf, start, n);
-        buf[n] = 0;
-        char* stop = nullptr;
-        errno = 0;
-        d = std::strtod(buf, &stop);
-        if (stop != buf + n || errno != 0) return false;
-#else
-        auto [stop, ec] = std::from_chars(start, p_, d);
-        if (ec != std::errc() || stop != p_) return false;
-#endif
-        if (!std::isfinite(d)) return false;
-        return b_.number_float(d, {});
-    }
-
-    // A string's text, at the opening quote; escapes are written out in scratch_.
-    bool string(std::string_view& out) {
-        ++p_;
-        const char* start = p_;
-        bool escaped = false;
-        for (;;) {
-            if (p_ == end_) return false;
-            auto c = static_cast<unsigned char>(*p_);
-            if (c == '"') break;
-            if (c < 0x20) return false;
-            if (c == '\\') {
-                if (!escaped) scratch_.assign(start, p_);
-                escaped = true;
-                if (++p_ == end_) return false;
-                switch (*p_) {
-                case '"':
-                    scratch_ += '"';
-                    break;
-                case '\\':
-                    scratch_ += '\\';
-                    break;
-                case '/':
-                    scratch_ += '/';
-                    break;
-                case 'b':
-                    scratch_ += '\b';
-                    break;
-                case 'f':
-                    scratch_ += '\f';
-                    break;
-                case 'n':
-                    scratch_ += '\n';
-                    break;
-                case 'r':
-                    scratch_ += '\r';
-                    break;
-                case 't':
-                    scratch_ += '\t';
-                    break;
-                default:
-                    return false; // \u and the faults
-                }
-                ++p_;
-                continue;
-            }
-            const char* from = p_;
-            if (c >= 0x80 && !utf8()) return false;
-            if (c < 0x80) ++p_;
-            if (escaped) scratch_.append(from, p_);
-        }
-        out = escaped ? std::string_view(scratch_) : std::string_view(start, size_t(p_ - start));
-        ++p_;
-        return true;
-    }
-
-    // One well-formed UTF-8 sequence of two to four bytes (the ranges nlohmann's
-    // lexer takes), at its first byte.
-    bool utf8() {
-        auto at = [&](ptrdiff_t i) { return p_ + i < end_ ? static_cast<unsigned char>(p_[i]) : 0u; };
-        auto in = [](unsigned v, unsigned lo, unsigned hi) { return v >= lo && v <= hi; };
-        unsigned c = at(0);
-        size_t n = 0;
-        if (in(c, 0xC2, 0xDF))
-            n = in(at(1), 0x80, 0xBF) ? 2 : 0;
-        else if (c == 0xE0)
-            n = in(at(1), 0xA0, 0xBF) && in(at(2), 0x80, 0xBF) ? 3 : 0;
-        else if (in(c, 0xE1, 0xEC) || in(c, 0xEE, 0xEF))
-            n = in(at(1), 0x80, 0xBF) && in(at(2), 0x80, 0xBF) ? 3 : 0;
-        else if (c == 0xED)
-            n = in(at(1), 0x80, 0x9F) && in(at(2), 0x80, 0xBF) ? 3 : 0;
-        else if (c == 0xF0)
-            n = in(at(1), 0x90, 0xBF) && in(at(2), 0x80, 0xBF) && in(at(3), 0x80, 0xBF) ? 4 : 0;
-        else if (in(c, 0xF1, 0xF3))
-            n = in(at(1), 0x80, 0xBF) && in(at(2), 0x80, 0xBF) && in(at(3), 0x80, 0xBF) ? 4 : 0;
-        else if (c == 0xF4)
-            n = in(at(1), 0x80, 0x8F) && in(at(2), 0x80, 0xBF) && in(at(3), 0x80, 0xBF) ? 4 : 0;
-        p_ += n;
-        return n != 0;
-    }
-
-    const char* p_;
-    const char* end_;
-    SceneDocBuilder& b_;
-    size_t maxDepth_;
-    std::string scratch_;
-};
-
-} // namespace
-
-std::optional<SceneDoc> SceneDoc::parsePlain(std::string_view text, size_t maxDepth) {
+std::optional<SceneDoc> SceneDoc::parse(std::string_view text, size_t maxDepth, const std::string& file,
+                                        std::string& error) {
     SceneDoc doc;
-    doc.recs_.reserve(text.size() / 6);
-    doc.members_.reserve(text.size() / 16);
-    doc.chars_.reserve(text.size() / 2);
-    SceneDocBuilder b(doc, maxDepth);
-    if (!PlainJson(text, b, maxDepth).run()) return std::nullopt;
-    return doc;
-}
-
-std::optional<SceneDoc> SceneDoc::parseByNlohmann(std::string_view text, size_t maxDepth,
-                                                  const std::string& file, std::string& error) {
-    SceneDoc doc;
+    // Roughly what the game's own files need, so that the lists rarely grow.
     doc.recs_.reserve(text.size() / 6);
     doc.members_.reserve(text.size() / 16);
     doc.chars_.reserve(text.size() / 2);
@@ -448,24 +178,6 @@ std::optional<SceneDoc> SceneDoc::parseByNlohmann(std::string_view text, size_t 
         return std::nullopt;
     }
     return doc;
-}
-
-std::optional<SceneDoc> SceneDoc::parse(std::string_view text, size_t maxDepth, const std::string& file,
-                                        std::string& error) {
-    if (auto doc = parsePlain(text, maxDepth)) return doc;
-    return parseByNlohmann(text, maxDepth, file, error);
-}
-
-bool SceneDoc::operator==(const SceneDoc& o) const {
-    auto sameRec = [](const Rec& a, const Rec& b) {
-        return a.type == b.type && a.first == b.first && a.count == b.count;
-    };
-    auto sameMember = [](const Member& a, const Member& b) {
-        return a.key == b.key && a.keySize == b.keySize && a.rec == b.rec;
-    };
-    return chars_ == o.chars_ &&
-           std::equal(recs_.begin(), recs_.end(), o.recs_.begin(), o.recs_.end(), sameRec) &&
-           std::equal(members_.begin(), members_.end(), o.members_.begin(), o.members_.end(), sameMember);
 }
 
 bool SceneDoc::nestedDeeperThan(const nlohmann::json& j, size_t limit) {

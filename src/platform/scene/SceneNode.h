@@ -65,22 +65,12 @@ private:
 
 class SceneDoc {
 public:
-    SceneNode root() const {
-        return recs_.empty() ? SceneNode() : SceneNode(this, uint32_t(recs_.size() - 1));
-    }
+    SceneNode root() const { return recs_.empty() ? SceneNode() : SceneNode(this, uint32_t(recs_.size() - 1)); }
 
     // JSON text, at most `maxDepth` arrays and objects deep: nullopt with
     // "FILE: why" (the messages of SceneManager::parseJsonText).
     static std::optional<SceneDoc> parse(std::string_view text, size_t maxDepth, const std::string& file,
                                          std::string& error);
-    // The two ways parse reads a text: plain JSON by the game's own reader (nullopt
-    // for anything it leaves to nlohmann, every fault included), and by nlohmann's
-    // SAX parser (which parse falls back on). Both give the same document.
-    static std::optional<SceneDoc> parsePlain(std::string_view text, size_t maxDepth);
-    static std::optional<SceneDoc> parseByNlohmann(std::string_view text, size_t maxDepth,
-                                                   const std::string& file, std::string& error);
-    // The same records, members and characters.
-    bool operator==(const SceneDoc& o) const;
     // The same from JSON held in memory (same depth check and message).
     static std::optional<SceneDoc> fromJson(const nlohmann::json& j, size_t maxDepth, const std::string& file,
                                             std::string& error);

@@ -66,8 +66,6 @@ public:
     // Gives the atlas's bytes back once a copy is on the graphics device; the glyph
     // boxes stay, and atlas() makes the bytes again when they are asked for.
     void releaseAtlas() const;
-    // Whether the bytes are in memory now (not released, or made again since).
-    bool atlasHeld() const { return !atlas_.empty(); }
     // Pixel sizes (em) the atlas holds; other sizes scale the nearest larger one.
     const std::vector<float>& bakedSizes(FontFace face = FontFace::Body) const;
     // Whether the atlas has a glyph of its own for the code point.
