@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -952,6 +953,90 @@ TEST(PhysicsShortcuts, StepsLeavingOutTheStaticTownSimulateAsBulletsOwnDo) {
     }
     // It was a busy scene: the crate on the plank fell when the plank went.
     EXPECT_LT(fast.bodies[5]->transform.position().y, 1.0f);
+}
+
+// Moving objects meeting a town of still boxes: the pairs found through the grid of
+// still boxes come in the very order Bullet's walk of its tree gives them, so the
+// pair cache and every body are the same, to the bit, at every step.
+TEST(PhysicsShortcuts, StillBoxesMetThroughTheGridPairAsBulletsTreeDoes) {
+    struct Scene {
+        std::unique_ptr<World> world = std::make_unique<World>();
+        std::vector<SceneObject*> crates, movers, slabs;
+        SceneObject* shed = nullptr;
+
+        SceneObject& box(const std::string& name, Vec3 pos, Vec3 size, float turn = 0) {
+            SceneObject& o = world->createObject(name);
+            o.transform.setPosition(pos);
+            o.transform.setRotation(glm::angleAxis(turn, Vec3(0, 1, 0)));
+            o.addComponent<BoxCollider>()->setSize(size);
+            return o;
+        }
+        explicit Scene(bool shortcuts) {
+            PhysicsWorld::of(*world).setStaticShortcuts(shortcuts);
+            box("Road", {0, -0.6f, 0}, {3000, 1, 6});
+            // Paving slabs whose edges meet (every other edge on a square's border),
+            // so a mover comes to meet several at once.
+            for (int i = 0; i < 12; ++i)
+                for (int j = 0; j < 12; ++j)
+                    slabs.push_back(
+                        &box("Slab", {-44.0f + 8 * float(i), -0.1f, -44.0f + 8 * float(j)}, {8, 0.2f, 8}));
+            for (int i = 0; i < 10; ++i)
+                box("House", {-40.0f + 9 * float(i), 2, 10.0f + 3 * float(i % 3)}, {5, 4, 5},
+                    0.3f * float(i));
+            shed = &box("Shed", {20, 1, -20}, {3, 2, 3});
+            for (int i = 0; i < 6; ++i) {
+                SceneObject& c = box("Crate", {-10.0f + 4 * float(i), 1.0f + 0.6f * float(i), -8}, Vec3(1));
+                c.addComponent<RigidBody>()->mass = 1 + float(i);
+                crates.push_back(&c);
+            }
+            for (int i = 0; i < 4; ++i) {
+                SceneObject& m = box("Mover", {0, 0.6f, 0}, {2 + float(i), 1.2f, 4});
+                m.addComponent<RigidBody>()->isKinematic = true;
+                movers.push_back(&m);
+            }
+        }
+        void move(int step) {
+            for (size_t i = 0; i < movers.size(); ++i) {
+                // Round the town at different speeds; the last one jumps now and then.
+                float a = float(step) * (0.004f + 0.003f * float(i)) + float(i);
+                Vec3 p{(20 + 6 * float(i)) * std::cos(a), 0.6f, (20 + 4 * float(i)) * std::sin(a)};
+                if (i == 3 && step % 97 == 0) p.x += 30;
+                movers[i]->transform.setPosition(p);
+                movers[i]->transform.setRotation(glm::angleAxis(a, Vec3(0, 1, 0)));
+            }
+            if (step == 150) shed->transform.setPosition({-20, 1, -20}); // a still box moved
+            if (step == 250) world->destroyImmediate(*slabs[30]);        // and one taken away
+            if (step == 300) box("Late", {-12, 0.5f, -8}, {2, 1, 2});
+            if (step == 400) crates[0]->transform.setPosition({-12, 3, -8}); // dropped onto it
+            if (step == 500) crates[2]->getComponent<RigidBody>()->isKinematic = true;
+        }
+    };
+    Scene fast(true), plain(false);
+    auto bits = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    size_t mostPairs = 0;
+    for (int step = 0; step < 900; ++step) {
+        for (Scene* s : {&fast, &plain}) {
+            s->move(step);
+            s->world->frame(kStep);
+        }
+        auto pairs = PhysicsWorld::of(*fast.world).broadphasePairs();
+        ASSERT_EQ(pairs, PhysicsWorld::of(*plain.world).broadphasePairs()) << "at step " << step;
+        mostPairs = std::max(mostPairs, pairs.size());
+        for (size_t i = 0; i < fast.crates.size(); ++i) {
+            const Transform& a = fast.crates[i]->transform;
+            const Transform& b = plain.crates[i]->transform;
+            ASSERT_TRUE(bits(a.position(), b.position()) && bits(a.rotation(), b.rotation()))
+                << "crate " << i << " at step " << step;
+        }
+    }
+    PhysicsWorld& f = PhysicsWorld::of(*fast.world);
+    PhysicsWorld& p = PhysicsWorld::of(*plain.world);
+    // Both ways were taken: moves answered by the grid alone, and moves meeting more
+    // than one new still box, which Bullet's walk answered.
+    EXPECT_GT(f.gridMoves(), 1000u);
+    EXPECT_GT(f.treeMoves(), 20u);
+    EXPECT_EQ(p.gridMoves(), 0u);
+    EXPECT_GT(mostPairs, 20u);
 }
 
 // ---------------------------------------------------------------- lifetime

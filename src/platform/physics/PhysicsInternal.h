@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Broadphase.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/StaticGrid.h"
@@ -205,7 +206,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     }
     btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    detail::Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     detail::Dynamics dynamics{&dispatcher, &broadphase, &solver, &config};
     detail::PairFilter filter;

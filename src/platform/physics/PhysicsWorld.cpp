@@ -104,9 +104,23 @@ uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
 void PhysicsWorld::setStaticShortcuts(bool on) {
     impl_->gridRays = on;
     impl_->dynamics.staticShortcuts = on;
+    impl_->broadphase.gridOn = on;
 }
 uint64_t PhysicsWorld::gridQueries() const { return impl_->gridAnswers; }
 uint64_t PhysicsWorld::treeQueries() const { return impl_->treeAnswers; }
+uint64_t PhysicsWorld::gridMoves() const {
+    return impl_->broadphase.gridAnswers;
+}
+uint64_t PhysicsWorld::treeMoves() const {
+    return impl_->broadphase.treeAnswers;
+}
+std::vector<std::pair<int, int>> PhysicsWorld::broadphasePairs() const {
+    std::vector<std::pair<int, int>> out;
+    const btBroadphasePairArray& pairs = impl_->broadphase.m_paircache->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i)
+        out.emplace_back(pairs[i].m_pProxy0->getUid(), pairs[i].m_pProxy1->getUid());
+    return out;
+}
 bool PhysicsWorld::stepping() const { return impl_->stepping; }
 
 int PhysicsWorld::bodyCount() {
@@ -1175,7 +1189,7 @@ bool PhysicsWorld::Impl::rayClosest(const btVector3& from, const btVector3& to, 
     } else {
         ++treeAnswers;
         tree.emplace(*this, q, from, d / length, length);
-        const_cast<btDbvtBroadphase&>(broadphase).rayTest(from, to, *tree, aabbMin, aabbMax);
+        const_cast<detail::Broadphase&>(broadphase).rayTest(from, to, *tree, aabbMin, aabbMax);
     }
     const ClosestBox& best = answered ? cb : *tree;
     if (!best.result.collider) return false;

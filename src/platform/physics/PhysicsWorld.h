@@ -27,6 +27,8 @@
 // The world is made on first use and lives exactly as long as its World.
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/physics/Physics.h"
 #include "platform/scene/World.h"
@@ -67,6 +69,13 @@ public:
     void setStaticShortcuts(bool on);
     uint64_t gridQueries() const;
     uint64_t treeQueries() const;
+    // The same for the still boxes a moving object comes to meet: how many moves the
+    // grid answered and how many Bullet's tree did; and the broadphase's pairs in
+    // its order (which decides the order of contacts), each as the two objects'
+    // broadphase numbers.
+    uint64_t gridMoves() const;
+    uint64_t treeMoves() const;
+    std::vector<std::pair<int, int>> broadphasePairs() const;
     // A number no other physics world in this process has had.
     uint64_t serial() const { return serial_; }
 
