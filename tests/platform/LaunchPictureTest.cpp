@@ -187,6 +187,9 @@ TEST_F(LaunchPictureDraw, KeyFollowsWhatTheFrameShows) {
     EXPECT_NE(LaunchPicture::frameKey(world, kW, kH, font), key);
     title->color.a = 1;
     EXPECT_EQ(LaunchPicture::frameKey(world, kW, kH, font), key);
+    // Past 1920 x 1080 pixels a picture would not be quicker than drawing.
+    EXPECT_NE(LaunchPicture::frameKey(world, 1080, 1920, font), 0u);
+    EXPECT_EQ(LaunchPicture::frameKey(world, 2560, 1440, font), 0u);
     // A frame a camera draws in has no picture.
     world.createObject("Camera").addComponent<Camera>();
     EXPECT_EQ(LaunchPicture::frameKey(world, kW, kH, font), 0u);

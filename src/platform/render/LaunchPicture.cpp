@@ -25,7 +25,14 @@ namespace bl {
 namespace {
 
 constexpr char kMagic[8] = {'B', 'L', 'L', 'A', 'U', 'N', 'C', '1'};
-constexpr int kMaxSide = 16384;
+// A picture is copied into place by the CPU on a software rasteriser, and from a
+// size like this on the copy (the picture read, the texture and the window's image
+// touched for the first time) costs about what building the interface's shaders
+// would: larger frames are drawn.
+constexpr int64_t kMaxPixels = 1920 * 1080;
+bool pictureSize(int w, int h) {
+    return w > 0 && h > 0 && int64_t(w) * int64_t(h) <= kMaxPixels;
+}
 
 struct Header {
     char magic[8];
@@ -74,7 +81,7 @@ uint64_t exeStamp() {
 
 bool validHeader(const Header& h, uint64_t fileBytes, uint64_t key, int width, int height) {
     return std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && key != 0 && h.key == key && h.width == width &&
-           h.height == height && width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+           h.height == height && pictureSize(width, height) &&
            h.bytes == uint64_t(width) * uint64_t(height) * 4 && fileBytes == sizeof(Header) + h.bytes;
 }
 
@@ -111,7 +118,7 @@ namespace {
 // the first need not ask for them (the renderer gives the atlas's bytes back once
 // they are on the device).
 uint64_t drawnKey(World& world, int width, int height, const Font* font, UiDrawList& list) {
-    if (width <= 0 || height <= 0) return 0;
+    if (!pictureSize(width, height)) return 0;
     for (Camera* c : world.findObjectsOfType<Camera>())
         if (c->enabled()) return 0;
     uint64_t h = fnv1a(kMagic, sizeof kMagic);
@@ -193,7 +200,7 @@ bool LaunchPicture::read(const std::string& file, uint64_t key, int width, int h
 }
 
 bool LaunchPicture::write(const std::string& file, const Picture& p) {
-    if (p.key == 0 || p.width <= 0 || p.height <= 0 || p.width > kMaxSide || p.height > kMaxSide ||
+    if (p.key == 0 || !pictureSize(p.width, p.height) ||
         p.pixels.size() != size_t(p.width) * size_t(p.height) * 4)
         return false;
     Header h{};
@@ -339,6 +346,8 @@ bool LaunchPicture::keepIfSame(World& world, int width, int height) {
         }
         const bool kept = write(file, p);
         if (kept) BL_INFO("launch picture kept (", p.width, "x", p.height, ")");
+        // The task (and this copy with it) lives as long as its future: the pixels go now.
+        std::vector<uint8_t>().swap(p.pixels);
         return kept;
     });
     return true;

@@ -10,7 +10,8 @@
 // the graphics driver's names, the frame's size, the quality level, the colour
 // the frame is cleared to, the interface's whole draw list (every vertex, colour
 // and atlas coordinate) and the font atlas's texels that list samples. Frames a
-// camera draws get no picture (key 0). A file that is short, long, damaged, of
+// camera draws, and frames of more than 1920 x 1080 pixels (whose copy costs what
+// it saves), get no picture (key 0). A file that is short, long, damaged, of
 // another size or key is not used, and is replaced by the frame drawn instead.
 //
 // The picture is taken from a frame drawn after the first one that shows the same
