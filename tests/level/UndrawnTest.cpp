@@ -1,7 +1,7 @@
-// A world that is never drawn (a headless run) leaves the birds' flight and the
-// walkers' limb swings unposed; nothing else in the game may tell: a level played
-// by the autopilot poses every other object exactly as a drawn world does, frame by
-// frame, and ends the same.
+// A world that is never drawn (a headless run) leaves the birds' flight, the
+// walkers' limb swings and the bus's wheels and door leaves unposed; nothing else in the game may tell: a
+// level played by the autopilot poses every other object exactly as a drawn world does, frame by frame, and
+// ends the same.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <set>
 
 #include "LevelFixture.h"
+#include "level/BusLooks.h"
 #include "level/TownLife.h"
 #include "level/WalkCycle.h"
 #include "platform/core/Random.h"
@@ -31,6 +32,7 @@ protected:
         std::vector<uint64_t> frames; // every other object's pose, each frame
         std::string gameOver;
         float birdMoved = 0, limbTurned = 0;
+        bool wheelTurned = false;
     };
 
     // Whatever is only posed for the eye: the circling objects, what they flap, the limbs.
@@ -48,6 +50,12 @@ protected:
         for (WalkCycle* c : w.findObjectsOfType<WalkCycle>(true))
             for (auto* limb : {&c->leftLeg, &c->rightLeg, &c->leftArm, &c->rightArm})
                 subtree(limb->get(), subtree);
+        for (BusLooks* c : w.findObjectsOfType<BusLooks>(true)) {
+            for (auto& wheel : c->wheels)
+                subtree(wheel.get(), subtree);
+            for (auto& leaf : c->doorLeaves)
+                subtree(leaf.get(), subtree);
+        }
     }
 
     Run play(bool drawn) {
@@ -65,6 +73,13 @@ protected:
         for (WalkCycle* c : world->findObjectsOfType<WalkCycle>(true))
             if (SceneObject* o = c->leftLeg.get())
                 limbsAtStart.emplace_back(&o->transform, o->transform.localRotation());
+        const Transform* wheel = nullptr;
+        Quat wheelAtStart(1, 0, 0, 0);
+        for (BusLooks* c : world->findObjectsOfType<BusLooks>())
+            if (!c->wheels.empty() && c->wheels[0].get()) {
+                wheel = &c->wheels[0].get()->transform;
+                wheelAtStart = wheel->localRotation();
+            }
         std::vector<std::pair<const Transform*, Vec3>> birdsAtStart;
         for (Circle* c : world->findObjectsOfType<Circle>(true))
             birdsAtStart.emplace_back(&c->transform(), c->transform().localPosition());
@@ -95,6 +110,7 @@ protected:
                                                t->localRotation().z - q.z, t->localRotation().w - q.w)));
         for (auto& [t, p] : birdsAtStart)
             run.birdMoved = std::max(run.birdMoved, glm::length(t->localPosition() - p));
+        run.wheelTurned = wheel && wheel->localRotation() != wheelAtStart;
         run.gameOver = prefs::getString(keys::GameOver);
         Autopilot::setEnabled(false);
         return run;
@@ -114,6 +130,8 @@ TEST_F(Undrawn, ALevelPlaysAsInADrawnWorldWithoutPosingWhatIsOnlySeen) {
     EXPECT_GT(drawn.limbTurned, 0.01f);
     EXPECT_EQ(undrawn.birdMoved, 0.0f);
     EXPECT_EQ(undrawn.limbTurned, 0.0f);
+    EXPECT_TRUE(drawn.wheelTurned);
+    EXPECT_FALSE(undrawn.wheelTurned);
 }
 
 } // namespace
