@@ -254,6 +254,7 @@ void Runner::settleSound() {
 
 int Runner::loadFirstScene() {
     world_ = std::make_unique<World>();
+    world_->setDrawn(!o_.headless);
     SceneManager& scenes = world_->scenes();
     if (!scenes.setAssetsDir(assets_)) return kExitUnusableData;
     auto known = [&](const std::string& name) { return scenes.buildIndexOf(name) >= 0; };

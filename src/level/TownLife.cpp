@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 #include "platform/time/Time.h"
 
 namespace bl {
@@ -34,11 +35,14 @@ void Circle::update() {
     }
     float dt = Time::deltaTime();
     if (radius > 0) angle_ = std::fmod(angle_ + speed / radius * dt, 2.0f * kPi);
+    beat_ = std::fmod(beat_ + flapRate * dt, 1.0f);
+    // A bird (and its wings) is only ever seen: nothing in the game reads where it
+    // flies, so where nothing is drawn it is not posed.
+    if (!world().drawn()) return;
     // Counter-clockwise seen from above: x = cos, z = sin; the way ahead is (-sin, cos).
     transform().setLocalPosition(centre + Vec3(std::cos(angle_), 0, std::sin(angle_)) * radius);
     float heading = std::atan2(-std::sin(angle_), std::cos(angle_));
     transform().setLocalRotation(eulerDegrees(Vec3(0, glm::degrees(heading), 0)));
-    beat_ = std::fmod(beat_ + flapRate * dt, 1.0f);
     if (SceneObject* w = flap.get())
         w->transform.setLocalRotation(eulerDegrees(Vec3(0, 0, flapAngle * std::sin(beat_ * 2.0f * kPi))));
 }

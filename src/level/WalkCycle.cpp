@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 #include "platform/time/Time.h"
 
 namespace bl {
@@ -32,7 +33,9 @@ void WalkCycle::lateUpdate() {
     float k = std::clamp(settleRate * dt, 0.0f, 1.0f);
     if (dt > 0) amount_ += (target - amount_) * k;
     if (!walking_ && amount_ < 0.01f) amount_ = 0;
-    pose(amount_);
+    // The limbs' swing is only ever seen (they hold no box and nothing reads them):
+    // where nothing is drawn they are left as they are.
+    if (world().drawn()) pose(amount_);
 }
 
 void WalkCycle::pose(float swing01) {

@@ -60,6 +60,13 @@ public:
     Clock& clock() { return clock_; }
     SceneManager& scenes() { return *scenes_; }
 
+    // False when nothing this world holds is ever drawn (a headless run): then a
+    // component whose only effect is the pose of something drawn, which nothing in
+    // the game reads (no collider under it, no random number drawn, no event), may
+    // leave the pose alone.
+    bool drawn() const { return drawn_; }
+    void setDrawn(bool drawn) { drawn_ = drawn; }
+
     // Runs one frame of `realDelta` seconds of unscaled time.
     void frame(float realDelta);
 
@@ -226,6 +233,7 @@ private:
     RoutineId nextRoutineId_ = 1;
     World* previous_ = nullptr;
     bool listsDirty_ = false;
+    bool drawn_ = true;
 };
 
 } // namespace bl
