@@ -62,7 +62,7 @@ float sizeAt(const Puff& p) {
 
 } // namespace
 
-void stepPuffs(std::vector<Puff>& puffs, float dt, float gravity, float drag) {
+void stepPuffs(std::vector<Puff>& puffs, float dt, float gravity, float drag, bool drawn) {
     for (Puff& p : puffs) {
         if (!p.live() || !p.object) continue;
         p.age += dt;
@@ -73,6 +73,7 @@ void stepPuffs(std::vector<Puff>& puffs, float dt, float gravity, float drag) {
         p.velocity.y -= gravity * dt;
         p.velocity *= std::max(0.0f, 1 - drag * dt);
         p.position += p.velocity * dt;
+        if (!drawn) continue;
         p.object->transform.setLocalPosition(p.position);
         p.object->transform.setLocalScale(Vec3(std::max(sizeAt(p), 0.001f)));
     }
@@ -129,7 +130,7 @@ void BusEffects::emit(Vec3 at, Vec3 velocity, float life, float size, float grow
 void BusEffects::update() {
     float dt = Time::deltaTime();
     if (dt <= 0) return;
-    stepPuffs(puffs_, dt, -0.6f, 0.8f); // smoke and dust rise a little as they slow
+    stepPuffs(puffs_, dt, -0.6f, 0.8f, world().drawn()); // smoke and dust rise a little as they slow
     if (!bus_ || !bus_->enabled()) return;
     float throttle = bus_->lastCommand().throttle;
     float speed = bus_->speedKmh();
@@ -221,7 +222,7 @@ void WaterSplash::splash(Vec3 where) {
 void WaterSplash::update() {
     float dt = Time::unscaledDeltaTime();
     if (dt <= 0) return;
-    stepPuffs(spray_, dt, 9.81f, 0.3f);
+    stepPuffs(spray_, dt, 9.81f, 0.3f, world().drawn());
     // Rings spread flat over the water, thin, until they are gone.
     for (Puff& p : rings_) {
         if (!p.live() || !p.object) continue;

@@ -29,7 +29,9 @@ struct Puff {
 
 // Moves the live puffs on by dt: gravity (per second squared, negative up) and
 // drag, grow, and a size that swells then shrinks to nothing at the end of life.
-void stepPuffs(std::vector<Puff>& puffs, float dt, float gravity, float drag);
+// `drawn` false (a world never drawn): the puffs move on and die as ever, but their
+// objects (shapes only, which nothing in the game reads) are not posed.
+void stepPuffs(std::vector<Puff>& puffs, float dt, float gravity, float drag, bool drawn = true);
 
 class BusEffects : public Component {
 public:

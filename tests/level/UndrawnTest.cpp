@@ -1,5 +1,6 @@
 // A world that is never drawn (a headless run) leaves the birds' flight, the
-// walkers' limb swings and the bus's wheels and door leaves unposed; nothing else in the game may tell: a
+// walkers' limb swings, the bus's wheels and door leaves and the puffs of smoke
+// unposed; nothing else in the game may tell: a
 // level played by the autopilot poses every other object exactly as a drawn world does, frame by frame, and
 // ends the same.
 #include <gtest/gtest.h>
@@ -50,6 +51,10 @@ protected:
         for (WalkCycle* c : w.findObjectsOfType<WalkCycle>(true))
             for (auto* limb : {&c->leftLeg, &c->rightLeg, &c->leftArm, &c->rightArm})
                 subtree(limb->get(), subtree);
+        // The smoke, dust and spray puffs (the effects' own pools).
+        for (SceneObject* root : w.rootObjects())
+            if (root->name == "Puff" || root->name == "Spray" || root->name == "Ripple")
+                subtree(root, subtree);
         for (BusLooks* c : w.findObjectsOfType<BusLooks>(true)) {
             for (auto& wheel : c->wheels)
                 subtree(wheel.get(), subtree);
