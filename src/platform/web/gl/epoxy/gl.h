@@ -1,11 +1,13 @@
 #pragma once
 // The browser build's stand-in for libepoxy: WebGL 2 is OpenGL ES 3.0, whose
 // functions Emscripten links directly, so there is nothing to load. Only the
-// two questions the renderer asks of libepoxy are answered here.
+// questions the renderer asks of libepoxy are answered here.
 #include <GLES3/gl3.h>
 
 inline bool epoxy_is_desktop_gl() { return false; }
 inline int epoxy_gl_version() { return 30; }
+// Asked only of desktop OpenGL.
+inline bool epoxy_has_gl_extension(const char*) { return false; }
 
 // Desktop-only names the renderer uses only on desktop OpenGL.
 #ifndef GL_BACK_LEFT
