@@ -2,7 +2,10 @@
 // destroy, empty after it, and never aliasing a newer object, not even in a new world.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "WorldFixture.h"
@@ -166,6 +169,75 @@ TEST(HandleAcrossWorlds, WorldsEndingInAnyOrderLeaveTheRightOneCurrent) {
     EXPECT_EQ(&World::current(), a.get());
     a.reset();
     EXPECT_FALSE(World::exists());
+}
+
+} // namespace
+} // namespace bl::testing
+
+namespace bl::testing {
+namespace {
+
+// getComponent keeps its last answers until a component comes or goes: every answer
+// is still the one a walk over the components gives, through adds, destroys (at the
+// end of the frame and at once), lookups of a base type, of a type not there, and
+// of more types than it keeps.
+struct Base : Component {};
+struct Left : Base {};
+struct Right : Base {};
+struct Lone : Component {};
+
+TEST_F(HandleTest, KeptComponentLookUpsAreTheWalksAnswers) {
+    auto walk = [](const SceneObject& o, auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        for (auto& c : o.components())
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return static_cast<T*>(nullptr);
+    };
+    // Each type asked twice running (the second answer is a kept one).
+    auto same = [&](const SceneObject& o, auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(o.getComponent<T>(), walk(o, tag)) << typeid(T).name();
+    };
+    auto check = [&](const SceneObject& o) {
+        same(o, static_cast<Base*>(nullptr));
+        same(o, static_cast<Left*>(nullptr));
+        same(o, static_cast<Right*>(nullptr));
+        same(o, static_cast<Lone*>(nullptr));
+        same(o, static_cast<Recorder*>(nullptr));
+        same(o, static_cast<Component*>(nullptr));
+    };
+    // The two kept answers made just before a change are asked for right after it.
+    auto around = [&](const SceneObject& o, const char* what, const std::function<void()>& change) {
+        SCOPED_TRACE(what);
+        (void)o.getComponent<Base>();
+        (void)o.getComponent<Right>();
+        change();
+        same(o, static_cast<Right*>(nullptr));
+        same(o, static_cast<Base*>(nullptr));
+        check(o);
+    };
+    SceneObject& a = spawn("A");
+    check(a);
+    Right* r = nullptr;
+    Left* l = nullptr;
+    around(a, "a right one added", [&] { r = a.addComponent<Right>(); });
+    around(a, "a left one after it", [&] { l = a.addComponent<Left>(); });
+    around(a, "the right one to go at the end of the frame", [&] { world.destroy(*r); });
+    around(a, "the right one gone", [&] { world.frame(kFrame); });
+    around(a, "two more", [&] {
+        a.addComponent<Lone>();
+        a.addComponent<Right>();
+    });
+    around(a, "the left one gone", [&] {
+        world.destroy(*l);
+        world.frame(kFrame);
+    });
+    // Another object, perhaps in the freed one's place, asks afresh.
+    world.destroyImmediate(a);
+    SceneObject& b = spawn("B");
+    check(b);
+    around(b, "a left one on the new object", [&] { b.addComponent<Left>(); });
 }
 
 } // namespace

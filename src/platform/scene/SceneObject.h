@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/scene/Handle.h"
@@ -54,9 +55,19 @@ public:
     Component* addComponent(const TypeInfo& type);
 
     template <typename T> T* getComponent() const {
+        // The last two answers are kept until a component comes or goes (a
+        // component's type never changes, so the answer cannot either).
+        const void* type = &typeid(T);
+        for (const Looked& l : looked_)
+            if (l.type == type && l.version == componentsVersion_) return static_cast<T*>(l.found);
+        T* found = nullptr;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                found = t;
+                break;
+            }
+        looked_[nextLook_++ & 1u] = {type, componentsVersion_, found};
+        return found;
     }
     template <typename T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
@@ -100,6 +111,13 @@ private:
     bool live_ = false;   // activated at least once by the world (creation step ran)
     std::vector<std::unique_ptr<Component>> components_;
     uint64_t componentsVersion_ = 0;
+    struct Looked {
+        const void* type = nullptr; // the typeid asked for
+        uint64_t version = 0;       // componentsVersion_ then
+        void* found = nullptr;
+    };
+    mutable Looked looked_[2];
+    mutable unsigned nextLook_ = 0;
 };
 
 } // namespace bl
