@@ -13,6 +13,8 @@ constexpr float kPi = 3.14159265358979f;
 }
 
 void Drift::update() {
+    // A drifting object (a cloud) is only ever seen: where nothing is drawn it stays.
+    if (!world().drawn()) return;
     Vec3 p = transform().localPosition() + velocity * Time::deltaTime();
     float span = wrapMax - wrapMin;
     if (span > 0) {

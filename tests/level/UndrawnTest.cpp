@@ -1,5 +1,5 @@
 // A world that is never drawn (a headless run) leaves the birds' flight, the
-// walkers' limb swings, the bus's wheels and door leaves and the puffs of smoke
+// walkers' limb swings, the clouds' drift, the bus's wheels and door leaves and the puffs of smoke
 // unposed; nothing else in the game may tell: a
 // level played by the autopilot poses every other object exactly as a drawn world does, frame by frame, and
 // ends the same.
@@ -32,7 +32,7 @@ protected:
     struct Run {
         std::vector<uint64_t> frames; // every other object's pose, each frame
         std::string gameOver;
-        float birdMoved = 0, limbTurned = 0;
+        float skyMoved = 0, limbTurned = 0;
         bool wheelTurned = false;
     };
 
@@ -44,6 +44,8 @@ protected:
             for (const Transform* ch : o->transform.children())
                 self(&ch->object(), self);
         };
+        for (Drift* c : w.findObjectsOfType<Drift>(true))
+            subtree(&c->object(), subtree);
         for (Circle* c : w.findObjectsOfType<Circle>(true)) {
             subtree(&c->object(), subtree);
             subtree(c->flap.get(), subtree);
@@ -85,9 +87,11 @@ protected:
                 wheel = &c->wheels[0].get()->transform;
                 wheelAtStart = wheel->localRotation();
             }
-        std::vector<std::pair<const Transform*, Vec3>> birdsAtStart;
+        std::vector<std::pair<const Transform*, Vec3>> skyAtStart;
         for (Circle* c : world->findObjectsOfType<Circle>(true))
-            birdsAtStart.emplace_back(&c->transform(), c->transform().localPosition());
+            skyAtStart.emplace_back(&c->transform(), c->transform().localPosition());
+        for (Drift* c : world->findObjectsOfType<Drift>(true))
+            skyAtStart.emplace_back(&c->transform(), c->transform().localPosition());
         std::set<const Transform*> skip;
         for (int f = 0; f < 2500 && world->scenes().activeSceneName() == "Game Play"; ++f) {
             frame();
@@ -113,8 +117,8 @@ protected:
                 std::max(run.limbTurned,
                          glm::length(glm::vec4(t->localRotation().x - q.x, t->localRotation().y - q.y,
                                                t->localRotation().z - q.z, t->localRotation().w - q.w)));
-        for (auto& [t, p] : birdsAtStart)
-            run.birdMoved = std::max(run.birdMoved, glm::length(t->localPosition() - p));
+        for (auto& [t, p] : skyAtStart)
+            run.skyMoved = std::max(run.skyMoved, glm::length(t->localPosition() - p));
         run.wheelTurned = wheel && wheel->localRotation() != wheelAtStart;
         run.gameOver = prefs::getString(keys::GameOver);
         Autopilot::setEnabled(false);
@@ -130,10 +134,10 @@ TEST_F(Undrawn, ALevelPlaysAsInADrawnWorldWithoutPosingWhatIsOnlySeen) {
     for (size_t i = 0; i < drawn.frames.size(); ++i)
         ASSERT_EQ(drawn.frames[i], undrawn.frames[i]) << "frame " << i;
     EXPECT_EQ(drawn.gameOver, undrawn.gameOver);
-    // It was a real test: drawn, the birds flew and the walkers swung their legs.
-    EXPECT_GT(drawn.birdMoved, 1.0f);
+    // It was a real test: drawn, the birds flew, the clouds drifted and the walkers swung their legs.
+    EXPECT_GT(drawn.skyMoved, 1.0f);
     EXPECT_GT(drawn.limbTurned, 0.01f);
-    EXPECT_EQ(undrawn.birdMoved, 0.0f);
+    EXPECT_EQ(undrawn.skyMoved, 0.0f);
     EXPECT_EQ(undrawn.limbTurned, 0.0f);
     EXPECT_TRUE(drawn.wheelTurned);
     EXPECT_FALSE(undrawn.wheelTurned);
