@@ -336,7 +336,8 @@ bool Runner::ensureRenderer() {
 //   5. the script's commands due before this frame;
 //   6. the world's frame: physics ticks due, frame ticks, routines, delayed calls,
 //      tweens, late ticks, end-of-frame destruction and a pending scene load;
-//   7. drawing (when a window shows and the script does not hold it off);
+//   7. drawing (when a window shows and the script does not hold it off; the
+//      first frame is the kept launch picture when that is exactly this frame);
 //   8. the script's screenshots and rects of the frame just drawn;
 //   9. presenting it;
 //  10. the stop conditions that look at the frame (--until-first-frame,

@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,30 @@ TEST(LaunchPictureFile, ReadsBackOnlyTheSamePictureWhole) {
     bad.key = 0;
     EXPECT_FALSE(LaunchPicture::write(file, bad));
     EXPECT_FALSE(LaunchPicture::write(dir.path() + "/no/such/dir/launch-picture.bin", p));
+}
+
+TEST(LaunchPictureFile, AWriteSweepsUpOldAsideFilesOfStoppedCopies) {
+    test::TempDir dir("launch");
+    const std::string file = dir.path() + "/launch-picture.bin";
+    const auto now = fs::file_time_type::clock::now();
+    struct Leftover {
+        std::string name;
+        std::chrono::minutes age;
+        bool stays;
+    };
+    const Leftover leftovers[] = {
+        {"launch-picture.bin.tmp4242", std::chrono::minutes(60), false}, // a copy stopped an hour ago
+        {"launch-picture.bin.tmp4343", std::chrono::minutes(0), true},   // maybe still being written
+        {"launch-picture.bin.tmpx", std::chrono::minutes(60), true},     // not ours
+        {"font-atlas.bin.tmp", std::chrono::minutes(60), true},
+    };
+    for (const Leftover& l : leftovers) {
+        put(dir.path() + "/" + l.name, "half");
+        fs::last_write_time(dir.path() + "/" + l.name, now - l.age);
+    }
+    ASSERT_TRUE(LaunchPicture::write(file, somePicture(7, 4, 4)));
+    for (const Leftover& l : leftovers)
+        EXPECT_EQ(fs::exists(dir.path() + "/" + l.name), l.stays) << l.name;
 }
 
 // ---------------------------------------------------------------- in a window

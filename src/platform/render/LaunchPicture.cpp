@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/log/Log.h"
@@ -32,6 +34,28 @@ constexpr char kMagic[8] = {'B', 'L', 'L', 'A', 'U', 'N', 'C', '1'};
 constexpr int64_t kMaxPixels = 1920 * 1080;
 bool pictureSize(int w, int h) {
     return w > 0 && h > 0 && int64_t(w) * int64_t(h) <= kMaxPixels;
+}
+
+// A copy of the game stopped in the middle of its write leaves its own aside-file
+// (3.7 MB at 720p) behind. Each write sweeps up those of other copies old enough
+// that no copy can still be writing them.
+void removeLeftovers(const std::string& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path kept(file);
+    const std::string prefix = kept.filename().string() + ".tmp";
+    const auto before = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+    for (fs::directory_iterator it(kept.parent_path().empty() ? "." : kept.parent_path(), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (!std::all_of(name.begin() + long(prefix.size()), name.end(),
+                         [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        std::error_code e2;
+        const auto when = fs::last_write_time(it->path(), e2);
+        if (!e2 && when < before) fs::remove(it->path(), e2);
+    }
 }
 
 struct Header {
@@ -228,6 +252,7 @@ bool LaunchPicture::write(const std::string& file, const Picture& p) {
         std::remove(tmp.c_str());
         return false;
     }
+    removeLeftovers(file);
     return true;
 }
 

@@ -1399,6 +1399,9 @@ void Renderer::render(World& world, int w, int h) {
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
+        // The whole atlas, when it is still to go to the device, goes before the 3D
+        // view: its bytes here are given back before the view's triangles are binned.
+        if (im.atlasFirstDone && !im.atlasWhole) im.readyAtlas();
         im.gather(world);
         im.time = float(std::fmod(world.clock().time, 3600.0));
         for (Camera* c : cams)
