@@ -173,6 +173,11 @@ GameRun runWindowed(const std::string& script, std::vector<std::string> args, co
         auto env = kWindowedEnv;
         env["SDL_AUDIODRIVER"] = "dummy";
         env["SDL_VIDEODRIVER"] = "x11";
+        // No session bus here. Without an address, SDL's D-Bus start on X11 has libdbus
+        // fork a dbus-launch, and under the address sanitizer that fork's child can hang
+        // on the allocator's lock held by one of the game's set-up workers. A bus that
+        // cannot be reached is simply gone without.
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent/bayline-test-bus";
         args.insert(args.begin(), {"-a", BAYLINE_EXE});
         r = bl::test::runProcess(kXvfbRun, args, env);
     } else {
