@@ -96,6 +96,13 @@ struct PrefsScope {
     }
 };
 
+// The game's data, and the objects that survive scene loads made, as after the splash.
+void keepPersistentObjects(World& world) {
+    world.scenes().setAssetsDir(BAYLINE_SOURCE_DATA_DIR);
+    for (const std::string& p : world.scenes().persistentPrefabs())
+        if (SceneObject* obj = world.scenes().instantiate(p)) world.dontDestroyOnLoad(*obj);
+}
+
 // A scene loaded, from the request to its first frame presented, in a world that
 // holds the objects surviving scene loads, as after the splash. first_ms is the
 // first load of the scene in this process (meshes uploaded, shaders compiled for
@@ -108,9 +115,7 @@ void BM_LoadSceneDrawn(benchmark::State& state, const std::string& scene) {
     }
     PrefsScope scope;
     World world;
-    world.scenes().setAssetsDir(BAYLINE_SOURCE_DATA_DIR);
-    for (const std::string& p : world.scenes().persistentPrefabs())
-        if (SceneObject* obj = world.scenes().instantiate(p)) world.dontDestroyOnLoad(*obj);
+    keepPersistentObjects(world);
     double first = -1;
     for (auto _ : state) {
         auto t0 = Clock::now();
@@ -146,9 +151,7 @@ void BM_LaunchPicture(benchmark::State& state) {
     }
     PrefsScope scope;
     World world;
-    world.scenes().setAssetsDir(BAYLINE_SOURCE_DATA_DIR);
-    for (const std::string& p : world.scenes().persistentPrefabs())
-        if (SceneObject* obj = world.scenes().instantiate(p)) world.dontDestroyOnLoad(*obj);
+    keepPersistentObjects(world);
     if (!world.scenes().loadNow("Splash")) {
         state.SkipWithError("cannot load Splash");
         return;

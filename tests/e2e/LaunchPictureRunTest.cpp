@@ -18,6 +18,7 @@
 
 namespace fs = std::filesystem;
 using bl::test::Image;
+using bl::test::kWindowedEnv;
 using bl::test::loadPng;
 using bl::test::makeTempDir;
 using bl::test::readFile;
@@ -25,8 +26,6 @@ using bl::test::runGame;
 using bl::test::writeFile;
 
 namespace {
-
-const std::map<std::string, std::string> kWindowedEnv = {{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}};
 
 struct Start {
     int status = -1;

@@ -29,6 +29,7 @@ using bl::test::loadPng;
 using bl::test::makeTempDir;
 using bl::test::PixelRect;
 using bl::test::Rgb;
+using bl::test::kWindowedEnv;
 using bl::test::runGame;
 using bl::test::writeFile;
 using nlohmann::json;
@@ -37,8 +38,6 @@ namespace {
 
 // Mesa keeps a few allocations of its own until the process ends; the sanitizer
 // build must not report them as the game's (address errors still abort).
-const std::map<std::string, std::string> kWindowedEnv = {{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}};
-
 json readJson(const std::string& path) {
     std::ifstream in(path);
     return json::parse(in, nullptr, false);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/Hash.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -67,19 +68,6 @@ struct Header {
 };
 static_assert(sizeof(Header) == 40);
 
-// FNV-1a over 8-byte words, then the tail bytes.
-uint64_t fnv1a(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 1099511628211ull;
-    }
-    for (; i < n; ++i)
-        h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
 template <typename T> uint64_t mix(uint64_t h, const T& v) {
     return fnv1a(&v, sizeof v, h);
 }
@@ -363,12 +351,9 @@ bool LaunchPicture::keepIfSame(World& world, int width, int height) {
     writing_ = std::async(std::launch::async, [file = file_, p = std::move(p)]() mutable {
         // GL gives the rows bottom-up; the picture keeps them top-down.
         const size_t row = size_t(p.width) * 4;
-        std::vector<uint8_t> line(row);
-        for (size_t top = 0, bottom = size_t(p.height) - 1; top < bottom; ++top, --bottom) {
-            std::copy_n(p.pixels.data() + top * row, row, line.data());
-            std::copy_n(p.pixels.data() + bottom * row, row, p.pixels.data() + top * row);
-            std::copy_n(line.data(), row, p.pixels.data() + bottom * row);
-        }
+        for (size_t top = 0, bottom = size_t(p.height) - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(p.pixels.begin() + long(top * row), p.pixels.begin() + long((top + 1) * row),
+                             p.pixels.begin() + long(bottom * row));
         const bool kept = write(file, p);
         if (kept) BL_INFO("launch picture kept (", p.width, "x", p.height, ")");
         // The task (and this copy with it) lives as long as its future: the pixels go now.

@@ -17,6 +17,7 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 
+#include "platform/core/Hash.h"
 #include "platform/log/Log.h"
 
 namespace bl {
@@ -232,20 +233,6 @@ struct CacheHeader {
     int32_t atlasW, atlasH;
     uint32_t faces, glyphRecords;
 };
-
-// FNV-1a over 8-byte words (then the tail bytes): quick, and enough to tell one
-// font file or recipe from another.
-uint64_t fnv1a(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 1099511628211ull;
-    }
-    for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
 
 constexpr int kAtlasWidth = 2048, kMaxAtlasHeight = 4096;
 
